@@ -1,0 +1,19 @@
+# utilbd_add_test(NAME SOURCES src... LIBS lib... [LABELS label...] [ENVIRONMENT VAR=value...])
+# Builds one GoogleTest executable and registers its cases with CTest. Every test runs offscreen,
+# with QStandardPaths' test mode set by the test main and a fresh HOME of its own.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+function(utilbd_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE utilbd_options ${ARG_LIBS} GTest::gtest GTest::gmock)
+  set(test_home ${CMAKE_CURRENT_BINARY_DIR}/${name}.home)
+  file(MAKE_DIRECTORY ${test_home})
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      LABELS "${ARG_LABELS}"
+      TIMEOUT 120
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${test_home};XDG_CONFIG_HOME=${test_home}/.config;XDG_DATA_HOME=${test_home}/.local/share;${ARG_ENVIRONMENT}")
+endfunction()

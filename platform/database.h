@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// A failure of the server or of the client library, carrying its own message.
+class DatabaseError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Text values bound to the ":NAME" markers of a statement (NAME without the colon).
+using Parameters = std::vector<std::pair<std::string, std::string>>;
+
+// Every row a statement returned, copied out of the connection. Null values are nullopt.
+struct RowSet {
+  std::vector<std::string> columns;
+  std::vector<std::vector<std::optional<std::string>>> rows;
+};
+
+// The live connection to a server. Texts are UTF-8. Every call but IsConnected raises
+// DatabaseError with the server's or the driver's message on failure.
+class Connection {
+ public:
+  virtual ~Connection() = default;
+
+  // Opens the connection described by an OLE DB style connection string, without a login prompt.
+  virtual void Open(const std::string& connectionString) = 0;
+  virtual bool IsConnected() const = 0;
+
+  // Runs a statement and returns a local copy of all its rows.
+  virtual RowSet Fetch(const std::string& statement, const Parameters& parameters) = 0;
+
+  // Runs a statement as plain command text; any rows it returns are discarded.
+  virtual void Execute(const std::string& statement, const Parameters& parameters) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+// A setting that cannot be read: no credential store answers, or a stored value is unreadable.
+class SettingsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The three settings of the program, each read when it is used. Secrets never leave the store
+// except as the return value of these calls.
+class Settings {
+ public:
+  virtual ~Settings() = default;
+
+  // nullopt when not set; raises SettingsError when the credential store does not answer.
+  virtual std::optional<std::string> SaPassword() = 0;
+  virtual std::optional<std::string> AppLoginPassword() = 0;
+
+  // Hashes the candidate and compares it with the stored hash in constant time. Raises
+  // SettingsError when no drop password is set or the stored hash is corrupt.
+  virtual bool DropPasswordMatches(const std::string& candidate) = 0;
+};
+
+}  // namespace platform

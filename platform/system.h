@@ -1,0 +1,52 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// A failure of an operating-system service, carrying a readable message.
+class SystemError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct LocalDateTime {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+// Variables added to a launched script's environment (name, value).
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// Operating-system services. Paths and texts are UTF-8.
+class System {
+ public:
+  virtual ~System() = default;
+
+  // The short network name of this computer.
+  virtual std::string ComputerName() = 0;
+  // The program-files folder (the registry value on Windows); empty when unknown.
+  virtual std::string ProgramFilesDir() = 0;
+  virtual std::string ExecutablePath() = 0;
+  virtual LocalDateTime Now() = 0;
+
+  // True when a file (not a folder) exists at the path.
+  virtual bool FileExists(const std::string& path) = 0;
+  // Renames a file; never replaces an existing target. Raises SystemError.
+  virtual void RenameNoReplace(const std::string& from, const std::string& to) = 0;
+  // Writes the text in the scripts' ANSI code page ("?" for what it cannot hold), creating or
+  // replacing the file. Raises SystemError.
+  virtual void WriteScript(const std::string& path, const std::string& text) = 0;
+  // Runs the script in a console window with its window shown normally, without waiting, with
+  // the extra variables in its environment. A failed launch is not reported.
+  virtual void LaunchScript(const std::string& path, const Environment& environment) = 0;
+};
+
+}  // namespace platform
