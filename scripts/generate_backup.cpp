@@ -1,0 +1,86 @@
+#include "scripts/generate_backup.h"
+
+#include <cstdio>
+
+#include "common/path.h"
+#include "common/text.h"
+#include "scripts/placeholder_text.h"
+#include "scripts/script_environment.h"
+#include "scripts/script_error.h"
+#include "scripts/script_frame.h"
+#include "scripts/script_values.h"
+#include "scripts/script_writer.h"
+#include "scripts/templates.h"
+
+namespace scripts {
+namespace {
+
+std::string TimeStamp(const platform::LocalDateTime& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "_%02d_%02d_%04d_%02d_%02d_%02d_", t.day, t.month, t.year,
+                t.hour, t.minute, t.second);
+  return text;
+}
+
+void SetAsideExistingFile(platform::System& system, const std::string& path) {
+  if (!system.FileExists(path)) return;
+  const std::string target = SetAsidePath(path, system.Now());
+  try {
+    system.RenameNoReplace(path, target);
+  } catch (const std::exception& error) {
+    throw ScriptError("Não foi possível renomear o backup existente " + path + " para " +
+                      target + ": " + error.what());
+  }
+}
+
+std::string BackupScript(const ScriptContext& context, const std::string& path) {
+  return PlaceholderText(acmCriaBackup)
+      .Replace("NOME_BASE", EscapedForBatch(DatabaseName(context)))
+      .Replace("CAMINHO_BASE", EscapedForBatch(QuotedForSql(path)))
+      .Replace("PARAMETRO_LOGIN", context.loginParameter)
+      .Replace("#39", "'")
+      .Str();
+}
+
+void RunBackup(const ScriptContext& context) {
+  platform::System& system = context.ports.system;
+  const auto chosen = context.ports.dialogs.SaveFile(svdArquivo(), DatabaseName(context) + ".bak");
+  if (!chosen) return;
+  const std::string path = BackupPath(*chosen);
+  const auto environment = ScriptEnvironment(context.ports.settings, context.loginParameter, false);
+  SetAsideExistingFile(system, path);
+  WriteAndLaunchScript(system, BackupScript(context, path), "GeraCpa.bat", environment);
+}
+
+}  // namespace
+
+platform::FileDialogSettings svdArquivo() {
+  platform::FileDialogSettings settings;
+  settings.filterDescription = "Backup File";
+  settings.filterPattern = "*.bak";
+  settings.defaultExtension = "*.bak";
+  settings.overwritePrompt = false;
+  return settings;
+}
+
+std::string SetAsidePath(const std::string& path, const platform::LocalDateTime& now) {
+  return common::FolderOfPath(path) + common::kPathSeparator + "Old" + TimeStamp(now) +
+         common::FileNameOfPath(path);
+}
+
+std::string BackupPath(const std::string& chosenPath) {
+  if (common::UpperCase(chosenPath).find(".BAK") != std::string::npos) return chosenPath;
+  return chosenPath + ".bak";
+}
+
+void GenerateBackup(const ScriptContext& context) {
+  RunScriptOperation(
+      context,
+      [&] {
+        return CheckScriptableName(context) &&
+               AskYes(context, "Deseja gerar um backup da base " + DatabaseName(context) + "?");
+      },
+      [&] { RunBackup(context); });
+}
+
+}  // namespace scripts

@@ -1,0 +1,99 @@
+#include "scripts/import_backup.h"
+
+#include <string>
+#include <utility>
+
+#include "common/text.h"
+#include "scripts/login_options.h"
+#include "scripts/placeholder_text.h"
+#include "scripts/script_environment.h"
+#include "scripts/script_error.h"
+#include "scripts/script_frame.h"
+#include "scripts/script_values.h"
+#include "scripts/script_writer.h"
+#include "scripts/templates.h"
+
+namespace scripts {
+namespace {
+
+bool InCommandLineMode(const ScriptContext& context) {
+  return !common::IsBlank(context.backupFileArg);
+}
+
+bool ConfirmImport(const ScriptContext& context) {
+  if (!CheckScriptableName(context)) return false;
+  const std::string name = DatabaseName(context);
+  if (InCommandLineMode(context)) return true;
+  if (context.ports.connection.IsConnected() && context.adqDatabase.IsOpen() &&
+      context.adqDatabase.Locate("CATALOG_NAME", name)) {
+    return AskYes(context, "A base " + name + " já existe, Deseja importar o backup?\r" +
+                               "Todos os dados da base serão perdidos.");
+  }
+  return AskYes(context, "Deseja importar o backup da base " + name + "?");
+}
+
+// The logical names of the backup's data and log files: its first two rows.
+std::pair<std::string, std::string> LogicalNames(catalogue::Query& fileList,
+                                                 const std::string& file) {
+  fileList.Close();
+  fileList.SetParameter("P_CAMINHO_BASE", file);
+  try {
+    fileList.Open();
+  } catch (const std::exception& error) {
+    throw ScriptError("Não foi possível ler o arquivo de backup " + file + ": " + error.what());
+  }
+  std::string dataFile = fileList.Eof() ? std::string() : fileList.FieldAsText("LogicalName");
+  fileList.Next();
+  if (fileList.Eof()) {
+    // Restoring it would drop the database and then fail.
+    throw ScriptError("O arquivo " + file +
+                      " não contém um backup com os arquivos de dados e de log.");
+  }
+  return {std::move(dataFile), fileList.FieldAsText("LogicalName")};
+}
+
+std::string SqlValue(const std::string& value) { return EscapedForBatch(QuotedForSql(value)); }
+
+std::string RestoreScript(const ScriptContext& context, const std::string& file,
+                          const std::pair<std::string, std::string>& logicalNames) {
+  return PlaceholderText(acmImportaBackup)
+      .Replace("LOGICAL_NAME_MDF", SqlValue(logicalNames.first))
+      .Replace("LOGICAL_NAME_LDF", SqlValue(logicalNames.second))
+      .Replace("NOME_BASE", EscapedForBatch(DatabaseName(context)))
+      .Replace("CAMINHO_BASE", SqlValue(file))
+      .Replace("PARAMETRO_LOGIN", context.loginParameter)
+      .Replace("%ProgramFiles%", SqlValue(context.programFilesDir))
+      .Replace("SENHA_LOGIN", "%" + std::string(kAppLoginPasswordVariable) + "%")
+      .Str();
+}
+
+void RunImport(const ScriptContext& context) {
+  std::string file = context.backupFileArg;
+  if (!InCommandLineMode(context)) {
+    const auto chosen = context.ports.dialogs.OpenFile(opdArquivo(), "");
+    if (!chosen) return;
+    file = *chosen;
+  }
+  const auto logicalNames = LogicalNames(context.adqFileListeOnly, file);
+  const auto environment = ScriptEnvironment(context.ports.settings, context.loginParameter, true);
+  WriteAndLaunchScript(context.ports.system, RestoreScript(context, file, logicalNames),
+                       "ImportaBase.bat", environment);
+}
+
+}  // namespace
+
+platform::FileDialogSettings opdArquivo() {
+  platform::FileDialogSettings settings;
+  settings.title = "Selecione um aquivo";
+  settings.filterDescription = "Backup File";
+  settings.filterPattern = "*.bak";
+  settings.defaultExtension = "*.bak";
+  return settings;
+}
+
+void ImportBackup(const ScriptContext& context) {
+  RunScriptOperation(
+      context, [&] { return ConfirmImport(context); }, [&] { RunImport(context); });
+}
+
+}  // namespace scripts

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+namespace scripts {
+
+// The client's login options written in place of "PARAMETRO_LOGIN".
+inline constexpr std::string_view kWindowsLogin = "-E";
+// The SA password never stands on the line: the client reads it from OSQLPASSWORD.
+inline constexpr std::string_view kSaLogin = "-USA";
+
+// The variable through which the launched script gets the SA password.
+inline constexpr std::string_view kSaPasswordVariable = "OSQLPASSWORD";
+// The variable through which the launched script gets the application login's password.
+inline constexpr std::string_view kAppLoginPasswordVariable = "UTILBD_LOGIN_PASSWORD";
+
+}  // namespace scripts

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "catalogue/query.h"
+#include "platform/ports.h"
+
+namespace scripts {
+
+// What the script operations read of the main window's state.
+struct ScriptContext {
+  const platform::Ports& ports;
+  catalogue::Query& adqDatabase;
+  catalogue::Query& adqFileListeOnly;
+  std::string loginParameter;
+  std::string programFilesDir;
+  std::string backupFileArg;
+};
+
+// The database name: the box's text as it stands.
+std::string DatabaseName(const ScriptContext& context);
+
+}  // namespace scripts

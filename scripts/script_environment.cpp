@@ -1,0 +1,35 @@
+#include "scripts/script_environment.h"
+
+#include "scripts/login_options.h"
+#include "scripts/script_error.h"
+
+namespace scripts {
+namespace {
+
+std::string Required(std::optional<std::string> value, const std::string& what,
+                     const std::string& settingName) {
+  if (!value || value->empty()) {
+    throw ScriptError("A senha " + what + " não está configurada. Configure-a com o comando: " +
+                      "utilbd-config set " + settingName);
+  }
+  return *value;
+}
+
+}  // namespace
+
+platform::Environment ScriptEnvironment(platform::Settings& settings,
+                                        const std::string& loginParameter, bool createsAppLogin) {
+  platform::Environment environment;
+  if (loginParameter == kSaLogin) {
+    environment.emplace_back(kSaPasswordVariable,
+                             Required(settings.SaPassword(), "do login SA", "sa-password"));
+  }
+  if (createsAppLogin) {
+    environment.emplace_back(
+        kAppLoginPasswordVariable,
+        Required(settings.AppLoginPassword(), "do login VELMORA", "app-login-password"));
+  }
+  return environment;
+}
+
+}  // namespace scripts

@@ -1,0 +1,55 @@
+#include "scripts/script_frame.h"
+
+#include <exception>
+#include <string>
+
+#include "common/text.h"
+#include "scripts/script_values.h"
+
+namespace scripts {
+namespace {
+
+void ShowFailure(const ScriptContext& context, const std::exception& error) {
+  context.ports.dialogs.ShowMessage(platform::MessageKind::kError,
+                                    std::string("A operação não pôde ser concluída.\r") +
+                                        error.what());
+  if (context.ports.view.IsShowing()) {
+    context.ports.view.SetFocus(platform::Control::cbbDatabase);
+  }
+}
+
+}  // namespace
+
+std::string DatabaseName(const ScriptContext& context) {
+  return context.ports.view.Text(platform::Control::cbbDatabase);
+}
+
+bool CheckScriptableName(const ScriptContext& context) {
+  if (IsScriptableDatabaseName(DatabaseName(context))) return true;
+  context.ports.dialogs.ShowMessage(platform::MessageKind::kWarning,
+                                    std::string(kNameRuleMessage));
+  return false;
+}
+
+bool AskYes(const ScriptContext& context, const std::string& question) {
+  return context.ports.dialogs.ShowMessage(platform::MessageKind::kQuestion, question) ==
+         platform::Answer::kYes;
+}
+
+void RunScriptOperation(const ScriptContext& context, const std::function<bool()>& confirm,
+                        const std::function<void()>& run) {
+  try {
+    if (!confirm()) return;
+  } catch (const std::exception& error) {
+    ShowFailure(context, error);
+    return;
+  }
+  try {
+    run();
+  } catch (const std::exception& error) {
+    ShowFailure(context, error);
+  }
+  context.ports.application.RequestTermination();
+}
+
+}  // namespace scripts

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+#include "scripts/script_context.h"
+
+namespace scripts {
+
+// The frame shared by the script operations. `confirm` runs the pre-checks and questions; when
+// it returns false the operation is left and the program goes on. Once it returns true, `run`
+// writes and launches the script and the program ends whatever happens. An error is shown with
+// its message, the focus goes back to the database box, and a termination already due stands.
+void RunScriptOperation(const ScriptContext& context, const std::function<bool()>& confirm,
+                        const std::function<void()>& run);
+
+// Shows the name rule and returns false when the name cannot be carried by a script.
+bool CheckScriptableName(const ScriptContext& context);
+
+// Asks a Yes/No question.
+bool AskYes(const ScriptContext& context, const std::string& question);
+
+}  // namespace scripts

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/ports.h"
+
+namespace shell {
+
+// The input dialog of the command-line import.
+platform::InputDialogSettings ImportNameDialog();
+
+// Asks for the target database, puts it upper-cased into the box and runs the restore; the
+// program ends in every case.
+void RunCommandLineImport(const platform::Ports& ports, const std::function<void()>& importBackup);
+
+}  // namespace shell

@@ -1,0 +1,65 @@
+#include "shell/password_panel.h"
+
+#include "catalogue/server_commands.h"
+#include "common/text.h"
+
+namespace shell {
+
+using platform::Control;
+using platform::Key;
+
+void PasswordPanel::Show() {
+  ports_.view.SetVisible(Control::pnlSenha, true);
+  ports_.view.SetFocus(Control::edtSenha);
+}
+
+void PasswordPanel::Close() {
+  ports_.view.SetText(Control::edtSenha, "");
+  ports_.view.SetVisible(Control::pnlSenha, false);
+  ports_.view.SetFocus(Control::cbbDatabase);
+  enterPressedInPassword_ = false;
+}
+
+bool PasswordPanel::IsShown() const { return ports_.view.IsVisible(Control::pnlSenha); }
+
+void PasswordPanel::KeyDown(Key key) {
+  if (key == Key::kEnter) {
+    enterPressedInPassword_ = IsShown() && ports_.view.HasFocus(Control::edtSenha);
+  }
+}
+
+void PasswordPanel::KeyUp(Key key) {
+  if (!IsShown()) return;
+  if (key == Key::kEscape) {
+    Close();
+  } else if (key == Key::kEnter && enterPressedInPassword_) {
+    enterPressedInPassword_ = false;
+    CompareAndDrop();
+  }
+}
+
+void PasswordPanel::FocusLeft() {
+  if (IsShown()) ports_.view.SetFocus(Control::edtSenha);
+}
+
+void PasswordPanel::CompareAndDrop() {
+  const std::string typed = common::UpperCase(ports_.view.Text(Control::edtSenha));
+  if (!ports_.settings.DropPasswordMatches(typed)) {
+    ports_.dialogs.ShowMessage(platform::MessageKind::kWarning, "Senha Incorreta.");
+    Close();
+    return;
+  }
+  DropSelectedDatabase();
+  Close();
+  ports_.dialogs.ShowMessage(platform::MessageKind::kInformation, "Database apagado com sucesso.");
+}
+
+void PasswordPanel::DropSelectedDatabase() {
+  const std::string name = ports_.view.Text(Control::cbbDatabase);
+  ports_.connection.Execute(catalogue::DropDatabaseStatement(name), {});
+  const int selected = ports_.view.ItemIndex(Control::cbbDatabase);
+  if (selected >= 0) ports_.view.DeleteItem(Control::cbbDatabase, selected);
+  ports_.view.SetItemIndex(Control::cbbDatabase, 0);
+}
+
+}  // namespace shell
