@@ -11,11 +11,13 @@ namespace {
 
 using platform::Control;
 
-// Reads every name into `names`, so that what was read before a failure still reaches the box.
-void ReadNames(Query& adqDatabase, std::vector<std::string>& names) {
+// The rows are a local copy, so the names are read first and reach the box in one call.
+std::vector<std::string> ReadNames(Query& adqDatabase) {
+  std::vector<std::string> names;
   for (; !adqDatabase.Eof(); adqDatabase.Next()) {
     names.push_back(common::UpperCase(adqDatabase.FieldAsText("CATALOG_NAME")));
   }
+  return names;
 }
 
 }  // namespace
@@ -27,20 +29,15 @@ std::string LocalComputerName(platform::System& system) {
 
 void LoadDatabaseList(const platform::Ports& ports, Query& adqDatabase,
                       const std::function<void()>& resetLogin) {
-  std::vector<std::string> names;
   try {
     resetLogin();
     const std::string computer = LocalComputerName(ports.system);
     ports.connection.Open(WithComputerName(StoredConnectionString(computer), computer));
     adqDatabase.Open();
     ports.view.ClearItems(Control::cbbDatabase);
-    ReadNames(adqDatabase, names);
-    ports.view.AddItems(Control::cbbDatabase, names);
+    ports.view.AddItems(Control::cbbDatabase, ReadNames(adqDatabase));
     ports.view.SetItemIndex(Control::cbbDatabase, 0);
   } catch (const std::exception&) {
-    if (ports.view.ItemCount(Control::cbbDatabase) == 0 && !names.empty()) {
-      ports.view.AddItems(Control::cbbDatabase, names);
-    }
     ports.dialogs.ShowMessage(platform::MessageKind::kError, std::string(kConnectionFailedMessage));
     ports.application.RequestTermination();
   }

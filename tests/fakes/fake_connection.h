@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/database.h"
+
+namespace fakes {
+
+// A connection that answers each statement text with a prepared row set or error.
+class FakeConnection final : public platform::Connection {
+ public:
+  struct Call {
+    std::string statement;
+    platform::Parameters parameters;
+  };
+
+  void Open(const std::string& connectionString) override;
+  bool IsConnected() const override { return connected; }
+  platform::RowSet Fetch(const std::string& statement,
+                         const platform::Parameters& parameters) override;
+  void Execute(const std::string& statement, const platform::Parameters& parameters) override;
+
+  // A one-column row set.
+  static platform::RowSet Column(const std::string& name, const std::vector<std::string>& values);
+
+  std::string openError;  // non-empty: Open raises it
+  bool connected = false;
+  std::string connectionString;
+  std::map<std::string, platform::RowSet> results;  // by statement text
+  std::map<std::string, std::string> errors;        // by statement text
+  std::vector<Call> fetches;
+  std::vector<Call> executes;
+};
+
+}  // namespace fakes

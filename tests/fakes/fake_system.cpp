@@ -1,0 +1,24 @@
+#include "fake_system.h"
+
+namespace fakes {
+
+void FakeSystem::RenameNoReplace(const std::string& from, const std::string& to) {
+  if (renameFails || files.count(from) == 0 || files.count(to) > 0) {
+    throw platform::SystemError("cannot rename " + from);
+  }
+  files[to] = files[from];
+  files.erase(from);
+  renames.emplace_back(from, to);
+}
+
+void FakeSystem::WriteScript(const std::string& path, const std::string& text) {
+  if (writeFails) throw platform::SystemError("Permission denied: " + path);
+  files[path] = text;
+  writtenScripts.push_back(path);
+}
+
+void FakeSystem::LaunchScript(const std::string& path, const platform::Environment& environment) {
+  launches.push_back({path, environment});
+}
+
+}  // namespace fakes

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/database_list.h"
+#include "fake_application.h"
+#include "fake_connection.h"
+#include "fake_dialogs.h"
+#include "fake_settings.h"
+#include "fake_system.h"
+#include "fake_view.h"
+#include "platform/ports.h"
+#include "shell/frm_util_bd.h"
+
+namespace fakes {
+
+// The main window's rules on fakes of every port, with a server listing `databases`.
+class WindowFixture {
+ public:
+  explicit WindowFixture(const std::vector<std::string>& databases = {"Vendas", "estoque"}) {
+    ListDatabases(databases);
+    dialogs.application = &application;
+  }
+
+  void ListDatabases(const std::vector<std::string>& databases) {
+    platform::RowSet rows = FakeConnection::Column("CATALOG_NAME", databases);
+    rows.columns.push_back("DESCRIPTION");
+    for (auto& row : rows.rows) row.push_back(std::nullopt);
+    connection.results[std::string(catalogue::kDatabaseListQuery)] = rows;
+  }
+
+  // Creates the window and runs its start-up with the given arguments.
+  shell::TfrmUtilBD& Start(std::vector<std::string> arguments = {}) {
+    application.arguments = std::move(arguments);
+    form = std::make_unique<shell::TfrmUtilBD>(ports);
+    form->FormCreate();
+    view.showing = !application.TerminationRequested();
+    return *form;
+  }
+
+  // The messages shown, text only.
+  std::vector<std::string> MessageTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& message : dialogs.messages) texts.push_back(message.text);
+    return texts;
+  }
+
+  FakeView view;
+  FakeDialogs dialogs;
+  FakeApplication application;
+  FakeSystem system;
+  FakeSettings settings;
+  FakeConnection connection;
+  platform::Ports ports{view, dialogs, application, system, settings, connection};
+  std::unique_ptr<shell::TfrmUtilBD> form;
+};
+
+}  // namespace fakes
