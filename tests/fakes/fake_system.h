@@ -29,7 +29,11 @@ class FakeSystem final : public platform::System {
 
   std::string computerName = "CAIXA01";
   std::string programFilesDir = "C:\\Program Files";
+#ifdef _WIN32
   std::string executablePath = "C:\\utilbd\\utilbd.exe";
+#else
+  std::string executablePath = "/opt/utilbd/utilbd";
+#endif
   platform::LocalDateTime now{2004, 3, 5, 14, 7, 9};
   bool renameFails = false;
   bool writeFails = false;

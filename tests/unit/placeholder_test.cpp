@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scripts/placeholder_text.h"
+#include "scripts/script_values.h"
+#include "scripts/templates.h"
+
+namespace {
+
+struct ReplaceCase {
+  std::string placeholder;
+  std::string value;
+  std::string text;
+  std::string expected;
+};
+
+TEST(ReplacePlaceholder, SinglePassWithTheTrimmedValue) {
+  const std::vector<ReplaceCase> cases = {
+      {"NOME_BASE", "VENDAS", "DROP NOME_BASE; NOME_BASEDEV", "DROP VENDAS; VENDASDEV"},
+      {"NOME_BASE", "  VENDAS \t", "[NOME_BASE]", "[VENDAS]"},
+      {"NOME_BASE", "NOME_BASE_2", "a NOME_BASE b NOME_BASE", "a NOME_BASE_2 b NOME_BASE_2"},
+      {"NOME_BASE", "xNOME_BASE", "NOME_BASENOME_BASE", "xNOME_BASExNOME_BASE"},
+      {"NOME_BASE", "", "-d NOME_BASE -Q", "-d  -Q"},
+      {"NOME_BASE", "X", "no placeholder", "no placeholder"},
+      {"NOME_BASE", "X", "nome_base", "nome_base"},
+      {"#39", "'", "#39#39#39", "'''"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(scripts::ReplacePlaceholder(c.placeholder, c.value, c.text), c.expected) << c.text;
+  }
+}
+
+TEST(ReplacePlaceholder, ALaterStepNeverSearchesAnEarlierValue) {
+  const std::string text = scripts::PlaceholderText("NOME_BASE CAMINHO_BASE")
+                               .Replace("NOME_BASE", "CAMINHO_BASE")
+                               .Replace("CAMINHO_BASE", "C:\\x.bak")
+                               .Str();
+  EXPECT_EQ(text, "CAMINHO_BASE C:\\x.bak");
+}
+
+std::vector<std::string> Lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end = text.find("\r\n"); end != std::string_view::npos;
+       end = text.find("\r\n", start)) {
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+TEST(Templates, LinesAndLineBreaks) {
+  for (auto text : {scripts::acmCriaBackup, scripts::acmImportaBackup, scripts::acmCriaBaseVazia}) {
+    EXPECT_NE(text.substr(text.size() - 5), "\r\n");
+    for (const auto& line : Lines(text)) {
+      EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+    }
+  }
+  EXPECT_EQ(Lines(scripts::acmCriaBackup).size(), 5u);
+  EXPECT_EQ(Lines(scripts::acmImportaBackup).size(), 14u);
+  const auto restore = Lines(scripts::acmImportaBackup);
+  auto empty = std::vector<std::string>(restore.begin(), restore.begin() + 11);
+  empty.push_back("PAUSE");
+  EXPECT_EQ(Lines(scripts::acmCriaBaseVazia), empty);
+  EXPECT_EQ(restore[2],
+            "OSQL PARAMETRO_LOGIN -Q \"SP_ADDLOGIN \"VELMORA\", \"SENHA_LOGIN\", \"NOME_BASE\", "
+            "\"BRAZILIAN\"\"");
+  EXPECT_EQ(restore[11],
+            "OSQL PARAMETRO_LOGIN -Q \"RESTORE DATABASE NOME_BASE FROM DISK = 'CAMINHO_BASE' "
+            "WITH MOVE 'LOGICAL_NAME_MDF' TO '%ProgramFiles%\\Microsoft SQL "
+            "Server\\MSSQL\\Data\\NOME_BASE.mdf', MOVE 'LOGICAL_NAME_LDF' TO "
+            "'%ProgramFiles%\\Microsoft SQL Server\\MSSQL\\Data\\NOME_BASE.LDF',REPLACE\"");
+  EXPECT_EQ(Lines(scripts::acmCriaBackup)[4], "Pause");
+  EXPECT_EQ(restore[13], "PAUSE");
+}
+
+struct NameCase {
+  std::string name;
+  bool scriptable;
+};
+
+TEST(ScriptValues, DatabaseNameRule) {
+  const std::vector<NameCase> cases = {
+      {"VENDAS", true},
+      {" VENDAS ", true},
+      {"_X1@#$", true},
+      {"NOME_BASE_2", true},
+      {"A" + std::string(122, 'B'), true},
+      {"A" + std::string(123, 'B'), false},
+      {"", false},
+      {"   ", false},
+      {"1VENDAS", false},
+      {"@X", false},
+      {"LOJA 1", false},
+      {"A'B", false},
+      {"A]B", false},
+      {"A%B", false},
+      {"A\"B", false},
+      {"A;B", false},
+      {"AçãO", false},
+      {"A-B", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(scripts::IsScriptableDatabaseName(c.name), c.scriptable) << c.name;
+  }
+}
+
+TEST(ScriptValues, QuotesAndPercents) {
+  EXPECT_EQ(scripts::QuotedForSql("C:\\D'Ávila\\x'.bak"), "C:\\D''Ávila\\x''.bak");
+  EXPECT_EQ(scripts::EscapedForBatch("C:\\100%\\%PATH%.bak"), "C:\\100%%\\%%PATH%%.bak");
+}
+
+}  // namespace
