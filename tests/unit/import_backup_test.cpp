@@ -1,0 +1,227 @@
+#include "scripts/import_backup.h"
+
+#include <gtest/gtest.h>
+
+#include "script_text.h"
+#include "window_fixture.h"
+
+namespace {
+
+using fakes::NativePath;
+using fakes::ScriptText;
+using platform::Answer;
+using platform::Control;
+using platform::MessageKind;
+
+const std::string kFileList = "RESTORE FILELISTONLY FROM DISK = :P_CAMINHO_BASE \r\n";
+
+platform::RowSet FileList(const std::vector<std::string>& logicalNames) {
+  platform::RowSet rows;
+  rows.columns = {"LogicalName", "PhysicalName", "Type", "FileGroupName", "Size", "MaxSize"};
+  for (std::size_t i = 0; i < logicalNames.size(); ++i) {
+    rows.rows.push_back({logicalNames[i], "C:\\Data\\" + logicalNames[i], i == 0 ? "D" : "L",
+                         i == 0 ? std::optional<std::string>("PRIMARY") : std::nullopt, "1048576",
+                         "35184372080640"});
+  }
+  return rows;
+}
+
+class ImportBackupTest : public ::testing::Test {
+ protected:
+  ImportBackupTest() {
+    window.connection.results[kFileList] = FileList({"Vendas_Data", "Vendas_Log"});
+  }
+
+  void Click(const std::string& name, std::deque<Answer> answers,
+             std::optional<std::string> chosen = NativePath({"b", "vendas.bak"})) {
+    window.view.Type(Control::cbbDatabase, name);
+    window.dialogs.answers = std::move(answers);
+    window.dialogs.fileChoice = std::move(chosen);
+    window.form->btnImportaClick();
+  }
+
+  std::string Script() const {
+    return window.system.files.at(NativePath({"opt", "utilbd", "ImportaBase.bat"}));
+  }
+
+  fakes::WindowFixture window;
+};
+
+std::vector<std::string> DatabaseAndLoginLines(const std::string& name) {
+  std::vector<std::string> lines = {
+      "OSQL -E -Q \"DROP DATABASE " + name + "\"",
+      "OSQL -E -Q \"CREATE DATABASE " + name + "\"",
+      "OSQL -E -Q \"SP_ADDLOGIN \"VELMORA\", \"%UTILBD_LOGIN_PASSWORD%\", \"" + name +
+          "\", \"BRAZILIAN\"\"",
+      "OSQL -E -d " + name + " -Q \"SP_ADDUSER \"VELMORA\"\"",
+  };
+  for (const char* role : {"DB_OWNER", "DB_DATAREADER", "DB_DATAWRITER", "DB_ACCESSADMIN",
+                           "DB_SECURITYADMIN", "DB_DDLADMIN", "DB_BACKUPOPERATOR"}) {
+    lines.push_back("OSQL -E -d " + name + " -Q \"SP_ADDROLEMEMBER \"" + role +
+                    "\", \"VELMORA\"\"");
+  }
+  return lines;
+}
+
+TEST_F(ImportBackupTest, WritesAndLaunchesTheRestoreScript) {
+  window.Start();
+  Click("LOJA2", {Answer::kYes});
+  EXPECT_EQ(window.MessageTexts(),
+            std::vector<std::string>{"Deseja importar o backup da base LOJA2?"});
+  ASSERT_EQ(window.connection.fetches.size(), 2u);
+  EXPECT_EQ(window.connection.fetches[1].statement, kFileList);
+  EXPECT_EQ(window.connection.fetches[1].parameters,
+            (platform::Parameters{{"P_CAMINHO_BASE", NativePath({"b", "vendas.bak"})}}));
+  std::string expected;
+  for (const auto& line : DatabaseAndLoginLines("LOJA2")) expected += line + "\r\n";
+  expected += ScriptText({
+      "OSQL -E -Q \"RESTORE DATABASE LOJA2 FROM DISK = '" + NativePath({"b", "vendas.bak"}) +
+          "' WITH MOVE 'Vendas_Data' TO 'C:\\Program Files\\Microsoft SQL "
+          "Server\\MSSQL\\Data\\LOJA2.mdf', MOVE 'Vendas_Log' TO 'C:\\Program Files\\Microsoft "
+          "SQL Server\\MSSQL\\Data\\LOJA2.LDF',REPLACE\"",
+      "OSQL -E -d LOJA2 -Q \"sp_change_users_login 'Update_One', 'VELMORA', 'VELMORA'\"",
+      "PAUSE",
+  });
+  EXPECT_EQ(Script(), expected);
+  ASSERT_EQ(window.system.launches.size(), 1u);
+  EXPECT_EQ(window.system.launches[0].environment,
+            (platform::Environment{{"UTILBD_LOGIN_PASSWORD", "Segredo1"}}));
+  EXPECT_EQ(expected.find("Segredo1"), std::string::npos);
+  EXPECT_TRUE(window.application.TerminationRequested());
+}
+
+TEST_F(ImportBackupTest, TheOpenDialogsSettings) {
+  window.Start();
+  Click("LOJA2", {Answer::kYes}, std::nullopt);
+  ASSERT_EQ(window.dialogs.fileDialogs.size(), 1u);
+  const auto& settings = window.dialogs.fileDialogs[0];
+  EXPECT_EQ(settings.title, "Selecione um aquivo");
+  EXPECT_EQ(settings.filterDescription, "Backup File");
+  EXPECT_EQ(settings.filterPattern, "*.bak");
+  EXPECT_EQ(settings.defaultExtension, "*.bak");
+  EXPECT_EQ(settings.initialFolder, "");
+  EXPECT_EQ(window.connection.fetches.size(), 1u) << "cancelled: the backup is not read";
+  EXPECT_TRUE(window.system.writtenScripts.empty());
+  EXPECT_TRUE(window.application.TerminationRequested());
+}
+
+TEST_F(ImportBackupTest, AListedNameAsksOnlyTheWarningWhateverItsCase) {
+  window.Start();
+  window.ListDatabases({"Vendas"});
+  Click("VENDAS", {Answer::kNo});
+  EXPECT_EQ(window.MessageTexts(),
+            std::vector<std::string>{"A base VENDAS já existe, Deseja importar o backup?\r"
+                                     "Todos os dados da base serão perdidos."});
+  EXPECT_TRUE(window.dialogs.fileDialogs.empty());
+  EXPECT_TRUE(window.system.writtenScripts.empty());
+  EXPECT_FALSE(window.application.TerminationRequested());
+}
+
+TEST_F(ImportBackupTest, AWarnedYesGoesStraightToTheDialog) {
+  window.Start();
+  Click("vendas", {Answer::kYes});
+  EXPECT_EQ(window.dialogs.messages.size(), 1u);
+  EXPECT_EQ(window.dialogs.fileDialogs.size(), 1u);
+  EXPECT_NE(Script().find("RESTORE DATABASE vendas FROM"), std::string::npos);
+}
+
+TEST_F(ImportBackupTest, AnsweringNoToThePlainQuestionGoesOn) {
+  window.Start();
+  Click("NOVA", {Answer::kNo});
+  EXPECT_EQ(window.dialogs.messages.size(), 1u);
+  EXPECT_TRUE(window.dialogs.fileDialogs.empty());
+  EXPECT_FALSE(window.application.TerminationRequested());
+}
+
+TEST_F(ImportBackupTest, TheFirstTwoRowsGiveTheLogicalNames) {
+  window.connection.results[kFileList] = FileList({"A_Data", "A_Log", "A_Extra"});
+  window.Start();
+  Click("LOJA2", {Answer::kYes});
+  EXPECT_NE(Script().find("MOVE 'A_Data' TO"), std::string::npos);
+  EXPECT_NE(Script().find("MOVE 'A_Log' TO"), std::string::npos);
+  EXPECT_EQ(Script().find("A_Extra"), std::string::npos);
+}
+
+TEST_F(ImportBackupTest, OutsideValuesAreQuotedAndEscaped) {
+  window.connection.results[kFileList] = FileList({"O'Brien 100%", "NOME_BASE_Log"});
+  window.system.programFilesDir = "C:\\Arquivos d'Programas";
+  window.Start();
+  Click("LOJA2", {Answer::kYes}, NativePath({"D'Ávila %TEMP%", "v.bak"}));
+  const std::string script = Script();
+  EXPECT_NE(script.find("FROM DISK = '" + NativePath({"D''Ávila %%TEMP%%", "v.bak"}) + "'"),
+            std::string::npos);
+  EXPECT_NE(script.find("MOVE 'O''Brien 100%%' TO 'C:\\Arquivos d''Programas\\Microsoft"),
+            std::string::npos);
+  EXPECT_NE(script.find("MOVE 'NOME_BASE_Log' TO"), std::string::npos);
+  EXPECT_EQ(window.connection.fetches[1].parameters[0].second,
+            NativePath({"D'Ávila %TEMP%", "v.bak"}));
+}
+
+TEST_F(ImportBackupTest, AnEmptyProgramFilesFolderLeavesRootPaths) {
+  window.system.programFilesDir = "";
+  window.Start();
+  Click("LOJA2", {Answer::kYes});
+  EXPECT_NE(Script().find("TO '\\Microsoft SQL Server\\MSSQL\\Data\\LOJA2.mdf'"),
+            std::string::npos);
+}
+
+TEST_F(ImportBackupTest, ABackupWithOneFileIsRefused) {
+  window.connection.results[kFileList] = FileList({"Only_Data"});
+  window.Start();
+  Click("LOJA2", {Answer::kYes});
+  EXPECT_TRUE(window.system.writtenScripts.empty());
+  EXPECT_TRUE(window.application.TerminationRequested());
+  ASSERT_EQ(window.dialogs.messages.size(), 2u);
+  EXPECT_EQ(window.dialogs.messages[1].kind, MessageKind::kError);
+}
+
+TEST_F(ImportBackupTest, AnEmptyFileListIsRefused) {
+  window.connection.results[kFileList] = FileList({});
+  window.Start();
+  Click("LOJA2", {Answer::kYes});
+  EXPECT_TRUE(window.system.writtenScripts.empty());
+  EXPECT_EQ(window.dialogs.messages.size(), 2u);
+}
+
+TEST_F(ImportBackupTest, AFileThatIsNotABackupShowsTheServersMessage) {
+  window.connection.errors[kFileList] = "The volume on device is not a valid Microsoft Tape Format";
+  window.Start();
+  Click("LOJA2", {Answer::kYes});
+  EXPECT_TRUE(window.system.writtenScripts.empty());
+  EXPECT_TRUE(window.application.TerminationRequested());
+  ASSERT_EQ(window.dialogs.messages.size(), 2u);
+  EXPECT_NE(window.dialogs.messages[1].text.find("not a valid Microsoft Tape Format"),
+            std::string::npos);
+  EXPECT_TRUE(window.view.HasFocus(Control::cbbDatabase));
+}
+
+TEST_F(ImportBackupTest, AMissingApplicationPasswordStopsBeforeWriting) {
+  window.settings.appLoginPassword.reset();
+  window.Start();
+  Click("LOJA2", {Answer::kYes});
+  EXPECT_TRUE(window.system.writtenScripts.empty());
+  ASSERT_EQ(window.dialogs.messages.size(), 2u);
+  EXPECT_NE(window.dialogs.messages[1].text.find("utilbd-config set app-login-password"),
+            std::string::npos);
+}
+
+TEST_F(ImportBackupTest, ACredentialStoreThatDoesNotAnswerStopsBeforeWriting) {
+  window.settings.storeAnswers = false;
+  window.Start();
+  Click("LOJA2", {Answer::kYes});
+  EXPECT_TRUE(window.system.writtenScripts.empty());
+  ASSERT_EQ(window.dialogs.messages.size(), 2u);
+  EXPECT_NE(window.dialogs.messages[1].text.find("no credential store answers"),
+            std::string::npos);
+}
+
+TEST_F(ImportBackupTest, WithoutAConnectionOnlyThePlainQuestionIsAsked) {
+  window.connection.openError = "down";
+  window.Start();
+  window.dialogs.messages.clear();
+  Click("VENDAS", {Answer::kNo});
+  EXPECT_EQ(window.MessageTexts(),
+            std::vector<std::string>{"Deseja importar o backup da base VENDAS?"});
+}
+
+}  // namespace
