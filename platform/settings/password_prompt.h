@@ -1,0 +1,19 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace platform::settings {
+
+// The two typed passwords differ, or standard input ended before a line was read.
+class PromptError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads a new password from standard input. On a terminal it asks twice on standard error with
+// the echo off and raises PromptError when the two differ; otherwise it reads one line. The
+// line break (LF or CR LF) is not part of the password.
+std::string PromptNewPassword();
+
+}  // namespace platform::settings

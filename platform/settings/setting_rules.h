@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/settings/setting_name.h"
+
+namespace platform::settings {
+
+// Why a new value cannot be stored for that setting, in Portuguese, or nullopt when it can.
+// A blank value is refused for every setting. The application login's password travels bare
+// inside the client's command line of the scripts, so it must hold only characters that line
+// carries unchanged. The drop password is compared with upper-cased typed text, so a value
+// with lower-case letters could never match.
+std::optional<std::string> RefusalOf(SettingName name, std::string_view value);
+
+}  // namespace platform::settings

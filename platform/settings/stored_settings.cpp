@@ -1,0 +1,64 @@
+#include "platform/settings/stored_settings.h"
+
+#include "platform/settings/drop_password_hash.h"
+#include "platform/settings/plain_settings.h"
+#include "platform/settings/setting_rules.h"
+
+namespace platform::settings {
+namespace {
+
+const std::string kSaPasswordKey = "SaPassword";
+const std::string kAppLoginPasswordKey = "AppLoginPassword";
+const std::string kDropPasswordHashKey = "security/dropPasswordHash";
+
+const std::string& SecretKeyOf(SettingName name) {
+  return name == SettingName::kSaPassword ? kSaPasswordKey : kAppLoginPasswordKey;
+}
+
+}  // namespace
+
+std::optional<std::string> StoredSettings::SaPassword() {
+  return secrets_.Read(kSaPasswordKey);
+}
+
+std::optional<std::string> StoredSettings::AppLoginPassword() {
+  return secrets_.Read(kAppLoginPasswordKey);
+}
+
+bool StoredSettings::DropPasswordMatches(const std::string& candidate) {
+  const std::optional<std::string> hash = ReadPlainSetting(kDropPasswordHashKey);
+  if (!hash) {
+    throw SettingsError(
+        "Nenhuma senha de exclusão foi definida; defina-a com \"utilbd-config set "
+        "drop-password\".");
+  }
+  return DropPasswordHashMatches(*hash, candidate);
+}
+
+void StoredSettings::Set(SettingName name, const std::string& value) {
+  if (const std::optional<std::string> refusal = RefusalOf(name, value)) {
+    throw SettingsError(*refusal);
+  }
+  if (name == SettingName::kDropPassword) {
+    WritePlainSetting(kDropPasswordHashKey, HashDropPassword(value));
+  } else {
+    secrets_.Write(SecretKeyOf(name), value);
+  }
+}
+
+void StoredSettings::Clear(SettingName name) {
+  if (name == SettingName::kDropPassword) {
+    RemovePlainSetting(kDropPasswordHashKey);
+  } else {
+    secrets_.Remove(SecretKeyOf(name));
+  }
+}
+
+bool StoredSettings::IsSet(SettingName name) {
+  if (name == SettingName::kDropPassword) {
+    return ReadPlainSetting(kDropPasswordHashKey).has_value();
+  }
+  return secrets_.Read(SecretKeyOf(name)).has_value();
+}
+
+}  // namespace platform::settings

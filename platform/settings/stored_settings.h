@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/settings.h"
+#include "platform/settings/secret_store.h"
+#include "platform/settings/setting_name.h"
+
+namespace platform::settings {
+
+// The program's settings as they are really kept: the SA and application-login passwords in
+// the operating system's credential store (QtKeychain, service "utilbd"), the drop password only
+// as a salted slow hash among the plain settings. Every call goes to the store again; nothing
+// is cached. The credential store needs a running QCoreApplication (see SecretStore).
+class StoredSettings final : public platform::Settings {
+ public:
+  std::optional<std::string> SaPassword() override;
+  std::optional<std::string> AppLoginPassword() override;
+  bool DropPasswordMatches(const std::string& candidate) override;
+
+  // Stores a new value. Raises SettingsError, storing nothing, when the value is refused
+  // (RefusalOf) or the store fails; the previous value then stays.
+  void Set(SettingName name, const std::string& value);
+  // Forgets the value; clearing a setting that is not set does nothing.
+  void Clear(SettingName name);
+  bool IsSet(SettingName name);
+
+ private:
+  SecretStore secrets_;
+};
+
+}  // namespace platform::settings

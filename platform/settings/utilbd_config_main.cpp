@@ -1,0 +1,13 @@
+#include <QtCore/QCoreApplication>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/settings/config_command.h"
+
+int main(int argc, char* argv[]) {
+  // The credential store's jobs run in the application's event loop machinery.
+  QCoreApplication application(argc, argv);
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  return platform::settings::RunConfigCommand(arguments, std::cout, std::cerr);
+}

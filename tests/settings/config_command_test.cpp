@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <string>
+
+#include "config_process.h"
+
+namespace platform::settings {
+namespace {
+
+using testing_support::ConfigRun;
+using testing_support::RunConfig;
+
+// Each run gets a configuration folder of its own.
+class ConfigCommandTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(home_.isValid());
+    environment_.insert(QStringLiteral("HOME"), home_.path());
+    environment_.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral("cfg")));
+  }
+
+  std::string SettingsFileText() const {
+    QFile file(home_.filePath(QStringLiteral("cfg/utilbd/utilbd.conf")));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll().toStdString();
+  }
+
+  QTemporaryDir home_;
+  QProcessEnvironment environment_ = QProcessEnvironment::systemEnvironment();
+};
+
+TEST_F(ConfigCommandTest, SetsTheDropPasswordFromAPipeWithoutShowingIt) {
+  const ConfigRun run = RunConfig({QStringLiteral("set"), QStringLiteral("drop-password")},
+                                  "PALAVRA-SECRETA\n", environment_);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output.find("PALAVRA-SECRETA"), std::string::npos) << run.output;
+  const std::string text = SettingsFileText();
+  EXPECT_NE(text.find("$argon2id$"), std::string::npos) << text;
+  EXPECT_EQ(text.find("PALAVRA-SECRETA"), std::string::npos) << text;
+}
+
+TEST_F(ConfigCommandTest, RefusesALowerCaseDropPasswordAndWritesNothing) {
+  const ConfigRun run = RunConfig({QStringLiteral("set"), QStringLiteral("drop-password")},
+                                  "Segredo\r\n", environment_);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("Use SEGREDO no lugar"), std::string::npos) << run.output;
+  EXPECT_EQ(SettingsFileText(), "");
+}
+
+TEST_F(ConfigCommandTest, RefusesEmptyInput) {
+  for (const char* input : {"", "\n", "   \n"}) {
+    const ConfigRun run =
+        RunConfig({QStringLiteral("set"), QStringLiteral("drop-password")}, input, environment_);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+  }
+  EXPECT_EQ(SettingsFileText(), "");
+}
+
+TEST_F(ConfigCommandTest, SetsTheServerSettings) {
+  const ConfigRun adapter =
+      RunConfig({QStringLiteral("set"), QStringLiteral("server-adapter"), QStringLiteral("odbc")},
+                "", environment_);
+  const ConfigRun wrong =
+      RunConfig({QStringLiteral("set"), QStringLiteral("server-adapter"), QStringLiteral("remoto")},
+                "", environment_);
+  EXPECT_EQ(adapter.exitCode, 0) << adapter.output;
+  EXPECT_EQ(wrong.exitCode, 1) << wrong.output;
+  EXPECT_NE(SettingsFileText().find("adapter=odbc"), std::string::npos) << SettingsFileText();
+}
+
+TEST_F(ConfigCommandTest, WrongArgumentsAreAUsageError) {
+  const QStringList cases[] = {
+      {},
+      {QStringLiteral("set")},
+      {QStringLiteral("status"), QStringLiteral("sa-password")},
+      {QStringLiteral("set"), QStringLiteral("senha")},
+      {QStringLiteral("clear"), QStringLiteral("server-adapter")},
+      {QStringLiteral("set"), QStringLiteral("sa-password"), QStringLiteral("NaLinha1")},
+      {QStringLiteral("apagar"), QStringLiteral("sa-password")},
+  };
+  for (const QStringList& arguments : cases) {
+    const ConfigRun run = RunConfig(arguments, "Valor1\n", environment_);
+    EXPECT_EQ(run.exitCode, 2) << arguments.join(QLatin1Char(' ')).toStdString();
+    EXPECT_NE(run.output.find("uso: utilbd-config"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("NaLinha1"), std::string::npos) << run.output;
+  }
+  EXPECT_EQ(SettingsFileText(), "");
+}
+
+TEST_F(ConfigCommandTest, NoCredentialStoreIsAClearFailure) {
+  environment_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                      QStringLiteral("unix:path=") + home_.filePath(QStringLiteral("no-bus")));
+  const ConfigRun set = RunConfig({QStringLiteral("set"), QStringLiteral("sa-password")},
+                                  "Guardada1\n", environment_);
+  const ConfigRun status = RunConfig({QStringLiteral("status")}, "", environment_);
+  for (const ConfigRun& run : {set, status}) {
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("O cofre de senhas do sistema não respondeu"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("Guardada1"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("definida"), std::string::npos) << run.output;
+  }
+}
+
+}  // namespace
+}  // namespace platform::settings

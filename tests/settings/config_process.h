@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+#include <QtCore/QStringList>
+
+#include <string>
+
+namespace platform::settings::testing_support {
+
+struct ConfigRun {
+  int exitCode = -1;
+  std::string output;  // standard output and standard error together
+};
+
+// Runs the real utilbd-config with the arguments, the input on a pipe, and the environment.
+inline ConfigRun RunConfig(const QStringList& arguments, const std::string& input,
+                           const QProcessEnvironment& environment) {
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(QStringLiteral(UTILBD_CONFIG_PATH), arguments);
+  if (!process.waitForStarted()) return {};
+  process.write(input.data(), static_cast<qint64>(input.size()));
+  process.closeWriteChannel();
+  if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) return {};
+  return {process.exitCode(), process.readAll().toStdString()};
+}
+
+}  // namespace platform::settings::testing_support

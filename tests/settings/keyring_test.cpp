@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+#include <QtCore/QProcessEnvironment>
+
+#include <string>
+
+#include "config_process.h"
+#include "platform/settings/stored_settings.h"
+
+namespace platform::settings {
+namespace {
+
+using enum SettingName;
+
+// Runs against the real Secret Service. Only the throwaway one of tools/with-secret-service is
+// written to, never the user's own keyring.
+class KeyringTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(qEnvironmentVariable("UTILBD_SECRET_SERVICE_SANDBOX"), QStringLiteral("1"))
+        << "run these tests under tools/with-secret-service";
+    settings_.Clear(kSaPassword);
+    settings_.Clear(kAppLoginPassword);
+  }
+
+  StoredSettings settings_;
+  platform::Settings& port_ = settings_;
+};
+
+TEST_F(KeyringTest, UnsetSecretsReadAsNothing) {
+  EXPECT_EQ(port_.SaPassword(), std::nullopt);
+  EXPECT_EQ(port_.AppLoginPassword(), std::nullopt);
+  EXPECT_FALSE(settings_.IsSet(kSaPassword));
+  EXPECT_FALSE(settings_.IsSet(kAppLoginPassword));
+}
+
+TEST_F(KeyringTest, EachSecretIsReadBackThroughThePort) {
+  settings_.Set(kSaPassword, "Sa senha €1");
+  settings_.Set(kAppLoginPassword, "Velm0ra!");
+  EXPECT_EQ(port_.SaPassword(), "Sa senha €1");
+  EXPECT_EQ(port_.AppLoginPassword(), "Velm0ra!");
+  EXPECT_TRUE(settings_.IsSet(kSaPassword));
+  EXPECT_TRUE(settings_.IsSet(kAppLoginPassword));
+}
+
+TEST_F(KeyringTest, EveryReadSeesTheLatestValue) {
+  StoredSettings writer;
+  writer.Set(kSaPassword, "Primeira1");
+  EXPECT_EQ(port_.SaPassword(), "Primeira1");
+  writer.Set(kSaPassword, "Segunda2");
+  EXPECT_EQ(port_.SaPassword(), "Segunda2");
+  writer.Clear(kSaPassword);
+  EXPECT_EQ(port_.SaPassword(), std::nullopt);
+}
+
+TEST_F(KeyringTest, ClearingTouchesOnlyItsOwnSecret) {
+  settings_.Set(kSaPassword, "Sa1");
+  settings_.Set(kAppLoginPassword, "App1");
+  settings_.Clear(kAppLoginPassword);
+  settings_.Clear(kAppLoginPassword);
+  EXPECT_EQ(port_.AppLoginPassword(), std::nullopt);
+  EXPECT_EQ(port_.SaPassword(), "Sa1");
+}
+
+TEST_F(KeyringTest, RefusedValueKeepsThePreviousOne) {
+  settings_.Set(kAppLoginPassword, "Antiga1");
+  for (const char* refused : {"com espaco", "50%", "", "fim\\"}) {
+    EXPECT_THROW(settings_.Set(kAppLoginPassword, refused), platform::SettingsError) << refused;
+  }
+  EXPECT_EQ(port_.AppLoginPassword(), "Antiga1");
+}
+
+TEST_F(KeyringTest, ConfigurationCommandStoresWhatThePortReads) {
+  const auto environment = QProcessEnvironment::systemEnvironment();
+  const auto set = testing_support::RunConfig(
+      {QStringLiteral("set"), QStringLiteral("app-login-password")}, "DoComando7\n", environment);
+  EXPECT_EQ(set.exitCode, 0) << set.output;
+  EXPECT_EQ(set.output.find("DoComando7"), std::string::npos) << set.output;
+  EXPECT_EQ(port_.AppLoginPassword(), "DoComando7");
+
+  const auto status = testing_support::RunConfig({QStringLiteral("status")}, "", environment);
+  EXPECT_EQ(status.exitCode, 0) << status.output;
+  EXPECT_NE(status.output.find("app-login-password: definida"), std::string::npos) << status.output;
+  EXPECT_NE(status.output.find("sa-password: não definida"), std::string::npos) << status.output;
+  EXPECT_EQ(status.output.find("DoComando7"), std::string::npos) << status.output;
+
+  const auto clear = testing_support::RunConfig(
+      {QStringLiteral("clear"), QStringLiteral("app-login-password")}, "", environment);
+  EXPECT_EQ(clear.exitCode, 0) << clear.output;
+  EXPECT_EQ(port_.AppLoginPassword(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace platform::settings

@@ -1,0 +1,65 @@
+#include "platform/settings/setting_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace platform::settings {
+namespace {
+
+using enum SettingName;
+
+struct RuleCase {
+  SettingName name;
+  std::string value;
+  const char* refusalPart;  // nullptr: accepted
+};
+
+class SettingRulesTest : public testing::TestWithParam<RuleCase> {};
+
+TEST_P(SettingRulesTest, RefusesExactlyTheValuesThatCannotWork) {
+  const RuleCase& rule = GetParam();
+  const std::optional<std::string> refusal = RefusalOf(rule.name, rule.value);
+  if (rule.refusalPart == nullptr) {
+    EXPECT_EQ(refusal, std::nullopt) << rule.value;
+  } else {
+    ASSERT_TRUE(refusal.has_value()) << rule.value;
+    EXPECT_NE(refusal->find(rule.refusalPart), std::string::npos) << *refusal;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingRulesTest,
+    testing::Values(RuleCase{kSaPassword, "", "vazia"}, RuleCase{kAppLoginPassword, "", "vazia"},
+                    RuleCase{kDropPassword, "", "vazia"},
+                    RuleCase{kSaPassword, "   ", "só de espaços"},
+                    RuleCase{kSaPassword, " \t\n", "só de espaços"},
+                    RuleCase{kDropPassword, "  ", "só de espaços"},
+                    // The SA password reaches the client through its environment: any text goes.
+                    RuleCase{kSaPassword, "a b\"%&|<>^c", nullptr},
+                    RuleCase{kSaPassword, "minúscula", nullptr},
+                    RuleCase{kAppLoginPassword, "Velm0ra!#$'()*+,-./:;=?@[]_{}~", nullptr},
+                    RuleCase{kAppLoginPassword, "dentro\\meio", nullptr},
+                    RuleCase{kAppLoginPassword, "dois espacos", "espaços"},
+                    RuleCase{kAppLoginPassword, " borda", "espaços"},
+                    RuleCase{kAppLoginPassword, "aspa\"dupla", "aspas duplas"},
+                    RuleCase{kAppLoginPassword, "cem%", "linha de comando"},
+                    RuleCase{kAppLoginPassword, "a&b", "linha de comando"},
+                    RuleCase{kAppLoginPassword, "a|b", "linha de comando"},
+                    RuleCase{kAppLoginPassword, "a<b", "linha de comando"},
+                    RuleCase{kAppLoginPassword, "a>b", "linha de comando"},
+                    RuleCase{kAppLoginPassword, "a^b", "linha de comando"},
+                    RuleCase{kAppLoginPassword, "tab\tb", "controle"},
+                    RuleCase{kAppLoginPassword, std::string("nul\0x", 5), "controle"},
+                    RuleCase{kAppLoginPassword, "del\x7f", "controle"},
+                    RuleCase{kAppLoginPassword, "acentuação", "ASCII"},
+                    RuleCase{kAppLoginPassword, "barra\\", "terminar em \\"},
+                    // The drop password is compared with upper-cased typed text.
+                    RuleCase{kDropPassword, "SEGREDO", nullptr},
+                    RuleCase{kDropPassword, "SEGREDO 2 ÇÃO é!", nullptr},
+                    RuleCase{kDropPassword, "segredo", "Use SEGREDO no lugar"},
+                    RuleCase{kDropPassword, "SeGrEdo1", "Use SEGREDO1 no lugar"},
+                    RuleCase{kDropPassword, "ação", "Use AçãO no lugar"}));
+
+}  // namespace
+}  // namespace platform::settings
