@@ -1,0 +1,245 @@
+#include "platform/os/os_system.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "platform/os/rename_no_replace.h"
+
+namespace platform::os {
+namespace {
+
+using testing::AllOf;
+using testing::HasSubstr;
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class OsSystemTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
+
+  std::string PathOf(const char* name) const {
+    return folder_.filePath(QString::fromUtf8(name)).toStdString();
+  }
+
+  QTemporaryDir folder_;
+  OsSystem system_{"/opt/stand-in/Program Files"};
+};
+
+using RenameFunction = void (*)(OsSystem&, const std::string&, const std::string&);
+
+class RenameTest : public OsSystemTest, public testing::WithParamInterface<RenameFunction> {
+ protected:
+  void Rename(const std::string& from, const std::string& to) { GetParam()(system_, from, to); }
+};
+
+TEST_P(RenameTest, RenamesAFile) {
+  WriteBytes(PathOf("VENDAS.bak"), "old backup");
+
+  Rename(PathOf("VENDAS.bak"), PathOf("Old_05_03_2004_14_07_09_VENDAS.bak"));
+
+  EXPECT_FALSE(std::filesystem::exists(PathOf("VENDAS.bak")));
+  EXPECT_EQ(ReadBytes(PathOf("Old_05_03_2004_14_07_09_VENDAS.bak")), "old backup");
+}
+
+TEST_P(RenameTest, NeverReplacesAnExistingTarget) {
+  WriteBytes(PathOf("from.bak"), "from");
+  WriteBytes(PathOf("to.bak"), "to");
+
+  try {
+    Rename(PathOf("from.bak"), PathOf("to.bak"));
+    ADD_FAILURE() << "the target was replaced";
+  } catch (const SystemError& error) {
+    EXPECT_THAT(error.what(), AllOf(HasSubstr(PathOf("from.bak")), HasSubstr(PathOf("to.bak")),
+                                    HasSubstr("File exists")));
+  }
+  EXPECT_EQ(ReadBytes(PathOf("from.bak")), "from");
+  EXPECT_EQ(ReadBytes(PathOf("to.bak")), "to");
+}
+
+TEST_P(RenameTest, MissingSourceRaises) {
+  try {
+    Rename(PathOf("missing.bak"), PathOf("to.bak"));
+    ADD_FAILURE() << "renamed a file that does not exist";
+  } catch (const SystemError& error) {
+    EXPECT_THAT(error.what(),
+                AllOf(HasSubstr(PathOf("missing.bak")), HasSubstr("No such file or directory")));
+  }
+  EXPECT_FALSE(std::filesystem::exists(PathOf("to.bak")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExclusiveRenameAndHardLink, RenameTest,
+    testing::Values([](OsSystem& system, const std::string& from,
+                       const std::string& to) { system.RenameNoReplace(from, to); },
+                    [](OsSystem&, const std::string& from, const std::string& to) {
+                      RenameByHardLink(from, to);
+                    }));
+
+TEST_F(OsSystemTest, FileExistsOnlyForAFile) {
+  WriteBytes(PathOf("ação.bak"), "x");
+  std::filesystem::create_directory(PathOf("pasta.bak"));
+
+  EXPECT_TRUE(system_.FileExists(PathOf("ação.bak")));
+  EXPECT_FALSE(system_.FileExists(PathOf("pasta.bak")));
+  EXPECT_FALSE(system_.FileExists(PathOf("nada.bak")));
+}
+
+TEST_F(OsSystemTest, WriteScriptWritesWindows1252BytesExactly) {
+  system_.WriteScript(PathOf("GeraCpa.bat"), "@echo off\r\nREM Ação €\r\nPAUSE\r\n");
+
+  EXPECT_EQ(ReadBytes(PathOf("GeraCpa.bat")), "@echo off\r\nREM A\xE7\xE3o \x80\r\nPAUSE\r\n");
+}
+
+TEST_F(OsSystemTest, WriteScriptReplacesALongerFile) {
+  WriteBytes(PathOf("ImportaBase.bat"), "a much longer script than the new one\r\n");
+
+  system_.WriteScript(PathOf("ImportaBase.bat"), "PAUSE\r\n");
+
+  EXPECT_EQ(ReadBytes(PathOf("ImportaBase.bat")), "PAUSE\r\n");
+}
+
+// Root writes into any folder whatever its mode, so it looks through another user's eyes.
+class EffectiveUserOtherThanRoot {
+ public:
+  EffectiveUserOtherThanRoot() : wasRoot_(::geteuid() == 0) {
+    if (wasRoot_) {
+      EXPECT_EQ(::seteuid(65534), 0);
+    }
+  }
+  ~EffectiveUserOtherThanRoot() {
+    if (wasRoot_) {
+      EXPECT_EQ(::seteuid(0), 0);
+    }
+  }
+  EffectiveUserOtherThanRoot(const EffectiveUserOtherThanRoot&) = delete;
+  EffectiveUserOtherThanRoot& operator=(const EffectiveUserOtherThanRoot&) = delete;
+
+ private:
+  bool wasRoot_;
+};
+
+TEST_F(OsSystemTest, WriteScriptIntoAReadOnlyFolderRaises) {
+  const std::string readOnly = PathOf("somente-leitura");
+  std::filesystem::create_directory(readOnly);
+  ::chmod(readOnly.c_str(), 0555);
+  ::chmod(folder_.path().toStdString().c_str(), 0755);
+  const std::string script = readOnly + "/GeraCpa.bat";
+  {
+    EffectiveUserOtherThanRoot otherUser;
+    try {
+      system_.WriteScript(script, "PAUSE\r\n");
+      ADD_FAILURE() << "wrote into a read-only folder";
+    } catch (const SystemError& error) {
+      EXPECT_THAT(error.what(), AllOf(HasSubstr(script), HasSubstr("Permission denied")));
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(script));
+}
+
+struct UnwritableCase {
+  const char* name;
+  std::string path;
+  const char* reason;
+};
+
+class UnwritableScriptTest : public testing::TestWithParam<UnwritableCase> {};
+
+TEST_P(UnwritableScriptTest, WriteScriptRaises) {
+  OsSystem system("");
+  try {
+    system.WriteScript(GetParam().path, "PAUSE\r\n");
+    ADD_FAILURE() << "no error writing " << GetParam().path;
+  } catch (const SystemError& error) {
+    EXPECT_THAT(error.what(), AllOf(HasSubstr(GetParam().path), HasSubstr(GetParam().reason)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnwritableScriptTest,
+    testing::Values(UnwritableCase{"MissingFolder", "/nonexistent-utilbd-folder/GeraCpa.bat",
+                                   "No such file or directory"},
+                    UnwritableCase{"FolderIsAFile", "/proc/self/exe/GeraCpa.bat",
+                                   "Not a directory"},
+                    // The few bytes stay buffered until the close, where the full disk shows.
+                    UnwritableCase{"DiskFullAtClose", "/dev/full", "No space left on device"}),
+    [](const testing::TestParamInfo<UnwritableCase>& row) { return row.param.name; });
+
+TEST(OsSystemFactsTest, ComputerNameIsTheHostNameWithoutDomain) {
+  OsSystem system("");
+  const std::string name = system.ComputerName();
+
+  EXPECT_FALSE(name.empty());
+  EXPECT_EQ(name.find('.'), std::string::npos);
+  char hostName[256] = {};
+  ASSERT_EQ(::gethostname(hostName, sizeof hostName - 1), 0);
+  EXPECT_EQ(std::string(hostName).rfind(name, 0), 0u) << hostName;
+}
+
+TEST(OsSystemFactsTest, ProgramFilesDirIsTheGivenFolder) {
+  EXPECT_EQ(OsSystem("/opt/stand-in/Program Files").ProgramFilesDir(),
+            "/opt/stand-in/Program Files");
+}
+
+TEST(OsSystemFactsTest, ExecutablePathIsThisProgramWithAndWithoutAnApplication) {
+  OsSystem system("");
+  const std::string withoutApplication = system.ExecutablePath();
+  int argc = 1;
+  char name[] = "utilbd_os_test";
+  char* argv[] = {name, nullptr};
+  const QCoreApplication application(argc, argv);
+  const std::string withApplication = system.ExecutablePath();
+
+  for (const std::string& path : {withoutApplication, withApplication}) {
+    EXPECT_TRUE(std::filesystem::path(path).is_absolute()) << path;
+    EXPECT_TRUE(std::filesystem::equivalent(path, "/proc/self/exe")) << path;
+  }
+}
+
+TEST(OsSystemFactsTest, NowIsTheLocalTime) {
+  const char* previous = std::getenv("TZ");
+  const std::string saved = previous == nullptr ? "" : previous;
+  ::setenv("TZ", "America/Sao_Paulo", 1);
+  ::tzset();
+
+  const LocalDateTime now = OsSystem("").Now();
+  std::tm local = {};
+  local.tm_year = now.year - 1900;
+  local.tm_mon = now.month - 1;
+  local.tm_mday = now.day;
+  local.tm_hour = now.hour;
+  local.tm_min = now.minute;
+  local.tm_sec = now.second;
+  local.tm_isdst = -1;
+  const std::time_t asLocal = std::mktime(&local);
+  const std::time_t current = std::time(nullptr);
+
+  if (previous == nullptr) {
+    ::unsetenv("TZ");
+  } else {
+    ::setenv("TZ", saved.c_str(), 1);
+  }
+  ::tzset();
+  EXPECT_LE(std::abs(static_cast<long long>(current - asLocal)), 2);
+}
+
+}  // namespace
+}  // namespace platform::os
