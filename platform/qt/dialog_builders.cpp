@@ -1,0 +1,105 @@
+#include "platform/qt/dialog_builders.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+
+namespace platform::qt {
+
+namespace {
+
+QMessageBox::Icon IconOf(platform::MessageKind kind) {
+  switch (kind) {
+    case platform::MessageKind::kQuestion:
+      return QMessageBox::Question;
+    case platform::MessageKind::kError:
+      return QMessageBox::Critical;
+    case platform::MessageKind::kWarning:
+      return QMessageBox::Warning;
+    case platform::MessageKind::kInformation:
+      return QMessageBox::Information;
+  }
+  return QMessageBox::NoIcon;
+}
+
+// "*.bak" or ".bak" name the suffix "bak".
+QString SuffixOf(const std::string& defaultExtension) {
+  QString suffix = QString::fromStdString(defaultExtension);
+  if (suffix.startsWith(QLatin1Char('*'))) {
+    suffix.remove(0, 1);
+  }
+  if (suffix.startsWith(QLatin1Char('.'))) {
+    suffix.remove(0, 1);
+  }
+  return suffix;
+}
+
+}  // namespace
+
+std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* owner, platform::MessageKind kind,
+                                             const std::string& text) {
+  const bool question = kind == platform::MessageKind::kQuestion;
+  auto box = std::make_unique<QMessageBox>(
+      IconOf(kind), QGuiApplication::applicationDisplayName(), QString::fromStdString(text),
+      question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
+  if (question) {
+    box->setDefaultButton(QMessageBox::Yes);
+    box->setEscapeButton(QMessageBox::No);
+  } else {
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Ok);
+  }
+  return box;
+}
+
+platform::Answer AnswerOf(QMessageBox::StandardButton button) {
+  switch (button) {
+    case QMessageBox::Yes:
+      return platform::Answer::kYes;
+    case QMessageBox::No:
+      return platform::Answer::kNo;
+    default:
+      return platform::Answer::kOk;
+  }
+}
+
+std::unique_ptr<QFileDialog> BuildFileDialog(QWidget* owner,
+                                             const platform::FileDialogSettings& settings,
+                                             const std::string& fileName,
+                                             QFileDialog::AcceptMode mode) {
+  auto dialog = std::make_unique<QFileDialog>(owner);
+  dialog->setAcceptMode(mode);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  if (!settings.title.empty()) {
+    dialog->setWindowTitle(QString::fromStdString(settings.title));
+  }
+  if (!settings.initialFolder.empty()) {
+    dialog->setDirectory(QString::fromStdString(settings.initialFolder));
+  }
+  dialog->setNameFilter(QString::fromStdString(settings.filterDescription) % u" (" %
+                        QString::fromStdString(settings.filterPattern) % u')');
+  dialog->setDefaultSuffix(SuffixOf(settings.defaultExtension));
+  dialog->setOption(QFileDialog::DontConfirmOverwrite, !settings.overwritePrompt);
+  dialog->setSizeGripEnabled(settings.resizable);
+  if (!fileName.empty()) {
+    dialog->selectFile(QString::fromStdString(fileName));
+  }
+  return dialog;
+}
+
+std::unique_ptr<QInputDialog> BuildInputDialog(QWidget* owner,
+                                               const platform::InputDialogSettings& settings) {
+  auto dialog = std::make_unique<QInputDialog>(owner);
+  dialog->setInputMode(QInputDialog::TextInput);
+  dialog->setWindowTitle(QString::fromStdString(settings.caption));
+  dialog->setLabelText(QString::fromStdString(settings.prompt));
+  dialog->setOkButtonText(QString::fromStdString(settings.okText));
+  dialog->setCancelButtonText(QString::fromStdString(settings.cancelText));
+  dialog->setTextValue(QString::fromStdString(settings.value));
+  if (auto* edit = dialog->findChild<QLineEdit*>()) {
+    edit->setMaxLength(settings.maxLength);
+    edit->selectAll();
+  }
+  return dialog;
+}
+
+}  // namespace platform::qt
