@@ -29,10 +29,10 @@
 namespace {
 
 // The arguments after the program's name, split the platform's usual way.
-std::vector<std::string> ProgramArguments([[maybe_unused]] int argc,
-                                          [[maybe_unused]] char** argv) {
+std::vector<std::string> ProgramArguments([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
 #ifdef _WIN32
-  auto arguments = common::SplitCommandLine(QString::fromWCharArray(GetCommandLineW()).toStdString());
+  auto arguments =
+      common::SplitCommandLine(QString::fromWCharArray(GetCommandLineW()).toStdString());
 #else
   std::vector<std::string> arguments(argv, argv + argc);
 #endif

@@ -34,7 +34,9 @@ void Query::Close() {
   current_ = 0;
 }
 
-bool Query::Eof() const { return !open_ || eof_; }
+bool Query::Eof() const {
+  return !open_ || eof_;
+}
 
 void Query::Next() {
   if (!open_) return;

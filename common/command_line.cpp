@@ -3,7 +3,9 @@
 namespace common {
 namespace {
 
-bool IsSeparator(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool IsSeparator(char c) {
+  return static_cast<unsigned char>(c) <= 32;
+}
 
 }  // namespace
 

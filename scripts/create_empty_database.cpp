@@ -16,8 +16,7 @@ namespace {
 bool ConfirmCreation(const ScriptContext& context) {
   if (!CheckScriptableName(context)) return false;
   const std::string name = DatabaseName(context);
-  if (context.ports.connection.IsConnected() && context.adqDatabase.IsOpen() &&
-      context.adqDatabase.Locate("CATALOG_NAME", name)) {
+  if (IsListed(context, name)) {
     return AskYes(context, "A base " + name + " já existe, Deseja continuar a operação?\r" +
                                "Todos os dados da base serão perdidos.");
   }

@@ -28,8 +28,8 @@ void SetAsideExistingFile(platform::System& system, const std::string& path) {
   try {
     system.RenameNoReplace(path, target);
   } catch (const std::exception& error) {
-    throw ScriptError("Não foi possível renomear o backup existente " + path + " para " +
-                      target + ": " + error.what());
+    throw ScriptError("Não foi possível renomear o backup existente " + path + " para " + target +
+                      ": " + error.what());
   }
 }
 
@@ -55,12 +55,7 @@ void RunBackup(const ScriptContext& context) {
 }  // namespace
 
 platform::FileDialogSettings svdArquivo() {
-  platform::FileDialogSettings settings;
-  settings.filterDescription = "Backup File";
-  settings.filterPattern = "*.bak";
-  settings.defaultExtension = "*.bak";
-  settings.overwritePrompt = false;
-  return settings;
+  return BackupFileDialog("");
 }
 
 std::string SetAsidePath(const std::string& path, const platform::LocalDateTime& now) {

@@ -24,8 +24,7 @@ bool ConfirmImport(const ScriptContext& context) {
   if (!CheckScriptableName(context)) return false;
   const std::string name = DatabaseName(context);
   if (InCommandLineMode(context)) return true;
-  if (context.ports.connection.IsConnected() && context.adqDatabase.IsOpen() &&
-      context.adqDatabase.Locate("CATALOG_NAME", name)) {
+  if (IsListed(context, name)) {
     return AskYes(context, "A base " + name + " já existe, Deseja importar o backup?\r" +
                                "Todos os dados da base serão perdidos.");
   }
@@ -52,7 +51,9 @@ std::pair<std::string, std::string> LogicalNames(catalogue::Query& fileList,
   return {std::move(dataFile), fileList.FieldAsText("LogicalName")};
 }
 
-std::string SqlValue(const std::string& value) { return EscapedForBatch(QuotedForSql(value)); }
+std::string SqlValue(const std::string& value) {
+  return EscapedForBatch(QuotedForSql(value));
+}
 
 std::string RestoreScript(const ScriptContext& context, const std::string& file,
                           const std::pair<std::string, std::string>& logicalNames) {
@@ -83,12 +84,7 @@ void RunImport(const ScriptContext& context) {
 }  // namespace
 
 platform::FileDialogSettings opdArquivo() {
-  platform::FileDialogSettings settings;
-  settings.title = "Selecione um aquivo";
-  settings.filterDescription = "Backup File";
-  settings.filterPattern = "*.bak";
-  settings.defaultExtension = "*.bak";
-  return settings;
+  return BackupFileDialog("Selecione um aquivo");
 }
 
 void ImportBackup(const ScriptContext& context) {

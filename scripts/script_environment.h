@@ -11,7 +11,6 @@ namespace scripts {
 // login options are the SA form, and the application login's password when the script creates
 // that login. Raises ScriptError, naming how to set it, when one is not set.
 platform::Environment ScriptEnvironment(platform::Settings& settings,
-                                        const std::string& loginParameter,
-                                        bool createsAppLogin);
+                                        const std::string& loginParameter, bool createsAppLogin);
 
 }  // namespace scripts

@@ -10,9 +10,9 @@ namespace scripts {
 namespace {
 
 void ShowFailure(const ScriptContext& context, const std::exception& error) {
-  context.ports.dialogs.ShowMessage(platform::MessageKind::kError,
-                                    std::string("A operação não pôde ser concluída.\r") +
-                                        error.what());
+  context.ports.dialogs.ShowMessage(
+      platform::MessageKind::kError,
+      std::string("A operação não pôde ser concluída.\r") + error.what());
   if (context.ports.view.IsShowing()) {
     context.ports.view.SetFocus(platform::Control::cbbDatabase);
   }
@@ -26,9 +26,23 @@ std::string DatabaseName(const ScriptContext& context) {
 
 bool CheckScriptableName(const ScriptContext& context) {
   if (IsScriptableDatabaseName(DatabaseName(context))) return true;
-  context.ports.dialogs.ShowMessage(platform::MessageKind::kWarning,
-                                    std::string(kNameRuleMessage));
+  context.ports.dialogs.ShowMessage(platform::MessageKind::kWarning, std::string(kNameRuleMessage));
   return false;
+}
+
+bool IsListed(const ScriptContext& context, const std::string& name) {
+  return context.ports.connection.IsConnected() && context.adqDatabase.IsOpen() &&
+         context.adqDatabase.Locate("CATALOG_NAME", name);
+}
+
+platform::FileDialogSettings BackupFileDialog(const std::string& title) {
+  platform::FileDialogSettings settings;
+  settings.title = title;
+  settings.filterDescription = "Backup File";
+  settings.filterPattern = "*.bak";
+  settings.defaultExtension = "*.bak";
+  settings.overwritePrompt = false;
+  return settings;
 }
 
 bool AskYes(const ScriptContext& context, const std::string& question) {

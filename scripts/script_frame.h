@@ -16,6 +16,12 @@ void RunScriptOperation(const ScriptContext& context, const std::function<bool()
 // Shows the name rule and returns false when the name cannot be carried by a script.
 bool CheckScriptableName(const ScriptContext& context);
 
+// True when the still-open database list holds the name, in any letter case.
+bool IsListed(const ScriptContext& context, const std::string& name);
+
+// The settings of the backup file dialogs: one filter, "Backup File|*.bak".
+platform::FileDialogSettings BackupFileDialog(const std::string& title);
+
 // Asks a Yes/No question.
 bool AskYes(const ScriptContext& context, const std::string& question);
 

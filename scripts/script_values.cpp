@@ -5,8 +5,12 @@
 namespace scripts {
 namespace {
 
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 bool IsLaterNameCharacter(char c) {
   return IsAsciiLetter(c) || IsDigit(c) || c == '_' || c == '@' || c == '#' || c == '$';
@@ -24,8 +28,12 @@ bool IsScriptableDatabaseName(std::string_view name) {
   return true;
 }
 
-std::string QuotedForSql(std::string_view value) { return common::ReplaceAll(value, "'", "''"); }
+std::string QuotedForSql(std::string_view value) {
+  return common::ReplaceAll(value, "'", "''");
+}
 
-std::string EscapedForBatch(std::string_view value) { return common::ReplaceAll(value, "%", "%%"); }
+std::string EscapedForBatch(std::string_view value) {
+  return common::ReplaceAll(value, "%", "%%");
+}
 
 }  // namespace scripts

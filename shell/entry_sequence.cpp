@@ -6,8 +6,9 @@
 
 namespace shell {
 
-int RunEntrySequence(platform::Application& application, platform::MainView& view,
-                     const std::function<std::shared_ptr<platform::MainViewEvents>()>& createWindow) {
+int RunEntrySequence(
+    platform::Application& application, platform::MainView& view,
+    const std::function<std::shared_ptr<platform::MainViewEvents>()>& createWindow) {
   application.SetTitle(std::string(kApplicationTitle));
   const auto window = createWindow();
   window->FormCreate();

@@ -25,7 +25,9 @@ TfrmUtilBD::TfrmUtilBD(const platform::Ports& ports)
   ports_.view.SetFocus(Control::cbbDatabase);
 }
 
-std::string TfrmUtilBD::DatabaseName() const { return ports_.view.Text(Control::cbbDatabase); }
+std::string TfrmUtilBD::DatabaseName() const {
+  return ports_.view.Text(Control::cbbDatabase);
+}
 
 void TfrmUtilBD::FormCreate() {
   const auto arguments = ports_.application.Arguments();
@@ -50,10 +52,18 @@ void TfrmUtilBD::RunScript(Operation operation) {
                                    FBackupFileArg_});
 }
 
-void TfrmUtilBD::ImportBackup() { RunScript(scripts::ImportBackup); }
-void TfrmUtilBD::btnGerarClick() { RunScript(scripts::GenerateBackup); }
-void TfrmUtilBD::btnImportaClick() { ImportBackup(); }
-void TfrmUtilBD::btnBaseVaziaClick() { RunScript(scripts::CreateEmptyDatabase); }
+void TfrmUtilBD::ImportBackup() {
+  RunScript(scripts::ImportBackup);
+}
+void TfrmUtilBD::btnGerarClick() {
+  RunScript(scripts::GenerateBackup);
+}
+void TfrmUtilBD::btnImportaClick() {
+  ImportBackup();
+}
+void TfrmUtilBD::btnBaseVaziaClick() {
+  RunScript(scripts::CreateEmptyDatabase);
+}
 
 void TfrmUtilBD::cbbDatabaseChange() {
   const bool present = !common::IsBlank(DatabaseName());
@@ -67,7 +77,9 @@ char32_t TfrmUtilBD::cbbDatabaseKeyPress(char32_t character) {
   return common::UpperCase(character);
 }
 
-void TfrmUtilBD::cbbLoginChange() { loginMode_.cbbLoginChange(); }
+void TfrmUtilBD::cbbLoginChange() {
+  loginMode_.cbbLoginChange();
+}
 
 void TfrmUtilBD::ppmCpaPopup() {
   ports_.view.SetEnabled(Control::mnuSetDefaultDatabase, !common::IsBlank(DatabaseName()));
@@ -81,9 +93,13 @@ void TfrmUtilBD::mnuSetDefaultDatabaseClick() {
   }
 }
 
-void TfrmUtilBD::mnuDropDatabaseClick() { passwordPanel_.Show(); }
+void TfrmUtilBD::mnuDropDatabaseClick() {
+  passwordPanel_.Show();
+}
 
-void TfrmUtilBD::FormKeyDown(platform::Key key) { passwordPanel_.KeyDown(key); }
+void TfrmUtilBD::FormKeyDown(platform::Key key) {
+  passwordPanel_.KeyDown(key);
+}
 
 void TfrmUtilBD::FormKeyUp(platform::Key key) {
   try {
@@ -93,6 +109,8 @@ void TfrmUtilBD::FormKeyUp(platform::Key key) {
   }
 }
 
-void TfrmUtilBD::pnlSenhaExit() { passwordPanel_.FocusLeft(); }
+void TfrmUtilBD::pnlSenhaExit() {
+  passwordPanel_.FocusLeft();
+}
 
 }  // namespace shell

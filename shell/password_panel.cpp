@@ -20,7 +20,9 @@ void PasswordPanel::Close() {
   enterPressedInPassword_ = false;
 }
 
-bool PasswordPanel::IsShown() const { return ports_.view.IsVisible(Control::pnlSenha); }
+bool PasswordPanel::IsShown() const {
+  return ports_.view.IsVisible(Control::pnlSenha);
+}
 
 void PasswordPanel::KeyDown(Key key) {
   if (key == Key::kEnter) {

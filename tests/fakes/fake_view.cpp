@@ -14,8 +14,12 @@ const FakeView::State& FakeView::Get(Control control) const {
   return it == controls_.end() ? kDefault : it->second;
 }
 
-std::string FakeView::Text(Control control) const { return Get(control).text; }
-void FakeView::SetText(Control control, const std::string& text) { controls_[control].text = text; }
+std::string FakeView::Text(Control control) const {
+  return Get(control).text;
+}
+void FakeView::SetText(Control control, const std::string& text) {
+  controls_[control].text = text;
+}
 
 void FakeView::AddItems(Control control, const std::vector<std::string>& items) {
   ++addItemsCalls;
@@ -48,7 +52,9 @@ std::string FakeView::Item(Control control, int index) const {
   return Get(control).items.at(static_cast<std::size_t>(index));
 }
 
-int FakeView::ItemIndex(Control control) const { return Get(control).itemIndex; }
+int FakeView::ItemIndex(Control control) const {
+  return Get(control).itemIndex;
+}
 
 void FakeView::SetItemIndex(Control control, int index) {
   auto& state = controls_[control];
@@ -60,18 +66,32 @@ void FakeView::SetItemIndex(Control control, int index) {
   }
 }
 
-bool FakeView::IsEnabled(Control control) const { return Get(control).enabled; }
-void FakeView::SetEnabled(Control control, bool enabled) { controls_[control].enabled = enabled; }
-bool FakeView::IsVisible(Control control) const { return Get(control).visible; }
-void FakeView::SetVisible(Control control, bool visible) { controls_[control].visible = visible; }
-void FakeView::SetFocus(Control control) { focus = control; }
-bool FakeView::HasFocus(Control control) const { return focus == control; }
+bool FakeView::IsEnabled(Control control) const {
+  return Get(control).enabled;
+}
+void FakeView::SetEnabled(Control control, bool enabled) {
+  controls_[control].enabled = enabled;
+}
+bool FakeView::IsVisible(Control control) const {
+  return Get(control).visible;
+}
+void FakeView::SetVisible(Control control, bool visible) {
+  controls_[control].visible = visible;
+}
+void FakeView::SetFocus(Control control) {
+  focus = control;
+}
+bool FakeView::HasFocus(Control control) const {
+  return focus == control;
+}
 
 void FakeView::Type(Control control, const std::string& text) {
   controls_[control].text = text;
   controls_[control].itemIndex = -1;
 }
 
-void FakeView::Pick(Control control, int index) { SetItemIndex(control, index); }
+void FakeView::Pick(Control control, int index) {
+  SetItemIndex(control, index);
+}
 
 }  // namespace fakes

@@ -34,7 +34,8 @@ class GenerateBackupTest : public ::testing::Test {
 TEST_F(GenerateBackupTest, WritesAndLaunchesTheBackupScript) {
   const std::string path = NativePath({"copias", "VENDAS.bak"});
   Run("VENDAS", path);
-  EXPECT_EQ(window.MessageTexts(), std::vector<std::string>{"Deseja gerar um backup da base VENDAS?"});
+  EXPECT_EQ(window.MessageTexts(),
+            std::vector<std::string>{"Deseja gerar um backup da base VENDAS?"});
   EXPECT_EQ(window.dialogs.proposedNames, std::vector<std::string>{"VENDAS.bak"});
   EXPECT_EQ(Script(), ScriptText({
                           "OSQL -E -Q \"EXEC SP_DROPDEVICE 'VENDASDEV'\"",
@@ -157,8 +158,7 @@ TEST_F(GenerateBackupTest, TheSaLoginGetsItsPasswordThroughTheEnvironment) {
   Run("VENDAS", NativePath({"b", "x.bak"}));
   const std::string script = Script();
   EXPECT_EQ(script.find("-E"), std::string::npos);
-  EXPECT_NE(script.find("OSQL -USA -Q \"BACKUP DATABASE VENDAS TO VENDASDEV\""),
-            std::string::npos);
+  EXPECT_NE(script.find("OSQL -USA -Q \"BACKUP DATABASE VENDAS TO VENDASDEV\""), std::string::npos);
   EXPECT_EQ(script.find("s3nh@"), std::string::npos);
   ASSERT_EQ(window.system.launches.size(), 1u);
   EXPECT_EQ(window.system.launches[0].environment,

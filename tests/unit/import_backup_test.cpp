@@ -211,8 +211,7 @@ TEST_F(ImportBackupTest, ACredentialStoreThatDoesNotAnswerStopsBeforeWriting) {
   Click("LOJA2", {Answer::kYes});
   EXPECT_TRUE(window.system.writtenScripts.empty());
   ASSERT_EQ(window.dialogs.messages.size(), 2u);
-  EXPECT_NE(window.dialogs.messages[1].text.find("no credential store answers"),
-            std::string::npos);
+  EXPECT_NE(window.dialogs.messages[1].text.find("no credential store answers"), std::string::npos);
 }
 
 TEST_F(ImportBackupTest, WithoutAConnectionOnlyThePlainQuestionIsAsked) {

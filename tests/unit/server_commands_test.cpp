@@ -74,8 +74,8 @@ TEST_F(ServerCommandsTest, ASetDefaultFailureReachesTheDefaultErrorDisplay) {
 
 TEST(DefaultErrorDisplay, AddsAFullStopAfterCharactersSortingAfterIt) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"fim", "fim."}, {"fim.", "fim."}, {"fim!", "fim!"}, {"fim-", "fim-"},
-      {"fim)", "fim)"}, {"fim/", "fim/."}, {"42", "42."}, {"", ""}, {"ação", "ação."},
+      {"fim", "fim."},   {"fim.", "fim."}, {"fim!", "fim!"}, {"fim-", "fim-"},  {"fim)", "fim)"},
+      {"fim/", "fim/."}, {"42", "42."},    {"", ""},         {"ação", "ação."},
   };
   for (const auto& [message, shown] : cases) {
     EXPECT_EQ(shell::DefaultErrorText(message), shown) << message;

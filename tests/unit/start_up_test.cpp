@@ -108,8 +108,7 @@ TEST(StartUp, InitialControlStates) {
   fakes::WindowFixture window;
   window.Start();
   EXPECT_FALSE(window.view.IsVisible(Control::pnlSenha));
-  EXPECT_EQ(window.view[Control::cbbLogin].items,
-            (std::vector<std::string>{"Windows NT", "SA"}));
+  EXPECT_EQ(window.view[Control::cbbLogin].items, (std::vector<std::string>{"Windows NT", "SA"}));
   EXPECT_EQ(window.view.ItemIndex(Control::cbbLogin), 0);
   EXPECT_EQ(window.view.Text(Control::cbbLogin), "Windows NT");
   EXPECT_TRUE(window.view.HasFocus(Control::cbbDatabase));
@@ -151,11 +150,8 @@ TEST(EnablingRule, FollowsTheTrimmedName) {
     std::string text;
     bool present;
   };
-  for (const Case& c : std::vector<Case>{{"", false},
-                                         {"   ", false},
-                                         {"\t", false},
-                                         {"X", true},
-                                         {" x ", true}}) {
+  for (const Case& c :
+       std::vector<Case>{{"", false}, {"   ", false}, {"\t", false}, {"X", true}, {" x ", true}}) {
     window.view.Type(Control::cbbDatabase, c.text);
     window.form->cbbDatabaseChange();
     ExpectActionsEnabled(window.view, c.present);
@@ -189,10 +185,8 @@ TEST(LoginMode, BehavesAsAPickList) {
   fakes::WindowFixture window;
   window.Start();
   const std::vector<LoginStep> steps = {
-      {LoginStep::kPick, 1, "-USA", "SA"},
-      {LoginStep::kType, -1, "-USA", "SA"},
-      {LoginStep::kPick, 0, "-E", "Windows NT"},
-      {LoginStep::kType, -1, "-E", "Windows NT"},
+      {LoginStep::kPick, 1, "-USA", "SA"},       {LoginStep::kType, -1, "-USA", "SA"},
+      {LoginStep::kPick, 0, "-E", "Windows NT"}, {LoginStep::kType, -1, "-E", "Windows NT"},
       {LoginStep::kPick, 1, "-USA", "SA"},
   };
   for (const auto& step : steps) {
