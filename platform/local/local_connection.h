@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/database.h"
+
+namespace platform::local {
+
+class LocalServer;
+
+// A connection to the stand-in server, run in this process. It logs in as the server's
+// administrator (Windows authentication) with master as its current database.
+class LocalConnection final : public platform::Connection {
+ public:
+  LocalConnection();  // on DefaultInstanceFolder()
+  explicit LocalConnection(std::filesystem::path instanceFolder);
+  ~LocalConnection() override;
+
+  // Any non-empty OLE DB connection string; creates the instance on first use.
+  void Open(const std::string& connectionString) override;
+  bool IsConnected() const override;
+  platform::RowSet Fetch(const std::string& statement,
+                         const platform::Parameters& parameters) override;
+  void Execute(const std::string& statement, const platform::Parameters& parameters) override;
+
+ private:
+  LocalServer& Server() const;
+
+  std::filesystem::path instanceFolder_;
+  std::unique_ptr<LocalServer> server_;
+};
+
+}  // namespace platform::local

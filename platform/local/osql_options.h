@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform::local {
+
+// The client's options: -E, -U<login>, -P<password>, -d <database>, -Q "<statement>". Values
+// may follow their letter directly or as the next argument; letters are case-sensitive.
+struct OsqlOptions {
+  bool trusted = false;
+  std::optional<std::string> login;
+  std::optional<std::string> password;
+  std::optional<std::string> database;
+  std::optional<std::string> query;
+};
+
+// A command line the client does not accept; what() is the client's complaint.
+class OsqlUsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The arguments after the program name. Raises OsqlUsageError.
+OsqlOptions ParseOsqlOptions(const std::vector<std::string>& arguments);
+
+// The line the client prints after a usage error.
+extern const char* const kOsqlUsage;
+
+}  // namespace platform::local

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <string>
+
+#include "platform/database.h"
+
+namespace platform::local {
+
+// A message of the server with its number, severity level and state; what() is the text alone.
+class ServerError : public platform::DatabaseError {
+ public:
+  ServerError(int number, int level, int state, const std::string& text);
+
+  int Number() const { return number_; }
+  int Level() const { return level_; }
+  int State() const { return state_; }
+
+ private:
+  int number_;
+  int level_;
+  int state_;
+};
+
+// The server's own messages, in its words and numbers.
+namespace errors {
+ServerError SyntaxNear(const std::string& token);
+ServerError UnclosedQuote(const std::string& text);
+ServerError EmptyName();
+ServerError UnknownProcedure(const std::string& name);
+ServerError MissingArgument(const std::string& procedure, const std::string& parameter);
+ServerError TooManyArguments(const std::string& procedure);
+ServerError NoSuchDatabaseToDrop(const std::string& name);
+ServerError NoSuchDatabase(const std::string& name);
+ServerError SystemDatabase(const std::string& name);
+ServerError DatabaseExists(const std::string& name);
+ServerError FileExists(const std::string& path);
+ServerError CannotCreateFile(const std::string& path, const std::string& reason);
+ServerError BadPhysicalName(const std::string& path);
+ServerError DatabaseNotFoundForProcedure(const std::string& name);
+ServerError NoSuchLogin(const std::string& name);
+ServerError NotAValidLogin(const std::string& name);
+ServerError LoginExists(const std::string& name);
+ServerError UnknownLanguage(const std::string& name);
+ServerError UserExists(const std::string& name);
+ServerError NoSuchRole(const std::string& name);
+ServerError NoSuchUser(const std::string& name);
+ServerError UnknownAction(const std::string& action);
+ServerError AbsentUser(const std::string& name);
+ServerError AbsentLogin(const std::string& name);
+ServerError NoSuchDevice(const std::string& name);
+ServerError DeviceExists(const std::string& name);
+ServerError UnknownDeviceType(const std::string& type);
+ServerError NoBackupDevice(const std::string& name);
+ServerError CannotOpenBackupDevice(const std::string& path);
+ServerError NotABackup(const std::string& path);
+ServerError LogicalFileNotInBackup(const std::string& logicalName, const std::string& database);
+ServerError OtherDatabaseInBackup(const std::string& database);
+ServerError FileInUse(const std::string& path, const std::string& database);
+ServerError CannotRestoreFile(const std::string& logicalName, const std::string& path);
+ServerError LoginFailed(const std::string& login);
+ServerError LockTimeout();
+ServerError CatalogueFailure(const std::string& detail);
+}  // namespace errors
+
+}  // namespace platform::local

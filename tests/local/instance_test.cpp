@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/local/instance.h"
+#include "platform/local/local_server.h"
+#include "platform/local/server_error.h"
+#include "temporary_instance.h"
+
+namespace {
+
+using platform::local::ResolveServerPath;
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedVariable() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(InstanceTest, ServerPathsBecomeFilesOfThisMachine) {
+  const std::filesystem::path instance = "/srv/inst";
+  const std::pair<const char*, const char*> cases[] = {
+      {"/tmp/a b/VENDAS.bak", "/tmp/a b/VENDAS.bak"},
+      {"/x/y\\z", "/x/y/z"},
+      {"C:\\Program Files\\Microsoft SQL Server\\MSSQL\\Data\\V.mdf",
+       "/srv/inst/C/Program Files/Microsoft SQL Server/MSSQL/Data/V.mdf"},
+      {"d:/copias\\v.bak", "/srv/inst/d/copias/v.bak"},
+      {"\\Microsoft SQL Server\\MSSQL\\Data\\V.mdf",
+       "/srv/inst/Microsoft SQL Server/MSSQL/Data/V.mdf"},
+      {"\\\\caixa01\\copias\\v.bak", "/srv/inst/caixa01/copias/v.bak"},
+      {"v.bak", "/srv/inst/v.bak"},
+      {"copias\\..\\v.bak", "/srv/inst/v.bak"},
+  };
+  for (const auto& [given, expected] : cases) {
+    EXPECT_EQ(ResolveServerPath(instance, given), std::filesystem::path(expected)) << given;
+  }
+}
+
+TEST(InstanceTest, DefaultFolderFollowsTheEnvironment) {
+  {
+    ScopedVariable folder("UTILBD_INSTANCE", "/srv/outra");
+    EXPECT_EQ(platform::local::DefaultInstanceFolder(), std::filesystem::path("/srv/outra"));
+  }
+  ScopedVariable unset("UTILBD_INSTANCE", nullptr);
+  const auto folder = platform::local::DefaultInstanceFolder();
+  EXPECT_TRUE(folder.is_absolute()) << folder;
+  EXPECT_EQ(folder.filename(), "instance");
+  EXPECT_EQ(folder.parent_path().filename(), "utilbd");
+  EXPECT_EQ(platform::local::ProgramFilesFolder("/srv/i"),
+            std::filesystem::path("/srv/i/Program Files"));
+}
+
+TEST(InstanceTest, SaHasNoPasswordUnlessOneWasGivenAtCreation) {
+  {
+    ScopedVariable none("UTILBD_SA_PASSWORD", nullptr);
+    test::TemporaryInstance instance;
+    for (const char* password : {"", "sa", "admin"}) {
+      EXPECT_THROW(instance.Server().CheckLogin("SA", password), platform::local::ServerError)
+          << password;
+    }
+  }
+  ScopedVariable given("UTILBD_SA_PASSWORD", "S3nha!");
+  test::TemporaryInstance instance;
+  EXPECT_EQ(instance.Server().CheckLogin("SA", "S3nha!"), "master");
+  EXPECT_THROW(instance.Server().CheckLogin("sa", "s3nha!"), platform::local::ServerError);
+}
+
+TEST(InstanceTest, AnInstanceIsCreatedOnceAndKeptOnReopening) {
+  test::TemporaryInstance instance;
+  instance.Run("DROP DATABASE estoque");
+  platform::local::LocalServer reopened(instance.Folder());
+  EXPECT_EQ(reopened.DatabaseName("vendas"), "Vendas");
+  EXPECT_THROW(reopened.DatabaseName("estoque"), platform::local::ServerError);
+  EXPECT_EQ(reopened.DatabaseName("MSDB"), "msdb");
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+#include "process_run.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+namespace test {
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::vector<std::pair<std::string, std::string>>& environment,
+                         const std::string& workingFolder) {
+  QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+  for (const auto& [name, value] : environment) {
+    variables.insert(QString::fromStdString(name), QString::fromStdString(value));
+  }
+  QStringList list;
+  for (const std::string& argument : arguments) list << QString::fromStdString(argument);
+  QProcess process;
+  process.setProcessEnvironment(variables);
+  if (!workingFolder.empty()) process.setWorkingDirectory(QString::fromStdString(workingFolder));
+  process.start(QString::fromStdString(program), list);
+  process.closeWriteChannel();
+  ProcessResult result;
+  if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
+    ADD_FAILURE() << "could not run " << program;
+    process.kill();
+    process.waitForFinished();
+    return result;
+  }
+  result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  result.out = process.readAllStandardOutput().toStdString();
+  result.err = process.readAllStandardError().toStdString();
+  return result;
+}
+
+}  // namespace test
