@@ -4,7 +4,9 @@
 
 namespace scripts {
 
-// The three script templates: lines separated by CR LF, no line break after the last.
+// The three script templates: lines separated by CR LF, no line break after the last. The line
+// that creates the application login starts with "@", so the console does not echo it: the
+// interpreter shows a line after expanding its variables, and that one carries the password.
 
 inline constexpr std::string_view acmCriaBackup =
     "OSQL PARAMETRO_LOGIN -Q \"EXEC SP_DROPDEVICE #39NOME_BASEDEV#39\"\r\n"
@@ -17,7 +19,7 @@ inline constexpr std::string_view acmCriaBackup =
 #define UTILBD_DATABASE_AND_LOGIN_LINES                                                          \
   "OSQL PARAMETRO_LOGIN -Q \"DROP DATABASE NOME_BASE\"\r\n"                                      \
   "OSQL PARAMETRO_LOGIN -Q \"CREATE DATABASE NOME_BASE\"\r\n"                                    \
-  "OSQL PARAMETRO_LOGIN -Q \"SP_ADDLOGIN \"VELMORA\", \"SENHA_LOGIN\", \"NOME_BASE\", "          \
+  "@OSQL PARAMETRO_LOGIN -Q \"SP_ADDLOGIN \"VELMORA\", \"SENHA_LOGIN\", \"NOME_BASE\", "         \
   "\"BRAZILIAN\"\"\r\n"                                                                          \
   "OSQL PARAMETRO_LOGIN -d NOME_BASE -Q \"SP_ADDUSER \"VELMORA\"\"\r\n"                          \
   "OSQL PARAMETRO_LOGIN -d NOME_BASE -Q \"SP_ADDROLEMEMBER \"DB_OWNER\", \"VELMORA\"\"\r\n"      \

@@ -27,7 +27,7 @@ std::string RecreateLines() {
   return std::string(
              "OSQL -E -Q \"DROP DATABASE VENDAS\"\r\n"
              "OSQL -E -Q \"CREATE DATABASE VENDAS\"\r\n"
-             "OSQL -E -Q \"SP_ADDLOGIN \"VELMORA\", \"%UTILBD_LOGIN_PASSWORD%\", \"VENDAS\", "
+             "@OSQL -E -Q \"SP_ADDLOGIN \"VELMORA\", \"%UTILBD_LOGIN_PASSWORD%\", \"VENDAS\", "
              "\"BRAZILIAN\"\"\r\n"
              "OSQL -E -d VENDAS -Q \"SP_ADDUSER \"VELMORA\"\"\r\n") +
          kRoleLines;

@@ -35,7 +35,7 @@ TEST_F(CreateEmptyDatabaseTest, WritesAndLaunchesTheScript) {
   const std::string login = "OSQL -USA";
   expected += login + " -Q \"DROP DATABASE NOVA\"\r\n";
   expected += login + " -Q \"CREATE DATABASE NOVA\"\r\n";
-  expected += login +
+  expected += "@" + login +
               " -Q \"SP_ADDLOGIN \"VELMORA\", \"%UTILBD_LOGIN_PASSWORD%\", \"NOVA\", "
               "\"BRAZILIAN\"\"\r\n";
   expected += login + " -d NOVA -Q \"SP_ADDUSER \"VELMORA\"\"\r\n";

@@ -51,7 +51,7 @@ std::vector<std::string> DatabaseAndLoginLines(const std::string& name) {
   std::vector<std::string> lines = {
       "OSQL -E -Q \"DROP DATABASE " + name + "\"",
       "OSQL -E -Q \"CREATE DATABASE " + name + "\"",
-      "OSQL -E -Q \"SP_ADDLOGIN \"VELMORA\", \"%UTILBD_LOGIN_PASSWORD%\", \"" + name +
+      "@OSQL -E -Q \"SP_ADDLOGIN \"VELMORA\", \"%UTILBD_LOGIN_PASSWORD%\", \"" + name +
           "\", \"BRAZILIAN\"\"",
       "OSQL -E -d " + name + " -Q \"SP_ADDUSER \"VELMORA\"\"",
   };

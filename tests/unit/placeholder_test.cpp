@@ -66,7 +66,7 @@ TEST(Templates, LinesAndLineBreaks) {
   empty.push_back("PAUSE");
   EXPECT_EQ(Lines(scripts::acmCriaBaseVazia), empty);
   EXPECT_EQ(restore[2],
-            "OSQL PARAMETRO_LOGIN -Q \"SP_ADDLOGIN \"VELMORA\", \"SENHA_LOGIN\", \"NOME_BASE\", "
+            "@OSQL PARAMETRO_LOGIN -Q \"SP_ADDLOGIN \"VELMORA\", \"SENHA_LOGIN\", \"NOME_BASE\", "
             "\"BRAZILIAN\"\"");
   EXPECT_EQ(restore[11],
             "OSQL PARAMETRO_LOGIN -Q \"RESTORE DATABASE NOME_BASE FROM DISK = 'CAMINHO_BASE' "

@@ -1,0 +1,263 @@
+// Whole operations: the window's rules write a real script, utilbd-cmd runs it with utilbd-osql
+// against a fresh stand-in instance, and the server is checked afterwards.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+
+#include "fake_application.h"
+#include "fake_dialogs.h"
+#include "fake_settings.h"
+#include "fake_view.h"
+#include "platform/local/catalogue.h"
+#include "platform/local/database_payload.h"
+#include "platform/local/instance.h"
+#include "platform/local/local_connection.h"
+#include "platform/local/local_server.h"
+#include "script_running_system.h"
+#include "shell/frm_util_bd.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Answer;
+using platform::Control;
+using platform::Key;
+
+const std::set<std::string> kSevenRoles = {"DB_OWNER",         "DB_DATAREADER",    "DB_DATAWRITER",
+                                           "DB_ACCESSADMIN",   "DB_SECURITYADMIN", "DB_DDLADMIN",
+                                           "DB_BACKUPOPERATOR"};
+
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
+
+// One run of the program: the window's rules on the real stand-in and a script-running system.
+struct ProgramRun {
+  ProgramRun(const fs::path& executableFolder, const fs::path& instance)
+      : system(executableFolder, instance), connection(instance) {
+    dialogs.application = &application;
+  }
+
+  void Start(std::vector<std::string> arguments = {}) {
+    application.arguments = std::move(arguments);
+    form = std::make_unique<shell::TfrmUtilBD>(ports);
+    form->FormCreate();
+    view.showing = !application.TerminationRequested();
+  }
+
+  fakes::FakeView view;
+  fakes::FakeDialogs dialogs;
+  fakes::FakeApplication application;
+  fakes::FakeSettings settings;
+  e2e::ScriptRunningSystem system;
+  platform::local::LocalConnection connection;
+  platform::Ports ports{view, dialogs, application, system, settings, connection};
+  std::unique_ptr<shell::TfrmUtilBD> form;
+};
+
+class OperationsEndToEnd : public ::testing::Test {
+ protected:
+  OperationsEndToEnd()
+      : instance(fs::path(folder.path().toStdString()) / "instance"),
+        program(fs::path(folder.path().toStdString()) / "app"),
+        backups(fs::path(folder.path().toStdString()) / "copias") {
+    fs::create_directories(program);
+    fs::create_directories(backups);
+  }
+
+  std::unique_ptr<ProgramRun> Run() {
+    auto run = std::make_unique<ProgramRun>(program, instance);
+    run->Start();
+    return run;
+  }
+
+  void Backup(const std::string& name, const fs::path& file) {
+    auto run = Run();
+    run->view.Type(Control::cbbDatabase, name);
+    run->dialogs.answers = {Answer::kYes};
+    run->dialogs.fileChoice = file.string();
+    run->form->btnGerarClick();
+    ASSERT_EQ(run->system.launched.size(), 1u) << run->system.output;
+    ASSERT_EQ(run->system.exitCode, 0) << run->system.output;
+  }
+
+  void CreateEmpty(const std::string& name) {
+    auto run = Run();
+    run->view.Type(Control::cbbDatabase, name);
+    run->dialogs.answers = {Answer::kYes};
+    run->form->btnBaseVaziaClick();
+    ASSERT_EQ(run->system.launched.size(), 1u) << run->system.output;
+  }
+
+  // A database of the application, with its login, holding the payload.
+  void CreateApplicationDatabase(const std::string& name, const std::string& payload) {
+    CreateEmpty(name);
+    platform::local::WriteDatabasePayload(instance, name, payload);
+  }
+
+  void Restore(const std::string& name, const fs::path& file) {
+    auto run = Run();
+    run->view.Type(Control::cbbDatabase, name);
+    run->dialogs.answers = {Answer::kYes};
+    run->dialogs.fileChoice = file.string();
+    run->form->btnImportaClick();
+    ASSERT_EQ(run->system.launched.size(), 1u) << run->system.output;
+  }
+
+  void ExpectApplicationLogin(const std::string& database) {
+    platform::local::Catalogue catalogue(instance);
+    const auto login = catalogue.FindLogin("VELMORA");
+    ASSERT_TRUE(login.has_value());
+    EXPECT_EQ(Upper(login->language), "BRAZILIAN");
+    const auto user = catalogue.FindUser(database, "VELMORA");
+    ASSERT_TRUE(user.has_value()) << database;
+    EXPECT_EQ(user->loginSid, login->sid) << "the user belongs to the login";
+    std::set<std::string> roles;
+    for (const auto& member : catalogue.RoleMembers(database)) {
+      if (Upper(member.member) == "VELMORA") roles.insert(Upper(member.role));
+    }
+    EXPECT_EQ(roles, kSevenRoles);
+    platform::local::LocalServer server(instance);
+    EXPECT_NO_THROW(server.CheckLogin("VELMORA", "Segredo1"));
+  }
+
+  bool Exists(const std::string& database) {
+    return platform::local::Catalogue(instance).FindDatabase(database).has_value();
+  }
+
+  QTemporaryDir folder;
+  fs::path instance;
+  fs::path program;
+  fs::path backups;
+};
+
+TEST_F(OperationsEndToEnd, BackupThenRestoreIntoANewNameGivesBackThePayload) {
+  CreateApplicationDatabase("ORIGEM", "pedidos de março: 42");
+
+  Backup("ORIGEM", backups / "ORIGEM");
+  ASSERT_TRUE(fs::exists(backups / "ORIGEM.bak")) << "the .bak extension is added";
+  EXPECT_TRUE(fs::exists(program / "GeraCpa.bat"));
+
+  Restore("LOJA2", backups / "ORIGEM.bak");
+  ASSERT_TRUE(Exists("LOJA2"));
+  EXPECT_EQ(platform::local::ReadDatabasePayload(instance, "LOJA2"), "pedidos de março: 42");
+  const auto data =
+      platform::local::ProgramFilesFolder(instance) / "Microsoft SQL Server" / "MSSQL" / "Data";
+  EXPECT_TRUE(fs::exists(data / "LOJA2.mdf"));
+  EXPECT_TRUE(fs::exists(data / "LOJA2.LDF"));
+  ExpectApplicationLogin("LOJA2");
+  EXPECT_EQ(platform::local::ReadDatabasePayload(instance, "ORIGEM"), "pedidos de março: 42");
+}
+
+TEST_F(OperationsEndToEnd, RestoreOverAnExistingDatabaseReplacesIt) {
+  CreateApplicationDatabase("ORIGEM", "versão antiga");
+  Backup("ORIGEM", backups / "v.bak");
+  platform::local::WriteDatabasePayload(instance, "ORIGEM", "versão nova");
+  Restore("ORIGEM", backups / "v.bak");
+  EXPECT_EQ(platform::local::ReadDatabasePayload(instance, "ORIGEM"), "versão antiga");
+  ExpectApplicationLogin("ORIGEM");
+}
+
+TEST_F(OperationsEndToEnd, ASecondBackupToTheSameFileSetsTheFirstAside) {
+  platform::local::LocalConnection(instance).Open("Data Source=here");
+  platform::local::WriteDatabasePayload(instance, "Vendas", "primeira");
+  Backup("VENDAS", backups / "v.bak");
+  platform::local::WriteDatabasePayload(instance, "Vendas", "segunda");
+  Backup("VENDAS", backups / "v.bak");
+
+  std::vector<fs::path> setAside;
+  for (const auto& entry : fs::directory_iterator(backups)) {
+    if (entry.path().filename().string().rfind("Old_", 0) == 0) setAside.push_back(entry.path());
+  }
+  ASSERT_EQ(setAside.size(), 1u);
+  EXPECT_EQ(setAside[0].filename().string().substr(23), "_v.bak");
+
+  Restore("NOVA", backups / "v.bak");
+  EXPECT_EQ(platform::local::ReadDatabasePayload(instance, "NOVA"), "segunda")
+      << "the new file holds only the new backup";
+  Restore("ANTIGA", setAside[0]);
+  EXPECT_EQ(platform::local::ReadDatabasePayload(instance, "ANTIGA"), "primeira");
+}
+
+TEST_F(OperationsEndToEnd, AnEmptyDatabaseGetsTheApplicationLogin) {
+  auto run = Run();
+  run->view.Type(Control::cbbDatabase, "NOVA");
+  run->dialogs.answers = {Answer::kYes};
+  run->form->btnBaseVaziaClick();
+  ASSERT_EQ(run->system.launched.size(), 1u);
+  EXPECT_TRUE(run->application.TerminationRequested());
+  ASSERT_TRUE(Exists("NOVA")) << run->system.output;
+  EXPECT_EQ(platform::local::ReadDatabasePayload(instance, "NOVA"), "");
+  ExpectApplicationLogin("NOVA");
+  EXPECT_EQ(run->system.output.find("Segredo1"), std::string::npos);
+}
+
+TEST_F(OperationsEndToEnd, TheSaLoginRunsTheScriptWithItsPassword) {
+  qputenv("UTILBD_SA_PASSWORD", "S4-senha");
+  auto run = Run();
+  qunsetenv("UTILBD_SA_PASSWORD");
+  run->settings.saPassword = "S4-senha";
+  run->view.Pick(Control::cbbLogin, 1);
+  run->form->cbbLoginChange();
+  run->view.Type(Control::cbbDatabase, "NOVA");
+  run->dialogs.answers = {Answer::kYes};
+  run->form->btnBaseVaziaClick();
+  ASSERT_TRUE(Exists("NOVA")) << run->system.output;
+  std::ifstream script(program / "GeraBaseVazia.bat", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(script)), {});
+  EXPECT_EQ(text.find("S4-senha"), std::string::npos);
+  EXPECT_NE(text.find("OSQL -USA -Q"), std::string::npos);
+}
+
+TEST_F(OperationsEndToEnd, CommandLineImportRestoresIntoTheTypedName) {
+  CreateApplicationDatabase("ORIGEM", "itens");
+  Backup("ORIGEM", backups / "estoque.bak");
+
+  ProgramRun run(program, instance);
+  run.dialogs.inputValue = "loja_3";
+  run.Start({(backups / "estoque.bak").string()});
+  EXPECT_TRUE(run.application.TerminationRequested());
+  EXPECT_FALSE(run.view.showing);
+  EXPECT_TRUE(run.dialogs.messages.empty());
+  ASSERT_TRUE(fs::exists(program / "ImportaBase.bat"));
+  EXPECT_EQ(platform::local::ReadDatabasePayload(instance, "LOJA_3"), "itens");
+  ExpectApplicationLogin("LOJA_3");
+}
+
+TEST_F(OperationsEndToEnd, TheDefaultDatabaseAndTheDropRunOnTheServer) {
+  CreateEmpty("NOVA");
+  auto run = Run();
+  ASSERT_EQ(run->view[Control::cbbDatabase].items,
+            (std::vector<std::string>{"ESTOQUE", "NOVA", "VENDAS"}));
+  run->view.Pick(Control::cbbDatabase, 0);
+  run->dialogs.answers = {Answer::kYes};
+  run->form->mnuSetDefaultDatabaseClick();
+  EXPECT_EQ(platform::local::Catalogue(instance).FindLogin("VELMORA")->defaultDatabase, "estoque");
+
+  run->view.Pick(Control::cbbDatabase, 1);
+  run->form->mnuDropDatabaseClick();
+  run->view.SetText(Control::edtSenha, "apagar");
+  run->form->FormKeyDown(Key::kEnter);
+  run->form->FormKeyUp(Key::kEnter);
+  EXPECT_FALSE(Exists("NOVA"));
+  EXPECT_EQ(run->view[Control::cbbDatabase].items, (std::vector<std::string>{"ESTOQUE", "VENDAS"}));
+  EXPECT_EQ(run->dialogs.messages.back().text, "Database apagado com sucesso.");
+
+  run->view.Type(Control::cbbDatabase, "NADA]; DROP DATABASE VENDAS --");
+  run->form->mnuDropDatabaseClick();
+  run->view.SetText(Control::edtSenha, "APAGAR");
+  run->form->FormKeyDown(Key::kEnter);
+  run->form->FormKeyUp(Key::kEnter);
+  EXPECT_TRUE(Exists("Vendas"));
+  EXPECT_EQ(run->dialogs.messages.back().kind, platform::MessageKind::kError);
+  EXPECT_TRUE(run->view.IsVisible(Control::pnlSenha));
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#include "script_running_system.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include "platform/local/instance.h"
+
+namespace e2e {
+
+ScriptRunningSystem::ScriptRunningSystem(std::filesystem::path executableFolder,
+                                         std::filesystem::path instance)
+    : executableFolder_(std::move(executableFolder)),
+      instance_(std::move(instance)),
+      os_(platform::local::ProgramFilesFolder(instance_).string()) {}
+
+void ScriptRunningSystem::LaunchScript(const std::string& path,
+                                       const platform::Environment& environment) {
+  launched.push_back(path);
+  QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+  variables.insert(QStringLiteral("UTILBD_INSTANCE"), QString::fromStdString(instance_.string()));
+  for (const auto& [name, value] : environment) {
+    variables.insert(QString::fromStdString(name), QString::fromStdString(value));
+  }
+  QProcess process;
+  process.setProcessEnvironment(variables);
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.start(QStringLiteral(UTILBD_CMD_PATH), {QString::fromStdString(path)});
+  process.waitForFinished(60000);
+  output = process.readAll().toStdString();
+  exitCode = process.exitCode();
+}
+
+}  // namespace e2e

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/os/os_system.h"
+#include "platform/system.h"
+
+namespace e2e {
+
+// The real operating-system services, except that the executable lives in a test folder and a
+// launched script runs to its end in utilbd-cmd before LaunchScript returns, so a test can look
+// at the server afterwards.
+class ScriptRunningSystem final : public platform::System {
+ public:
+  ScriptRunningSystem(std::filesystem::path executableFolder, std::filesystem::path instance);
+
+  std::string ComputerName() override { return os_.ComputerName(); }
+  std::string ProgramFilesDir() override { return os_.ProgramFilesDir(); }
+  std::string ExecutablePath() override { return (executableFolder_ / "utilbd").string(); }
+  platform::LocalDateTime Now() override { return os_.Now(); }
+  bool FileExists(const std::string& path) override { return os_.FileExists(path); }
+  void RenameNoReplace(const std::string& from, const std::string& to) override {
+    os_.RenameNoReplace(from, to);
+  }
+  void WriteScript(const std::string& path, const std::string& text) override {
+    os_.WriteScript(path, text);
+  }
+  void LaunchScript(const std::string& path, const platform::Environment& environment) override;
+
+  // What the last script printed, and its exit code.
+  std::string output;
+  int exitCode = -1;
+  std::vector<std::string> launched;
+
+ private:
+  std::filesystem::path executableFolder_;
+  std::filesystem::path instance_;
+  platform::os::OsSystem os_;
+};
+
+}  // namespace e2e
