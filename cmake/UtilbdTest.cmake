@@ -1,11 +1,14 @@
-# utilbd_add_test(NAME SOURCES src... LIBS lib... [LABELS label...] [ENVIRONMENT VAR=value...])
+# utilbd_add_test(NAME SOURCES src... LIBS lib... [LABELS label...] [ENVIRONMENT VAR=value...]
+#                 [RESOURCE_LOCK name])
 # Builds one GoogleTest executable and registers its cases with CTest. Every test runs offscreen,
-# with QStandardPaths' test mode set by the test main and a fresh HOME of its own.
+# with QStandardPaths' test mode set by the test main and a HOME of its executable's own. Cases
+# that share state outside their process (a settings file, the keyring) name one RESOURCE_LOCK,
+# so CTest never runs two of them at once.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
 function(utilbd_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE utilbd_options ${ARG_LIBS} GTest::gtest GTest::gmock)
   set(test_home ${CMAKE_CURRENT_BINARY_DIR}/${name}.home)
@@ -15,5 +18,6 @@ function(utilbd_add_test name)
     PROPERTIES
       LABELS "${ARG_LABELS}"
       TIMEOUT 120
+      RESOURCE_LOCK "${ARG_RESOURCE_LOCK}"
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${test_home};XDG_CONFIG_HOME=${test_home}/.config;XDG_DATA_HOME=${test_home}/.local/share;${ARG_ENVIRONMENT}")
 endfunction()

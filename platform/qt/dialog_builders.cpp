@@ -38,9 +38,15 @@ QString SuffixOf(const std::string& defaultExtension) {
 std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* owner, platform::MessageKind kind,
                                              const std::string& text) {
   const bool question = kind == platform::MessageKind::kQuestion;
+  // A carriage return breaks the line, as in the system's own messages; names and server
+  // messages are shown as they are, never read as markup.
+  QString shown = QString::fromStdString(text);
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+      .replace(QLatin1Char('\r'), QLatin1Char('\n'));
   auto box = std::make_unique<QMessageBox>(
-      IconOf(kind), QGuiApplication::applicationDisplayName(), QString::fromStdString(text),
+      IconOf(kind), QGuiApplication::applicationDisplayName(), shown,
       question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
+  box->setTextFormat(Qt::PlainText);
   if (question) {
     box->setDefaultButton(QMessageBox::Yes);
     box->setEscapeButton(QMessageBox::No);

@@ -89,6 +89,13 @@ TEST_F(Dialogs, MessageBoxesHaveTheirKindsButtonsAndTheTitle) {
   }
 }
 
+TEST_F(Dialogs, MessageTextIsPlainWithCarriageReturnsAsLineBreaks) {
+  const auto box = BuildMessageBox(&owner, platform::MessageKind::kQuestion,
+                                   "A base <b>X</b> já existe?\rTodos os dados.\r\nFim");
+  EXPECT_EQ(box->textFormat(), Qt::PlainText);
+  EXPECT_EQ(box->text(), u"A base <b>X</b> já existe?\nTodos os dados.\nFim"_s);
+}
+
 TEST_F(Dialogs, ShowMessageReturnsTheButtonPressed) {
   WhenModalShows([](QWidget& box) { QTest::keyClick(&box, Qt::Key_Return); });
   EXPECT_EQ(dialogs.ShowMessage(MessageKind::kQuestion, "Confirma?"), Answer::kYes);
