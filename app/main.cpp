@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
   QApplication qtApplication(argc, argv);
   QCoreApplication::setOrganizationName(QStringLiteral("utilbd"));
   QCoreApplication::setApplicationName(QStringLiteral("utilbd"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(UTILBD_VERSION));
   QTranslator translator;
   InstallQtTranslation(qtApplication, translator);
 
