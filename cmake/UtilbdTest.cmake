@@ -15,6 +15,7 @@ function(utilbd_add_test name)
   file(MAKE_DIRECTORY ${test_home})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES
     PROPERTIES
       LABELS "${ARG_LABELS}"
       TIMEOUT 120
