@@ -17,7 +17,4 @@ struct ScriptContext {
   std::string backupFileArg;
 };
 
-// The database name: the box's text as it stands.
-std::string DatabaseName(const ScriptContext& context);
-
 }  // namespace scripts

@@ -13,6 +13,9 @@ namespace scripts {
 void RunScriptOperation(const ScriptContext& context, const std::function<bool()>& confirm,
                         const std::function<void()>& run);
 
+// The database name: the box's text as it stands.
+std::string DatabaseName(const ScriptContext& context);
+
 // Shows the name rule and returns false when the name cannot be carried by a script.
 bool CheckScriptableName(const ScriptContext& context);
 

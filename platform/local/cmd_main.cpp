@@ -10,8 +10,8 @@
 #include <iostream>
 #include <iterator>
 
+#include "common/windows_1252.h"
 #include "platform/local/batch_runner.h"
-#include "platform/local/windows1252.h"
 
 #ifdef _WIN32
 #include <conio.h>
@@ -87,6 +87,6 @@ int main(int argc, char* argv[]) {
   const platform::local::BatchHost host{Variable,   RunClient,
                                         WaitForKey, std::cout,
                                         std::cerr,  std::filesystem::current_path().string()};
-  return platform::local::RunBatchText(platform::local::Windows1252ToUtf8(bytes),
+  return platform::local::RunBatchText(common::Windows1252ToUtf8(bytes),
                                        std::vector<std::string>(argv + 1, argv + argc), host);
 }

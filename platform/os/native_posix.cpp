@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
+#include "common/windows_1252.h"
 #include "platform/os/native.h"
 #include "platform/os/script_launch.h"
-#include "platform/os/windows_1252.h"
 
 namespace platform::os::native {
 
@@ -28,7 +28,7 @@ std::string ExecutablePath() {
 }
 
 std::string ToScriptCodePage(const std::string& utf8) {
-  return ToWindows1252(utf8);
+  return common::Utf8ToWindows1252(utf8);
 }
 
 void LaunchScript(const std::string& executablePath, const std::string& scriptPath,

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 
+#include "common/text.h"
 #include "fake_application.h"
 #include "fake_dialogs.h"
 #include "fake_settings.h"
@@ -31,12 +31,6 @@ using platform::Key;
 const std::set<std::string> kSevenRoles = {"DB_OWNER",         "DB_DATAREADER",    "DB_DATAWRITER",
                                            "DB_ACCESSADMIN",   "DB_SECURITYADMIN", "DB_DDLADMIN",
                                            "DB_BACKUPOPERATOR"};
-
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
 
 // One run of the program: the window's rules on the real stand-in and a script-running system.
 struct ProgramRun {
@@ -115,13 +109,15 @@ class OperationsEndToEnd : public ::testing::Test {
     platform::local::Catalogue catalogue(instance);
     const auto login = catalogue.FindLogin("VELMORA");
     ASSERT_TRUE(login.has_value());
-    EXPECT_EQ(Upper(login->language), "BRAZILIAN");
+    EXPECT_EQ(common::UpperCase(login->language), "BRAZILIAN");
     const auto user = catalogue.FindUser(database, "VELMORA");
     ASSERT_TRUE(user.has_value()) << database;
     EXPECT_EQ(user->loginSid, login->sid) << "the user belongs to the login";
     std::set<std::string> roles;
     for (const auto& member : catalogue.RoleMembers(database)) {
-      if (Upper(member.member) == "VELMORA") roles.insert(Upper(member.role));
+      if (common::UpperCase(member.member) == "VELMORA") {
+        roles.insert(common::UpperCase(member.role));
+      }
     }
     EXPECT_EQ(roles, kSevenRoles);
     platform::local::LocalServer server(instance);

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <stdexcept>
 
+#include "common/text.h"
 #include "platform/qt/event_guard.h"
 #include "platform/qt/qt_main_view.h"
 #include "recording_events.h"
@@ -22,10 +23,6 @@ using namespace Qt::StringLiterals;
 using platform::Control;
 using platform::qt::QtMainView;
 using Calls = std::vector<std::string>;
-
-char32_t AsciiUpper(char32_t character) {
-  return character >= U'a' && character <= U'z' ? character - U'a' + U'A' : character;
-}
 
 class MainViewEvents : public ::testing::Test {
  protected:
@@ -48,7 +45,7 @@ class MainViewEvents : public ::testing::Test {
 };
 
 TEST_F(MainViewEvents, TypedCharactersReachTheBoxAsTheSubscriberReturnsThem) {
-  events.replaceTyped = AsciiUpper;
+  events.replaceTyped = [](char32_t c) { return common::UpperCase(c); };
   QWidget* box = Focus(Control::cbbDatabase);
   QTest::keyClicks(box, u"vendas "_s);
   QTest::sendKeyEvent(QTest::Click, box, Qt::Key_Ccedilla, u"ç"_s, Qt::NoModifier);
@@ -64,7 +61,7 @@ TEST_F(MainViewEvents, ACharacterReplacedByNulIsDropped) {
 }
 
 TEST_F(MainViewEvents, APasteKeepsItsCaseAndRaisesTheChange) {
-  events.replaceTyped = AsciiUpper;
+  events.replaceTyped = [](char32_t c) { return common::UpperCase(c); };
   QApplication::clipboard()->setText(u"vendas"_s);
   QTest::keyClick(Focus(Control::cbbDatabase), Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(view.Text(Control::cbbDatabase), "vendas");
@@ -216,15 +213,6 @@ TEST_F(MainViewEvents, AnEscapedErrorIsShownInAnErrorBoxWithTheTitle) {
   EXPECT_EQ(shownTitle, QStringLiteral("Utilitário de banco de dados - MSDE"));
   EXPECT_EQ(shownText, u"Falha no servidor.");
   EXPECT_TRUE(view.IsShowing());
-}
-
-TEST(UnhandledErrorText, AppendsAFullStopAfterCharactersSortingAfterIt) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"Falha", "Falha."},       {"Falha.", "Falha."}, {"Falha!", "Falha!"}, {"", ""},
-      {"código 7", "código 7."}, {"Ação", "Ação."}};
-  for (const auto& [message, shown] : cases) {
-    EXPECT_EQ(platform::qt::UnhandledErrorText(message), QString::fromUtf8(shown)) << message;
-  }
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include "common/text.h"
 #include "platform/local/batch_expansion.h"
 #include "platform/local/crt_arguments.h"
-#include "platform/local/windows1252.h"
 
 namespace {
 
@@ -57,12 +56,6 @@ TEST(CrtArgumentsTest, SplitsByTheCRuntimeRules) {
   for (const auto& [tail, expected] : cases) {
     EXPECT_EQ(SplitCrtArguments(tail), expected) << tail;
   }
-}
-
-TEST(Windows1252Test, ConvertsEveryByteToUtf8) {
-  EXPECT_EQ(platform::local::Windows1252ToUtf8("Importa\xe7\xe3o \x80 \x93x\x94 \x81"),
-            "Importação € “x” \xc2\x81");
-  EXPECT_EQ(platform::local::Windows1252ToUtf8("plain\r\n"), "plain\r\n");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/default_error_display.h"
+#include "common/error_text.h"
 #include "window_fixture.h"
 
 namespace {
@@ -74,11 +74,12 @@ TEST_F(ServerCommandsTest, ASetDefaultFailureReachesTheDefaultErrorDisplay) {
 
 TEST(DefaultErrorDisplay, AddsAFullStopAfterCharactersSortingAfterIt) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"fim", "fim."},   {"fim.", "fim."}, {"fim!", "fim!"}, {"fim-", "fim-"},  {"fim)", "fim)"},
-      {"fim/", "fim/."}, {"42", "42."},    {"", ""},         {"ação", "ação."},
+      {"fim", "fim."},   {"fim.", "fim."},          {"fim!", "fim!"}, {"fim-", "fim-"},
+      {"fim)", "fim)"},  {"fim/", "fim/."},         {"42", "42."},    {"", ""},
+      {"ação", "ação."}, {"código 7", "código 7."},
   };
   for (const auto& [message, shown] : cases) {
-    EXPECT_EQ(shell::DefaultErrorText(message), shown) << message;
+    EXPECT_EQ(common::DefaultErrorText(message), shown) << message;
   }
 }
 

@@ -1,9 +1,10 @@
-#include "platform/os/windows_1252.h"
+#include "common/windows_1252.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 
-namespace platform::os {
+namespace common {
 namespace {
 
 constexpr char32_t kInvalid = 0xFFFFFFFF;
@@ -64,9 +65,28 @@ char ToByte(char32_t character) {
   return '?';
 }
 
+char32_t FromByte(unsigned char byte) {
+  if (byte < 0x80 || byte > 0x9F) return byte;
+  const char32_t special = kSpecials[byte - 0x80];
+  return special != 0 ? special : byte;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
 }  // namespace
 
-std::string ToWindows1252(std::string_view utf8) {
+std::string Utf8ToWindows1252(std::string_view utf8) {
   std::string result;
   result.reserve(utf8.size());
   std::size_t pos = 0;
@@ -74,4 +94,11 @@ std::string ToWindows1252(std::string_view utf8) {
   return result;
 }
 
-}  // namespace platform::os
+std::string Windows1252ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char byte : text) AppendUtf8(out, FromByte(static_cast<unsigned char>(byte)));
+  return out;
+}
+
+}  // namespace common

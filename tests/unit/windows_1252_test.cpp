@@ -1,10 +1,9 @@
-#include "platform/os/windows_1252.h"
+#include "common/windows_1252.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace platform::os {
 namespace {
 
 struct ConversionCase {
@@ -12,14 +11,14 @@ struct ConversionCase {
   std::string expected;
 };
 
-class Windows1252Test : public testing::TestWithParam<ConversionCase> {};
+class Utf8ToWindows1252Test : public testing::TestWithParam<ConversionCase> {};
 
-TEST_P(Windows1252Test, Converts) {
-  EXPECT_EQ(ToWindows1252(GetParam().utf8), GetParam().expected);
+TEST_P(Utf8ToWindows1252Test, Converts) {
+  EXPECT_EQ(common::Utf8ToWindows1252(GetParam().utf8), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Windows1252Test,
+    Cases, Utf8ToWindows1252Test,
     testing::Values(
         ConversionCase{"OSQL -E -Q \"BACKUP\"\r\n", "OSQL -E -Q \"BACKUP\"\r\n"},
         ConversionCase{std::string("a\0b", 3), std::string("a\0b", 3)},
@@ -37,5 +36,10 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"\xED\xA0\x80", "???"}, ConversionCase{"\xFF", "?"},
         ConversionCase{"\xF4\x90\x80\x80", "????"}, ConversionCase{"", ""}));
 
+TEST(Windows1252Test, ConvertsEveryByteToUtf8) {
+  EXPECT_EQ(common::Windows1252ToUtf8("Importa\xe7\xe3o \x80 \x93x\x94 \x81"),
+            "Importação € “x” \xc2\x81");
+  EXPECT_EQ(common::Windows1252ToUtf8("plain\r\n"), "plain\r\n");
+}
+
 }  // namespace
-}  // namespace platform::os
