@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/local/instance.h"
+#include "platform/local/storage/instance.h"
 #include "platform/local/local_connection.h"
 #include "platform/os/os_system.h"
 #include "platform/ports.h"

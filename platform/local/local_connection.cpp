@@ -1,8 +1,8 @@
 #include "platform/local/local_connection.h"
 
 #include "common/text.h"
-#include "platform/local/instance.h"
-#include "platform/local/local_server.h"
+#include "platform/local/storage/instance.h"
+#include "platform/local/engine/local_server.h"
 
 namespace platform::local {
 

@@ -4,7 +4,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 
-#include "platform/local/instance.h"
+#include "platform/local/storage/instance.h"
 
 namespace e2e {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "common/text.h"
-#include "platform/local/batch_expansion.h"
-#include "platform/local/crt_arguments.h"
+#include "platform/local/cmd/batch_expansion.h"
+#include "platform/local/cmd/crt_arguments.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <thread>
 
-#include "platform/local/catalogue.h"
-#include "platform/local/instance.h"
-#include "platform/local/local_server.h"
-#include "platform/local/server_error.h"
-#include "platform/local/sqlite_database.h"
+#include "platform/local/storage/catalogue.h"
+#include "platform/local/storage/instance.h"
+#include "platform/local/engine/local_server.h"
+#include "platform/local/engine/server_error.h"
+#include "platform/local/storage/sqlite_database.h"
 #include "temporary_instance.h"
 
 namespace {

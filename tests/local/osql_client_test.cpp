@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/local/osql_options.h"
+#include "platform/local/client/osql_options.h"
 #include "process_run.h"
 #include "temporary_instance.h"
 

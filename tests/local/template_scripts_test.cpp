@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/local/catalogue.h"
-#include "platform/local/database_payload.h"
-#include "platform/local/instance.h"
+#include "platform/local/storage/catalogue.h"
+#include "platform/local/storage/database_payload.h"
+#include "platform/local/storage/instance.h"
 #include "process_run.h"
 #include "temporary_instance.h"
 

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "platform/local/server_error.h"
+#include "platform/local/engine/server_error.h"
 
 namespace test {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/local/local_server.h"
+#include "platform/local/engine/local_server.h"
 
 namespace test {
 

@@ -1,0 +1,67 @@
+#include "platform/local/client/osql_output.h"
+
+#include <QString>
+#include <QSysInfo>
+#include <algorithm>
+
+#include "common/text.h"
+
+namespace platform::local {
+
+namespace {
+
+constexpr const char* kNull = "NULL";
+
+std::string Padded(const std::string& text, std::size_t width) {
+  return text + std::string(width - std::min(width, text.size()), ' ');
+}
+
+std::string TableLine(const std::vector<std::string>& cells,
+                      const std::vector<std::size_t>& widths) {
+  std::string line;
+  for (std::size_t i = 0; i < cells.size(); ++i) line += " " + Padded(cells[i], widths[i]);
+  return line + "\n";
+}
+
+std::string FormatRows(const platform::RowSet& rows) {
+  const std::size_t columnCount = rows.columns.size();
+  std::vector<std::size_t> widths(columnCount);
+  std::vector<std::vector<std::string>> cells;
+  for (const auto& row : rows.rows) {
+    std::vector<std::string> line;
+    for (const auto& value : row) line.push_back(value.value_or(kNull));
+    cells.push_back(std::move(line));
+  }
+  std::vector<std::string> dashes;
+  for (std::size_t i = 0; i < columnCount; ++i) {
+    widths[i] = rows.columns[i].size();
+    for (const auto& line : cells) widths[i] = std::max(widths[i], line[i].size());
+    dashes.push_back(std::string(widths[i], '-'));
+  }
+  std::string text = TableLine(rows.columns, widths) + TableLine(dashes, widths);
+  for (const auto& line : cells) text += TableLine(line, widths);
+  const std::size_t count = rows.rows.size();
+  return text + "\n(" + std::to_string(count) + (count == 1 ? " row" : " rows") + " affected)\n";
+}
+
+}  // namespace
+
+std::string FormatServerError(const ServerError& error, const std::string& serverName) {
+  return "Msg " + std::to_string(error.Number()) + ", Level " + std::to_string(error.Level()) +
+         ", State " + std::to_string(error.State()) + ", Server " + serverName + ", Line 1\n" +
+         error.what() + "\n";
+}
+
+std::string FormatReply(const ServerReply& reply) {
+  std::string text;
+  for (const std::string& message : reply.messages) text += message + "\n";
+  if (reply.hasRows) text += FormatRows(reply.rows);
+  return text;
+}
+
+std::string LocalServerName() {
+  const std::string host = QSysInfo::machineHostName().toStdString();
+  return common::UpperCase(host.substr(0, host.find('.')));
+}
+
+}  // namespace platform::local

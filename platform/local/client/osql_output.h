@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "platform/local/engine/server_error.h"
+#include "platform/local/engine/statement_context.h"
+
+namespace platform::local {
+
+// "Msg N, Level L, State S, Server NAME, Line 1" and the message's text, each line ended.
+std::string FormatServerError(const ServerError& error, const std::string& serverName);
+
+// The informational messages, then the rows as a table and "(N rows affected)".
+std::string FormatReply(const ServerReply& reply);
+
+// This computer's name as the server reports it: the host name up to its first dot, upper-cased.
+std::string LocalServerName();
+
+}  // namespace platform::local

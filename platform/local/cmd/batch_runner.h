@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/local/cmd/batch_expansion.h"
+
+namespace platform::local {
+
+// What the batch runner needs of its surroundings.
+struct BatchHost {
+  VariableLookup variable;
+  // Runs the client with its arguments and returns its exit code.
+  std::function<int(const std::vector<std::string>&)> runClient;
+  // Waits for one key; returns at once when there is no terminal.
+  std::function<void()> waitForKey;
+  std::ostream& out;
+  std::ostream& err;
+  std::string currentFolder;  // shown in the echo's prompt
+};
+
+// Runs the lines of a batch file (UTF-8, CR LF or LF): each line is expanded, echoed after the
+// prompt, and run: OSQL, PAUSE and REM in any letter case; other commands get the
+// interpreter's complaint and the next line runs. Returns the last command's exit code.
+int RunBatchText(const std::string& text, const std::vector<std::string>& batchArguments,
+                 const BatchHost& host);
+
+}  // namespace platform::local

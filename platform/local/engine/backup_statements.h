@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/local/engine/procedure_arguments.h"
+#include "platform/local/engine/sql_statement.h"
+#include "platform/local/engine/statement_context.h"
+
+namespace platform::local {
+
+// sp_addumpdevice @devtype, @logicalname, @physicalname
+void RunAddDumpDevice(const StatementContext& context, const ProcedureArguments& arguments);
+// sp_dropdevice @logicalname
+void RunDropDevice(const StatementContext& context, const ProcedureArguments& arguments);
+
+void RunBackup(const StatementContext& context, const BackupStatement& statement);
+void RunFileList(const StatementContext& context, const FileListStatement& statement);
+void RunRestore(const StatementContext& context, const RestoreStatement& statement);
+
+}  // namespace platform::local

@@ -1,0 +1,92 @@
+#include "platform/local/engine/local_server.h"
+
+#include <type_traits>
+#include <variant>
+
+#include "platform/local/engine/backup_statements.h"
+#include "platform/local/engine/database_statements.h"
+#include "platform/local/engine/password_hash.h"
+#include "platform/local/engine/procedure_call.h"
+#include "platform/local/engine/server_error.h"
+#include "platform/local/engine/sql_statement.h"
+
+namespace platform::local {
+
+namespace {
+
+// Catalogue and file failures below the statements become the server's own messages.
+template <typename Action>
+auto AsServerErrors(Action action) {
+  try {
+    return action();
+  } catch (const SqliteError& error) {
+    if (error.IsBusy()) throw errors::LockTimeout();
+    throw errors::CatalogueFailure(error.what());
+  } catch (const std::filesystem::filesystem_error& error) {
+    throw errors::CatalogueFailure(error.what());
+  }
+}
+
+std::filesystem::path Absolute(const std::filesystem::path& folder) {
+  return std::filesystem::absolute(folder).lexically_normal();
+}
+
+void Dispatch(const StatementContext& context, const SqlStatement& statement) {
+  std::visit(
+      [&context](const auto& parsed) {
+        using Parsed = std::decay_t<decltype(parsed)>;
+        if constexpr (std::is_same_v<Parsed, ListDatabasesStatement>) {
+          RunListDatabases(context);
+        } else if constexpr (std::is_same_v<Parsed, FileListStatement>) {
+          RunFileList(context, parsed);
+        } else if constexpr (std::is_same_v<Parsed, CreateDatabaseStatement>) {
+          RunCreateDatabase(context, parsed);
+        } else if constexpr (std::is_same_v<Parsed, DropDatabaseStatement>) {
+          RunDropDatabase(context, parsed);
+        } else if constexpr (std::is_same_v<Parsed, BackupStatement>) {
+          RunBackup(context, parsed);
+        } else if constexpr (std::is_same_v<Parsed, RestoreStatement>) {
+          RunRestore(context, parsed);
+        } else {
+          RunProcedure(context, parsed);
+        }
+      },
+      statement);
+}
+
+}  // namespace
+
+LocalServer::LocalServer(const std::filesystem::path& instance)
+    : instance_(Absolute(instance)),
+      catalogue_(AsServerErrors([this] { return Catalogue(instance_); })) {}
+
+std::string LocalServer::CheckLogin(const std::string& login, const std::string& password) {
+  const auto record = AsServerErrors([&] {
+    SqliteTransaction transaction(catalogue_.Sql(), SqliteTransaction::Kind::kRead);
+    return catalogue_.FindLogin(login);
+  });
+  if (!record || !record->passwordHash || !PasswordMatches(*record->passwordHash, password)) {
+    throw errors::LoginFailed(login);
+  }
+  return record->defaultDatabase;
+}
+
+std::string LocalServer::DatabaseName(const std::string& name) {
+  const auto record = AsServerErrors([&] {
+    SqliteTransaction transaction(catalogue_.Sql(), SqliteTransaction::Kind::kRead);
+    return catalogue_.FindDatabase(name);
+  });
+  if (!record) throw errors::NoSuchDatabase(name);
+  return record->name;
+}
+
+ServerReply LocalServer::Run(const std::string& statement, const platform::Parameters& parameters,
+                             const std::string& currentDatabase) {
+  const SqlStatement parsed = ParseStatement(Tokenize(statement, parameters));
+  ServerReply reply;
+  const StatementContext context{catalogue_, instance_, currentDatabase, reply};
+  AsServerErrors([&] { Dispatch(context, parsed); });
+  return reply;
+}
+
+}  // namespace platform::local

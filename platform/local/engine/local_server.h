@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/database.h"
+#include "platform/local/storage/catalogue.h"
+#include "platform/local/engine/statement_context.h"
+
+namespace platform::local {
+
+// The stand-in server's engine, run in the caller's process on an instance folder. Every
+// failure is a ServerError in the real server's words.
+class LocalServer {
+ public:
+  // Opens the instance, creating it on first use.
+  explicit LocalServer(const std::filesystem::path& instance);
+
+  // Checks a server login's password (SQL Server authentication) and returns the login's
+  // default database. Raises error 18456.
+  std::string CheckLogin(const std::string& login, const std::string& password);
+
+  // The database's name as the server stores it. Raises error 911.
+  std::string DatabaseName(const std::string& name);
+
+  // Runs one statement; the current database serves the procedures that work inside one.
+  ServerReply Run(const std::string& statement, const platform::Parameters& parameters,
+                  const std::string& currentDatabase);
+
+  const std::filesystem::path& InstanceFolder() const { return instance_; }
+
+ private:
+  std::filesystem::path instance_;
+  Catalogue catalogue_;
+};
+
+}  // namespace platform::local

@@ -1,0 +1,163 @@
+#include "platform/local/engine/server_error.h"
+
+namespace platform::local {
+
+ServerError::ServerError(int number, int level, int state, const std::string& text)
+    : platform::DatabaseError(text), number_(number), level_(level), state_(state) {}
+
+namespace errors {
+
+namespace {
+std::string Quoted(const std::string& text) {
+  return "'" + text + "'";
+}
+}  // namespace
+
+ServerError SyntaxNear(const std::string& token) {
+  return {170, 15, 1, "Line 1: Incorrect syntax near " + Quoted(token) + "."};
+}
+ServerError UnclosedQuote(const std::string& text) {
+  return {105, 15, 1, "Unclosed quotation mark before the character string " + Quoted(text) + "."};
+}
+ServerError EmptyName() {
+  return {1038, 15, 4,
+          "An object or column name is missing or empty. For SELECT INTO statements, verify each "
+          "column has a name. For other statements, look for empty alias names. Aliases defined "
+          "as \"\" or [] are not allowed. Change the alias to a valid name."};
+}
+ServerError UnknownProcedure(const std::string& name) {
+  return {2812, 16, 62, "Could not find stored procedure " + Quoted(name) + "."};
+}
+ServerError MissingArgument(const std::string& procedure, const std::string& parameter) {
+  return {201, 16, 4,
+          "Procedure " + Quoted(procedure) + " expects parameter " + Quoted(parameter) +
+              ", which was not supplied."};
+}
+ServerError TooManyArguments(const std::string& procedure) {
+  return {8144, 16, 2, "Procedure or function " + procedure + " has too many arguments specified."};
+}
+ServerError NoSuchDatabaseToDrop(const std::string& name) {
+  return {3701, 11, 5,
+          "Cannot drop the database " + Quoted(name) +
+              ", because it does not exist in the system catalog."};
+}
+ServerError NoSuchDatabase(const std::string& name) {
+  return {911, 16, 1,
+          "Could not locate entry in sysdatabases for database " + Quoted(name) +
+              ". No entry found with that name. Make sure that the name is entered correctly."};
+}
+ServerError SystemDatabase(const std::string& name) {
+  return {3708, 16, 1,
+          "Cannot drop the database " + Quoted(name) + " because it is a system database."};
+}
+ServerError DatabaseExists(const std::string& name) {
+  return {1801, 16, 3, "Database " + Quoted(name) + " already exists."};
+}
+ServerError FileExists(const std::string& path) {
+  return {5170, 16, 1, "Cannot create file " + Quoted(path) + " because it already exists."};
+}
+ServerError CannotCreateFile(const std::string& path, const std::string& reason) {
+  return {5123, 16, 1,
+          "CREATE FILE encountered operating system error (" + reason +
+              ") while attempting to open or create the physical file " + Quoted(path) + "."};
+}
+ServerError BadPhysicalName(const std::string& path) {
+  return {5105, 16, 2,
+          "Device activation error. The physical file name " + Quoted(path) + " may be incorrect."};
+}
+ServerError DatabaseNotFoundForProcedure(const std::string& name) {
+  return {15010, 16, 1,
+          "The database " + Quoted(name) +
+              " does not exist. Use sp_helpdb to show available databases."};
+}
+ServerError NoSuchLogin(const std::string& name) {
+  return {15007, 16, 1, "The login " + Quoted(name) + " does not exist."};
+}
+ServerError NotAValidLogin(const std::string& name) {
+  return {15007, 16, 1, Quoted(name) + " is not a valid login or you do not have permission."};
+}
+ServerError LoginExists(const std::string& name) {
+  return {15025, 16, 1, "The login " + Quoted(name) + " already exists."};
+}
+ServerError UnknownLanguage(const std::string& name) {
+  return {15033, 16, 1, Quoted(name) + " is not an official language name."};
+}
+ServerError UserExists(const std::string& name) {
+  return {15023, 16, 1,
+          "User or role " + Quoted(name) + " already exists in the current database."};
+}
+ServerError NoSuchRole(const std::string& name) {
+  return {15014, 16, 1, "The role " + Quoted(name) + " does not exist in the current database."};
+}
+ServerError NoSuchUser(const std::string& name) {
+  return {15410, 11, 1, "User or role " + Quoted(name) + " does not exist in this database."};
+}
+ServerError UnknownAction(const std::string& action) {
+  return {15286, 16, 1,
+          "Terminating this procedure. The Action " + Quoted(action) + " is unknown."};
+}
+ServerError AbsentUser(const std::string& name) {
+  return {15291, 16, 1,
+          "Terminating this procedure. The User name " + Quoted(name) + " is absent or invalid."};
+}
+ServerError AbsentLogin(const std::string& name) {
+  return {15291, 16, 1,
+          "Terminating this procedure. The Login name " + Quoted(name) + " is absent or invalid."};
+}
+ServerError NoSuchDevice(const std::string& name) {
+  return {15012, 16, 1, "The device " + Quoted(name) + " does not exist."};
+}
+ServerError DeviceExists(const std::string& name) {
+  return {15026, 16, 1, "Logical device " + Quoted(name) + " already exists."};
+}
+ServerError UnknownDeviceType(const std::string& type) {
+  return {15044, 16, 1,
+          Quoted(type) + " is an unknown device type. Use 'disk', 'tape', or 'pipe'."};
+}
+ServerError NoBackupDevice(const std::string& name) {
+  return {3206, 16, 1,
+          "No entry in sysdevices for backup device " + Quoted(name) +
+              ". Update sysdevices and rerun statement."};
+}
+ServerError CannotOpenBackupDevice(const std::string& path) {
+  return {3201, 16, 1,
+          "Cannot open backup device " + Quoted(path) +
+              ". Device error or device off-line. See the SQL Server error log for more details."};
+}
+ServerError NotABackup(const std::string& path) {
+  return {3241, 16, 1,
+          "The media family on device " + Quoted(path) +
+              " is incorrectly formed. SQL Server cannot process this media family."};
+}
+ServerError LogicalFileNotInBackup(const std::string& logicalName, const std::string& database) {
+  return {3234, 16, 2,
+          "Logical file " + Quoted(logicalName) + " is not part of database " + Quoted(database) +
+              ". Use RESTORE FILELISTONLY to list the logical file names."};
+}
+ServerError OtherDatabaseInBackup(const std::string& database) {
+  return {3154, 16, 1,
+          "The backup set holds a backup of a database other than the existing " +
+              Quoted(database) + " database."};
+}
+ServerError FileInUse(const std::string& path, const std::string& database) {
+  return {1834, 16, 1,
+          "The file " + Quoted(path) + " cannot be overwritten.  It is being used by database " +
+              Quoted(database) + "."};
+}
+ServerError CannotRestoreFile(const std::string& logicalName, const std::string& path) {
+  return {3156, 16, 1,
+          "File " + Quoted(logicalName) + " cannot be restored to " + Quoted(path) +
+              ". Use WITH MOVE to identify a valid location for the file."};
+}
+ServerError LoginFailed(const std::string& login) {
+  return {18456, 16, 1, "Login failed for user " + Quoted(login) + "."};
+}
+ServerError LockTimeout() {
+  return {1222, 16, 50, "Lock request time out period exceeded."};
+}
+ServerError CatalogueFailure(const std::string& detail) {
+  return {823, 24, 2, "I/O error (" + detail + ") detected while reading the server catalogue."};
+}
+
+}  // namespace errors
+}  // namespace platform::local

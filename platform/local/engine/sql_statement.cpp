@@ -1,0 +1,201 @@
+#include "platform/local/engine/sql_statement.h"
+
+#include <array>
+#include <string_view>
+
+#include "common/text.h"
+#include "platform/local/engine/server_error.h"
+
+namespace platform::local {
+
+namespace {
+
+using Kind = SqlToken::Kind;
+
+constexpr std::string_view kListQuery =
+    "SELECT CATALOG_NAME = NAME, DESCRIPTION = CONVERT(NVARCHAR(1),NULL) "
+    "FROM MASTER.DBO.SYSDATABASES WHERE NAME NOT IN ('MASTER','MODEL','MSDB','TEMPDB') "
+    "ORDER BY NAME";
+
+// Statements the stand-in does not run; they are not taken for procedure names.
+constexpr std::array<std::string_view, 14> kReservedWords = {
+    "SELECT",  "INSERT", "UPDATE", "DELETE", "ALTER", "USE",   "GRANT",
+    "DECLARE", "SET",    "IF",     "WHILE",  "BEGIN", "PRINT", "TRUNCATE"};
+
+bool SameToken(const SqlToken& left, const SqlToken& right) {
+  return left.kind == right.kind && common::EqualsIgnoringAsciiCase(left.value, right.value);
+}
+
+class Parser {
+ public:
+  explicit Parser(const std::vector<SqlToken>& tokens) : tokens_(tokens) {}
+
+  SqlStatement Statement() {
+    if (tokens_.empty()) throw errors::SyntaxNear("");
+    if (IsWord("SELECT")) return ListDatabases();
+    if (Accept("RESTORE")) return Accept("FILELISTONLY") ? FileList() : Restore();
+    if (Accept("CREATE")) return Finish(CreateDatabaseStatement{DatabaseName()});
+    if (Accept("DROP")) return Finish(DropDatabaseStatement{DatabaseName()});
+    if (Accept("BACKUP")) return Backup();
+    if (Accept("EXEC") || Accept("EXECUTE")) return Procedure();
+    if (tokens_.front().kind == Kind::kWord && !IsReserved(tokens_.front().value)) {
+      return Procedure();
+    }
+    throw Unexpected();
+  }
+
+ private:
+  SqlStatement ListDatabases() {
+    const std::vector<SqlToken> expected = Tokenize(std::string(kListQuery), {});
+    for (const SqlToken& token : expected) {
+      if (AtEnd() || !SameToken(Current(), token)) throw Unexpected();
+      ++at_;
+    }
+    return Finish(ListDatabasesStatement{});
+  }
+
+  SqlStatement FileList() { return Finish(FileListStatement{DiskPath()}); }
+
+  SqlStatement Restore() {
+    RestoreStatement restore;
+    restore.database = DatabaseName();
+    restore.backupPath = DiskPath();
+    if (Accept("WITH")) {
+      do {
+        RestoreOption(restore);
+      } while (AcceptSymbol(','));
+    }
+    return Finish(std::move(restore));
+  }
+
+  void RestoreOption(RestoreStatement& restore) {
+    if (Accept("REPLACE")) {
+      restore.replace = true;
+      return;
+    }
+    Expect("MOVE");
+    FileMove move;
+    move.logicalName = StringLiteral();
+    Expect("TO");
+    move.target = StringLiteral();
+    restore.moves.push_back(std::move(move));
+  }
+
+  SqlStatement Backup() {
+    BackupStatement backup;
+    backup.database = DatabaseName();
+    Expect("TO");
+    backup.device = Name();
+    return Finish(std::move(backup));
+  }
+
+  SqlStatement Procedure() {
+    ProcedureCall call;
+    call.name = Name();
+    if (!AtEnd() && !IsSymbol(';')) {
+      do {
+        call.arguments.push_back(Argument());
+      } while (AcceptSymbol(','));
+    }
+    return Finish(std::move(call));
+  }
+
+  std::optional<std::string> Argument() {
+    if (AtEnd()) throw Unexpected();
+    const SqlToken& token = Current();
+    const bool plain = token.kind != Kind::kSymbol;
+    if (!plain) throw Unexpected();
+    ++at_;
+    if (token.kind == Kind::kWord && common::EqualsIgnoringAsciiCase(token.value, "NULL")) {
+      return std::nullopt;
+    }
+    return token.value;
+  }
+
+  std::string DiskPath() {
+    Expect("FROM");
+    Expect("DISK");
+    ExpectSymbol('=');
+    return StringLiteral();
+  }
+
+  std::string DatabaseName() {
+    Expect("DATABASE");
+    return Name();
+  }
+
+  std::string Name() {
+    if (AtEnd()) throw Unexpected();
+    const SqlToken& token = Current();
+    const bool isName = token.kind == Kind::kWord || token.kind == Kind::kBracketed ||
+                        token.kind == Kind::kQuotedName;
+    if (!isName) throw Unexpected();
+    if (token.value.empty()) throw errors::EmptyName();
+    ++at_;
+    return token.value;
+  }
+
+  std::string StringLiteral() {
+    if (AtEnd() || Current().kind != Kind::kString) throw Unexpected();
+    return tokens_[at_++].value;
+  }
+
+  template <typename T>
+  SqlStatement Finish(T statement) {
+    AcceptSymbol(';');
+    if (!AtEnd()) throw Unexpected();
+    return statement;
+  }
+
+  bool AtEnd() const { return at_ == tokens_.size(); }
+  const SqlToken& Current() const { return tokens_[at_]; }
+
+  bool IsWord(std::string_view word) const {
+    return !AtEnd() && Current().kind == Kind::kWord &&
+           common::EqualsIgnoringAsciiCase(Current().value, word);
+  }
+  bool IsSymbol(char symbol) const {
+    return !AtEnd() && Current().kind == Kind::kSymbol && Current().value[0] == symbol;
+  }
+
+  bool Accept(std::string_view word) {
+    if (!IsWord(word)) return false;
+    ++at_;
+    return true;
+  }
+  bool AcceptSymbol(char symbol) {
+    if (!IsSymbol(symbol)) return false;
+    ++at_;
+    return true;
+  }
+  void Expect(std::string_view word) {
+    if (!Accept(word)) throw Unexpected();
+  }
+  void ExpectSymbol(char symbol) {
+    if (!AcceptSymbol(symbol)) throw Unexpected();
+  }
+
+  static bool IsReserved(const std::string& word) {
+    for (std::string_view reserved : kReservedWords) {
+      if (common::EqualsIgnoringAsciiCase(word, reserved)) return true;
+    }
+    return false;
+  }
+
+  // The server names the token where it stopped, or the last one at the end of the text.
+  ServerError Unexpected() const {
+    const SqlToken& token = AtEnd() ? tokens_.back() : Current();
+    return errors::SyntaxNear(token.value);
+  }
+
+  const std::vector<SqlToken>& tokens_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
+
+SqlStatement ParseStatement(const std::vector<SqlToken>& tokens) {
+  return Parser(tokens).Statement();
+}
+
+}  // namespace platform::local

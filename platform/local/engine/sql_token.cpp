@@ -1,0 +1,103 @@
+#include "platform/local/engine/sql_token.h"
+
+#include <cctype>
+
+#include "common/text.h"
+#include "platform/local/engine/server_error.h"
+
+namespace platform::local {
+
+namespace {
+
+bool IsNameStart(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return std::isalpha(u) || c == '_' || c == '@' || c == '#' || u >= 0x80;
+}
+
+bool IsNamePart(char c) {
+  return IsNameStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '$';
+}
+
+class Scanner {
+ public:
+  Scanner(const std::string& text, const Parameters& parameters)
+      : text_(text), parameters_(parameters) {}
+
+  std::vector<SqlToken> Run() {
+    std::vector<SqlToken> tokens;
+    while (true) {
+      while (at_ < text_.size() && static_cast<unsigned char>(text_[at_]) <= 32) ++at_;
+      if (at_ == text_.size()) return tokens;
+      tokens.push_back(Next());
+    }
+  }
+
+ private:
+  SqlToken Next() {
+    const char c = text_[at_];
+    const bool unicodeString = (c == 'N' || c == 'n') && Peek(1) == '\'';
+    if (unicodeString) {
+      ++at_;
+      return Quoted('\'', SqlToken::Kind::kString);
+    }
+    if (c == '\'') return Quoted('\'', SqlToken::Kind::kString);
+    if (c == '"') return Quoted('"', SqlToken::Kind::kQuotedName);
+    if (c == '[') return Quoted(']', SqlToken::Kind::kBracketed);
+    if (c == ':' && IsNameStart(Peek(1))) return Parameter();
+    if (IsNameStart(c)) return Run(SqlToken::Kind::kWord, IsNamePart);
+    if (std::isdigit(static_cast<unsigned char>(c)))
+      return Run(SqlToken::Kind::kNumber, IsNamePart);
+    ++at_;
+    return {SqlToken::Kind::kSymbol, std::string(1, c)};
+  }
+
+  char Peek(std::size_t ahead) const {
+    return at_ + ahead < text_.size() ? text_[at_ + ahead] : '\0';
+  }
+
+  SqlToken Run(SqlToken::Kind kind, bool (*belongs)(char)) {
+    const std::size_t start = at_;
+    while (at_ < text_.size() && belongs(text_[at_])) ++at_;
+    return {kind, text_.substr(start, at_ - start)};
+  }
+
+  // Reads a quoted stretch; the closing character written twice stands for itself.
+  SqlToken Quoted(char close, SqlToken::Kind kind) {
+    ++at_;
+    std::string value;
+    while (at_ < text_.size()) {
+      if (text_[at_] == close) {
+        if (Peek(1) != close) {
+          ++at_;
+          return {kind, value};
+        }
+        ++at_;
+      }
+      value += text_[at_++];
+    }
+    throw errors::UnclosedQuote(value);
+  }
+
+  SqlToken Parameter() {
+    ++at_;
+    SqlToken name = Run(SqlToken::Kind::kWord, IsNamePart);
+    for (const auto& [key, value] : parameters_) {
+      if (common::EqualsIgnoringAsciiCase(key, name.value)) {
+        return {SqlToken::Kind::kString, value};
+      }
+    }
+    throw platform::DatabaseError("No value given for one or more required parameters.");
+  }
+
+  const std::string& text_;
+  const Parameters& parameters_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
+
+std::vector<SqlToken> Tokenize(const std::string& statement, const Parameters& parameters) {
+  return Scanner(statement, parameters).Run();
+}
+
+}  // namespace platform::local

@@ -1,0 +1,13 @@
+#include "platform/local/engine/statement_context.h"
+
+#include "platform/local/engine/server_error.h"
+
+namespace platform::local {
+
+DatabaseRecord RequireCurrentDatabase(const StatementContext& context) {
+  auto database = context.catalogue.FindDatabase(context.currentDatabase);
+  if (!database) throw errors::NoSuchDatabase(context.currentDatabase);
+  return *database;
+}
+
+}  // namespace platform::local

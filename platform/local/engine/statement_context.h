@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/database.h"
+#include "platform/local/storage/catalogue.h"
+
+namespace platform::local {
+
+// What a statement gives back: rows when it is a query, and the server's informational messages.
+struct ServerReply {
+  bool hasRows = false;
+  platform::RowSet rows;
+  std::vector<std::string> messages;
+};
+
+// What a running statement may use.
+struct StatementContext {
+  Catalogue& catalogue;
+  const std::filesystem::path& instance;
+  const std::string& currentDatabase;
+  ServerReply& reply;
+};
+
+// The current database's record; raises ServerError 911 when it is gone.
+DatabaseRecord RequireCurrentDatabase(const StatementContext& context);
+
+}  // namespace platform::local

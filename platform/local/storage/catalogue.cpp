@@ -1,0 +1,192 @@
+#include "platform/local/storage/catalogue.h"
+
+#include "platform/local/storage/instance.h"
+#include "platform/local/storage/instance_seed.h"
+
+namespace platform::local {
+
+namespace {
+
+constexpr int kBusyTimeoutMilliseconds = 10000;
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE databases(
+  name TEXT PRIMARY KEY COLLATE NOCASE, is_system INTEGER NOT NULL,
+  data_logical_name TEXT NOT NULL, data_path TEXT NOT NULL,
+  log_logical_name TEXT NOT NULL, log_path TEXT NOT NULL);
+CREATE TABLE logins(
+  name TEXT PRIMARY KEY COLLATE NOCASE, sid TEXT NOT NULL UNIQUE, password_hash TEXT,
+  default_database TEXT NOT NULL, language TEXT NOT NULL);
+CREATE TABLE users(
+  database_name TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL COLLATE NOCASE, login_sid TEXT,
+  PRIMARY KEY(database_name, name));
+CREATE TABLE role_members(
+  database_name TEXT NOT NULL COLLATE NOCASE, role TEXT NOT NULL COLLATE NOCASE,
+  member TEXT NOT NULL COLLATE NOCASE, PRIMARY KEY(database_name, role, member));
+CREATE TABLE devices(
+  name TEXT PRIMARY KEY COLLATE NOCASE, type TEXT NOT NULL, physical_name TEXT NOT NULL);
+)sql";
+
+constexpr const char* kDatabaseColumns =
+    "SELECT name, is_system, data_logical_name, data_path, log_logical_name, log_path "
+    "FROM databases ";
+
+DatabaseRecord ReadDatabase(const SqliteStatement& row) {
+  return {row.Text(0), row.Integer(1) != 0, row.Text(2), row.Text(3), row.Text(4), row.Text(5)};
+}
+
+std::optional<LoginRecord> ReadOneLogin(SqliteStatement& query) {
+  if (!query.Step()) return std::nullopt;
+  return LoginRecord{query.Text(0), query.Text(1), query.OptionalText(2), query.Text(3),
+                     query.Text(4)};
+}
+
+std::filesystem::path PrepareFolders(const std::filesystem::path& instance) {
+  std::filesystem::create_directories(DataFolder(instance));
+  return CatalogueFile(instance);
+}
+
+}  // namespace
+
+Catalogue::Catalogue(const std::filesystem::path& instance)
+    : sql_(PrepareFolders(instance), SqliteDatabase::Mode::kReadWriteCreate) {
+  sql_.SetBusyTimeout(kBusyTimeoutMilliseconds);
+  CreateIfNeeded(instance);
+}
+
+void Catalogue::CreateIfNeeded(const std::filesystem::path& instance) {
+  SqliteTransaction transaction(sql_, SqliteTransaction::Kind::kWrite);
+  auto exists =
+      sql_.Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'databases'");
+  if (exists.Step()) return;
+  sql_.Execute(kSchema);
+  SeedInstance(*this, instance);
+  transaction.Commit();
+}
+
+std::optional<DatabaseRecord> Catalogue::FindDatabase(const std::string& name) {
+  auto query = sql_.Prepare(std::string(kDatabaseColumns) + "WHERE name = ?1");
+  query.Bind(1, name);
+  if (!query.Step()) return std::nullopt;
+  return ReadDatabase(query);
+}
+
+std::vector<DatabaseRecord> Catalogue::Databases() {
+  auto query = sql_.Prepare(std::string(kDatabaseColumns) + "ORDER BY name");
+  std::vector<DatabaseRecord> databases;
+  while (query.Step()) databases.push_back(ReadDatabase(query));
+  return databases;
+}
+
+void Catalogue::InsertDatabase(const DatabaseRecord& database) {
+  auto insert = sql_.Prepare("INSERT INTO databases VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+  insert.Bind(1, database.name)
+      .Bind(2, std::int64_t{database.system ? 1 : 0})
+      .Bind(3, database.dataLogicalName)
+      .Bind(4, database.dataPath)
+      .Bind(5, database.logLogicalName)
+      .Bind(6, database.logPath);
+  insert.Step();
+}
+
+void Catalogue::DeleteDatabase(const std::string& name) {
+  for (const char* table : {"role_members", "users"}) {
+    auto remove = sql_.Prepare(std::string("DELETE FROM ") + table + " WHERE database_name = ?1");
+    remove.Bind(1, name);
+    remove.Step();
+  }
+  auto remove = sql_.Prepare("DELETE FROM databases WHERE name = ?1");
+  remove.Bind(1, name);
+  remove.Step();
+}
+
+std::optional<LoginRecord> Catalogue::FindLogin(const std::string& name) {
+  auto query = sql_.Prepare(
+      "SELECT name, sid, password_hash, default_database, language FROM logins WHERE name = ?1");
+  query.Bind(1, name);
+  return ReadOneLogin(query);
+}
+
+void Catalogue::InsertLogin(const LoginRecord& login) {
+  auto insert = sql_.Prepare("INSERT INTO logins VALUES(?1, ?2, ?3, ?4, ?5)");
+  insert.Bind(1, login.name)
+      .Bind(2, login.sid)
+      .Bind(3, login.passwordHash)
+      .Bind(4, login.defaultDatabase)
+      .Bind(5, login.language);
+  insert.Step();
+}
+
+void Catalogue::SetDefaultDatabase(const std::string& login, const std::string& database) {
+  auto update = sql_.Prepare("UPDATE logins SET default_database = ?2 WHERE name = ?1");
+  update.Bind(1, login).Bind(2, database);
+  update.Step();
+}
+
+std::vector<UserRecord> Catalogue::Users(const std::string& database) {
+  auto query =
+      sql_.Prepare("SELECT name, login_sid FROM users WHERE database_name = ?1 ORDER BY name");
+  query.Bind(1, database);
+  std::vector<UserRecord> users;
+  while (query.Step()) users.push_back({query.Text(0), query.OptionalText(1)});
+  return users;
+}
+
+std::optional<UserRecord> Catalogue::FindUser(const std::string& database,
+                                              const std::string& name) {
+  auto query =
+      sql_.Prepare("SELECT name, login_sid FROM users WHERE database_name = ?1 AND name = ?2");
+  query.Bind(1, database).Bind(2, name);
+  if (!query.Step()) return std::nullopt;
+  return UserRecord{query.Text(0), query.OptionalText(1)};
+}
+
+void Catalogue::InsertUser(const std::string& database, const UserRecord& user) {
+  auto insert = sql_.Prepare("INSERT INTO users VALUES(?1, ?2, ?3)");
+  insert.Bind(1, database).Bind(2, user.name).Bind(3, user.loginSid);
+  insert.Step();
+}
+
+void Catalogue::SetUserLogin(const std::string& database, const std::string& user,
+                             const std::string& sid) {
+  auto update =
+      sql_.Prepare("UPDATE users SET login_sid = ?3 WHERE database_name = ?1 AND name = ?2");
+  update.Bind(1, database).Bind(2, user).Bind(3, sid);
+  update.Step();
+}
+
+std::vector<RoleMemberRecord> Catalogue::RoleMembers(const std::string& database) {
+  auto query =
+      sql_.Prepare("SELECT role, member FROM role_members WHERE database_name = ?1 ORDER BY rowid");
+  query.Bind(1, database);
+  std::vector<RoleMemberRecord> members;
+  while (query.Step()) members.push_back({query.Text(0), query.Text(1)});
+  return members;
+}
+
+void Catalogue::AddRoleMember(const std::string& database, const RoleMemberRecord& member) {
+  auto insert = sql_.Prepare("INSERT OR IGNORE INTO role_members VALUES(?1, ?2, ?3)");
+  insert.Bind(1, database).Bind(2, member.role).Bind(3, member.member);
+  insert.Step();
+}
+
+std::optional<DeviceRecord> Catalogue::FindDevice(const std::string& name) {
+  auto query = sql_.Prepare("SELECT name, type, physical_name FROM devices WHERE name = ?1");
+  query.Bind(1, name);
+  if (!query.Step()) return std::nullopt;
+  return DeviceRecord{query.Text(0), query.Text(1), query.Text(2)};
+}
+
+void Catalogue::InsertDevice(const DeviceRecord& device) {
+  auto insert = sql_.Prepare("INSERT INTO devices VALUES(?1, ?2, ?3)");
+  insert.Bind(1, device.name).Bind(2, device.type).Bind(3, device.physicalName);
+  insert.Step();
+}
+
+void Catalogue::DeleteDevice(const std::string& name) {
+  auto remove = sql_.Prepare("DELETE FROM devices WHERE name = ?1");
+  remove.Bind(1, name);
+  remove.Step();
+}
+
+}  // namespace platform::local

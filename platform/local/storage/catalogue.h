@@ -1,0 +1,50 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/local/storage/catalogue_records.h"
+#include "platform/local/storage/sqlite_database.h"
+
+namespace platform::local {
+
+// The server's catalogue: one SQLite file in the instance folder, shared by every process that
+// uses the instance. Callers wrap each statement in one SqliteTransaction on Sql().
+class Catalogue {
+ public:
+  // Opens the instance's catalogue, creating the instance with its databases on first use.
+  explicit Catalogue(const std::filesystem::path& instance);
+
+  SqliteDatabase& Sql() { return sql_; }
+
+  std::optional<DatabaseRecord> FindDatabase(const std::string& name);
+  std::vector<DatabaseRecord> Databases();
+  void InsertDatabase(const DatabaseRecord& database);
+  // Removes the database with its users and role members.
+  void DeleteDatabase(const std::string& name);
+
+  std::optional<LoginRecord> FindLogin(const std::string& name);
+  void InsertLogin(const LoginRecord& login);
+  void SetDefaultDatabase(const std::string& login, const std::string& database);
+
+  std::vector<UserRecord> Users(const std::string& database);
+  std::optional<UserRecord> FindUser(const std::string& database, const std::string& name);
+  void InsertUser(const std::string& database, const UserRecord& user);
+  void SetUserLogin(const std::string& database, const std::string& user, const std::string& sid);
+
+  std::vector<RoleMemberRecord> RoleMembers(const std::string& database);
+  void AddRoleMember(const std::string& database, const RoleMemberRecord& member);
+
+  std::optional<DeviceRecord> FindDevice(const std::string& name);
+  void InsertDevice(const DeviceRecord& device);
+  void DeleteDevice(const std::string& name);
+
+ private:
+  void CreateIfNeeded(const std::filesystem::path& instance);
+
+  SqliteDatabase sql_;
+};
+
+}  // namespace platform::local

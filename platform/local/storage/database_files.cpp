@@ -1,0 +1,76 @@
+#include "platform/local/storage/database_files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "platform/local/storage/instance.h"
+#include "platform/local/engine/server_error.h"
+
+namespace platform::local {
+
+namespace {
+
+constexpr std::string_view kForbiddenInFileNames = "/\\:*?\"<>|";
+
+std::filesystem::filesystem_error FileError(const std::string& what,
+                                            const std::filesystem::path& file) {
+  return {what, file, std::error_code(errno, std::generic_category())};
+}
+
+void CreateEmptyFile(const std::filesystem::path& file) {
+  std::ofstream out(file, std::ios::binary);
+  if (!out) throw errors::CannotCreateFile(file.string(), std::strerror(errno));
+}
+
+}  // namespace
+
+DatabaseRecord PlanDatabaseFiles(const std::filesystem::path& instance, const std::string& name) {
+  const std::filesystem::path folder = DataFolder(instance);
+  if (name.find_first_of(kForbiddenInFileNames) != std::string::npos) {
+    throw errors::BadPhysicalName((folder / (name + ".mdf")).string());
+  }
+  return {name,           false,
+          name + "_Data", (folder / (name + ".mdf")).string(),
+          name + "_Log",  (folder / (name + "_log.LDF")).string()};
+}
+
+void CreateDatabaseFiles(const DatabaseRecord& database) {
+  for (const std::string& file : {database.dataPath, database.logPath}) {
+    if (std::filesystem::exists(file)) throw errors::FileExists(file);
+  }
+  try {
+    CreateEmptyFile(database.dataPath);
+    CreateEmptyFile(database.logPath);
+  } catch (...) {
+    RemoveDatabaseFiles(database);
+    throw;
+  }
+}
+
+void RemoveDatabaseFiles(const DatabaseRecord& database) {
+  std::error_code ignored;
+  std::filesystem::remove(database.dataPath, ignored);
+  std::filesystem::remove(database.logPath, ignored);
+}
+
+Bytes ReadFileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw FileError("cannot open", file);
+  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw FileError("cannot read", file);
+  return bytes;
+}
+
+void WriteFileBytes(const std::filesystem::path& file, const Bytes& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (!out) throw FileError("cannot create", file);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw FileError("cannot write", file);
+}
+
+}  // namespace platform::local

@@ -1,0 +1,59 @@
+#include "platform/local/storage/instance_seed.h"
+
+#include <array>
+#include <cstdlib>
+
+#include "platform/local/storage/catalogue.h"
+#include "platform/local/storage/database_files.h"
+#include "platform/local/storage/instance.h"
+#include "platform/local/engine/password_hash.h"
+
+namespace platform::local {
+
+namespace {
+
+struct SystemDatabase {
+  const char* name;
+  const char* dataLogicalName;
+  const char* dataFile;
+  const char* logLogicalName;
+  const char* logFile;
+};
+
+constexpr std::array<SystemDatabase, 4> kSystemDatabases = {{
+    {"master", "master", "master.mdf", "mastlog", "mastlog.ldf"},
+    {"model", "modeldev", "model.mdf", "modellog", "modellog.ldf"},
+    {"msdb", "MSDBData", "msdbdata.mdf", "MSDBLog", "msdblog.ldf"},
+    {"tempdb", "tempdev", "tempdb.mdf", "templog", "templog.ldf"},
+}};
+
+// Mixed letter case, so that a first start shows how the list is upper-cased and sorted.
+constexpr std::array<const char*, 2> kSampleDatabases = {"Vendas", "estoque"};
+
+void AddDatabase(Catalogue& catalogue, const DatabaseRecord& database) {
+  RemoveDatabaseFiles(database);  // leftovers of an instance whose catalogue was deleted
+  CreateDatabaseFiles(database);
+  catalogue.InsertDatabase(database);
+}
+
+std::optional<std::string> SaPasswordHash() {
+  const char* password = std::getenv("UTILBD_SA_PASSWORD");
+  if (password == nullptr || *password == '\0') return std::nullopt;
+  return HashPassword(password);
+}
+
+}  // namespace
+
+void SeedInstance(Catalogue& catalogue, const std::filesystem::path& instance) {
+  const std::filesystem::path folder = DataFolder(instance);
+  for (const SystemDatabase& system : kSystemDatabases) {
+    AddDatabase(catalogue,
+                {system.name, true, system.dataLogicalName, (folder / system.dataFile).string(),
+                 system.logLogicalName, (folder / system.logFile).string()});
+  }
+  for (const char* name : kSampleDatabases)
+    AddDatabase(catalogue, PlanDatabaseFiles(instance, name));
+  catalogue.InsertLogin({"sa", NewSid(), SaPasswordHash(), "master", "us_english"});
+}
+
+}  // namespace platform::local
