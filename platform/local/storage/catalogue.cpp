@@ -123,6 +123,12 @@ void Catalogue::SetDefaultDatabase(const std::string& login, const std::string& 
   update.Step();
 }
 
+void Catalogue::SetPasswordHash(const std::string& login, const std::string& hash) {
+  auto update = sql_.Prepare("UPDATE logins SET password_hash = ?2 WHERE name = ?1");
+  update.Bind(1, login).Bind(2, hash);
+  update.Step();
+}
+
 std::vector<UserRecord> Catalogue::Users(const std::string& database) {
   auto query =
       sql_.Prepare("SELECT name, login_sid FROM users WHERE database_name = ?1 ORDER BY name");

@@ -28,6 +28,7 @@ class Catalogue {
   std::optional<LoginRecord> FindLogin(const std::string& name);
   void InsertLogin(const LoginRecord& login);
   void SetDefaultDatabase(const std::string& login, const std::string& database);
+  void SetPasswordHash(const std::string& login, const std::string& hash);
 
   std::vector<UserRecord> Users(const std::string& database);
   std::optional<UserRecord> FindUser(const std::string& database, const std::string& name);
