@@ -78,6 +78,15 @@ std::vector<DatabaseRecord> Catalogue::Databases() {
   return databases;
 }
 
+std::vector<std::string> Catalogue::UserDatabaseNames() {
+  auto query = sql_.Prepare(
+      "SELECT name FROM databases WHERE name NOT IN ('master', 'model', 'msdb', 'tempdb') "
+      "ORDER BY name");
+  std::vector<std::string> names;
+  while (query.Step()) names.push_back(query.Text(0));
+  return names;
+}
+
 void Catalogue::InsertDatabase(const DatabaseRecord& database) {
   auto insert = sql_.Prepare("INSERT INTO databases VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
   insert.Bind(1, database.name)
