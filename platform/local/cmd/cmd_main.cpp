@@ -10,8 +10,9 @@
 #include <iostream>
 #include <iterator>
 
-#include "common/windows_1252.h"
+#include "common/code_page.h"
 #include "platform/local/cmd/batch_runner.h"
+#include "platform/os/oem_code_page.h"
 
 #ifdef _WIN32
 #include <conio.h>
@@ -70,6 +71,11 @@ void WaitForKey() {
 }
 #endif
 
+// The interpreter reads a batch file in the console's code page, not the ANSI one.
+std::string DecodedScript(const std::string& bytes) {
+  return common::CodePage::Numbered(platform::os::OemCodePage()).Decode(bytes);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -87,6 +93,13 @@ int main(int argc, char* argv[]) {
   const platform::local::BatchHost host{Variable,   RunClient,
                                         WaitForKey, std::cout,
                                         std::cerr,  std::filesystem::current_path().string()};
-  return platform::local::RunBatchText(common::Windows1252ToUtf8(bytes),
-                                       std::vector<std::string>(argv + 1, argv + argc), host);
+  std::string text;
+  try {
+    text = DecodedScript(bytes);
+  } catch (const std::exception& error) {
+    std::cerr << error.what() << '\n';
+    return EXIT_FAILURE;
+  }
+  return platform::local::RunBatchText(text, std::vector<std::string>(argv + 1, argv + argc),
+                                       host);
 }
