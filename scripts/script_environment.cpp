@@ -1,7 +1,10 @@
 #include "scripts/script_environment.h"
 
+#include <utility>
+
 #include "scripts/login_options.h"
 #include "scripts/script_error.h"
+#include "scripts/script_values.h"
 
 namespace scripts {
 namespace {
@@ -19,16 +22,18 @@ std::string Required(std::optional<std::string> value, const std::string& what,
 }  // namespace
 
 platform::Environment ScriptEnvironment(platform::Settings& settings,
-                                        const std::string& loginParameter, bool createsAppLogin) {
+                                        const std::string& loginParameter, bool createsAppLogin,
+                                        const common::CodePage& codePage) {
   platform::Environment environment;
   if (loginParameter == kSaLogin) {
     environment.emplace_back(kSaPasswordVariable,
                              Required(settings.SaPassword(), "do login SA", "sa-password", true));
   }
   if (createsAppLogin) {
-    environment.emplace_back(
-        kAppLoginPasswordVariable,
-        Required(settings.AppLoginPassword(), "do login VELMORA", "app-login-password", false));
+    std::string password =
+        Required(settings.AppLoginPassword(), "do login VELMORA", "app-login-password", false);
+    CheckScriptValues({AppLoginPasswordValue(password)}, codePage);
+    environment.emplace_back(kAppLoginPasswordVariable, std::move(password));
   }
   return environment;
 }

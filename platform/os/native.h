@@ -13,7 +13,6 @@ std::string ComputerName();
 std::string ProgramFilesDir(const std::string& programFilesDirElsewhere);
 // Asked of the system itself, for when no Qt application object exists.
 std::string ExecutablePath();
-std::string ToScriptCodePage(const std::string& utf8);
 // Never waits and never reports.
 void LaunchScript(const std::string& executablePath, const std::string& scriptPath,
                   const Environment& environment);

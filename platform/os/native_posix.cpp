@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <string>
 
-#include "common/windows_1252.h"
 #include "platform/os/native.h"
 #include "platform/os/script_launch.h"
 
@@ -25,10 +24,6 @@ std::string ExecutablePath() {
   std::error_code error;
   const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
   return error ? std::string() : path.string();
-}
-
-std::string ToScriptCodePage(const std::string& utf8) {
-  return common::Utf8ToWindows1252(utf8);
 }
 
 void LaunchScript(const std::string& executablePath, const std::string& scriptPath,

@@ -18,6 +18,7 @@ class OsSystem final : public platform::System {
   LocalDateTime Now() override;
   bool FileExists(const std::string& path) override;
   void RenameNoReplace(const std::string& from, const std::string& to) override;
+  int ScriptCodePage() override;
   void WriteScript(const std::string& path, const std::string& text) override;
   void LaunchScript(const std::string& path, const Environment& environment) override;
 

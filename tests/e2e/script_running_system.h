@@ -24,6 +24,7 @@ class ScriptRunningSystem final : public platform::System {
   void RenameNoReplace(const std::string& from, const std::string& to) override {
     os_.RenameNoReplace(from, to);
   }
+  int ScriptCodePage() override { return os_.ScriptCodePage(); }
   void WriteScript(const std::string& path, const std::string& text) override {
     os_.WriteScript(path, text);
   }

@@ -1,5 +1,7 @@
 #include "fake_system.h"
 
+#include "common/code_page.h"
+
 namespace fakes {
 
 void FakeSystem::RenameNoReplace(const std::string& from, const std::string& to) {
@@ -13,6 +15,9 @@ void FakeSystem::RenameNoReplace(const std::string& from, const std::string& to)
 
 void FakeSystem::WriteScript(const std::string& path, const std::string& text) {
   if (writeFails) throw platform::SystemError("Permission denied: " + path);
+  if (!common::CodePage::Numbered(scriptCodePage).Encode(text)) {
+    throw platform::SystemError("not in the code page: " + path);
+  }
   files[path] = text;
   writtenScripts.push_back(path);
 }

@@ -24,6 +24,8 @@ class FakeSystem final : public platform::System {
   platform::LocalDateTime Now() override { return now; }
   bool FileExists(const std::string& path) override { return files.count(path) > 0; }
   void RenameNoReplace(const std::string& from, const std::string& to) override;
+  int ScriptCodePage() override { return scriptCodePage; }
+  // Keeps the text as it is, refusing it as the real one does when the code page cannot hold it.
   void WriteScript(const std::string& path, const std::string& text) override;
   void LaunchScript(const std::string& path, const platform::Environment& environment) override;
 
@@ -35,6 +37,7 @@ class FakeSystem final : public platform::System {
   std::string executablePath = "/opt/utilbd/utilbd";
 #endif
   platform::LocalDateTime now{2004, 3, 5, 14, 7, 9};
+  int scriptCodePage = 850;
   bool renameFails = false;
   bool writeFails = false;
 

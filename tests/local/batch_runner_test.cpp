@@ -52,10 +52,21 @@ TEST_F(BatchRunnerTest, AnUnknownCommandIsReportedAndTheNextLineRuns) {
   EXPECT_NE(result.out.find("Pressione qualquer tecla para continuar. . ."), std::string::npos);
 }
 
-TEST_F(BatchRunnerTest, ReadsTheFileInWindows1252) {
-  const auto result = RunBatch("a\xe7\xe3o\r\n");
-  EXPECT_EQ(result.out, Prompt() + "ação\n");
-  EXPECT_NE(result.err.find("'ação' não é reconhecido"), std::string::npos) << result.err;
+TEST_F(BatchRunnerTest, ReadsTheFileInTheConsoleCodePage) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"", "a\x87\xC6o\r\n"}, {"850", "a\x87\xC6o\r\n"}, {"1252", "a\xe7\xe3o\r\n"}};
+  for (const auto& [codePage, bytes] : cases) {
+    const auto result = RunBatch(bytes, {{"UTILBD_OEM_CODEPAGE", codePage}});
+    EXPECT_EQ(result.out, Prompt() + "ação\n") << codePage;
+    EXPECT_NE(result.err.find("'ação' não é reconhecido"), std::string::npos) << result.err;
+  }
+}
+
+TEST_F(BatchRunnerTest, AnUnsupportedCodePageIsReported) {
+  const auto result = RunBatch("PAUSE\r\n", {{"UTILBD_OEM_CODEPAGE", "65001"}});
+  EXPECT_NE(result.exitCode, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("65001"), std::string::npos) << result.err;
 }
 
 TEST_F(BatchRunnerTest, AFailedOsqlLineDoesNotStopTheScript) {

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/os/oem_code_page.h"
 #include "platform/os/rename_no_replace.h"
 
 namespace platform::os {
@@ -103,10 +104,51 @@ TEST_F(OsSystemTest, FileExistsOnlyForAFile) {
   EXPECT_FALSE(system_.FileExists(PathOf("nada.bak")));
 }
 
-TEST_F(OsSystemTest, WriteScriptWritesWindows1252BytesExactly) {
-  system_.WriteScript(PathOf("GeraCpa.bat"), "@echo off\r\nREM Ação €\r\nPAUSE\r\n");
+// Sets the console code page variable for one test, and removes it afterwards.
+class CodePageVariable {
+ public:
+  explicit CodePageVariable(const char* value) { ::setenv(kOemCodePageVariable, value, 1); }
+  ~CodePageVariable() { ::unsetenv(kOemCodePageVariable); }
+  CodePageVariable(const CodePageVariable&) = delete;
+  CodePageVariable& operator=(const CodePageVariable&) = delete;
+};
 
-  EXPECT_EQ(ReadBytes(PathOf("GeraCpa.bat")), "@echo off\r\nREM A\xE7\xE3o \x80\r\nPAUSE\r\n");
+TEST_F(OsSystemTest, WriteScriptWritesTheConsoleCodePage) {
+  struct Case {
+    const char* variable;
+    int codePage;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"", 850, "REM D'\xB5vila a\x87\xC6o\r\n"},
+      {"850", 850, "REM D'\xB5vila a\x87\xC6o\r\n"},
+      {"1252", 1252, "REM D'\xC1vila a\xE7\xE3o\r\n"},
+  };
+  for (const auto& c : cases) {
+    const CodePageVariable variable(c.variable);
+    EXPECT_EQ(system_.ScriptCodePage(), c.codePage);
+    system_.WriteScript(PathOf("GeraCpa.bat"), "REM D'Ávila ação\r\n");
+    EXPECT_EQ(ReadBytes(PathOf("GeraCpa.bat")), c.bytes) << c.variable;
+  }
+}
+
+TEST_F(OsSystemTest, WriteScriptRefusesWhatTheCodePageCannotHold) {
+  const CodePageVariable variable("437");
+  EXPECT_THROW(system_.WriteScript(PathOf("GeraCpa.bat"), "REM ação\r\n"), SystemError);
+  EXPECT_FALSE(std::filesystem::exists(PathOf("GeraCpa.bat")));
+}
+
+TEST_F(OsSystemTest, AnUnsupportedOrMalformedCodePageIsAnError) {
+  for (const char* value : {"65001", "85O", "850 ", "-"}) {
+    const CodePageVariable variable(value);
+    try {
+      system_.WriteScript(PathOf("GeraCpa.bat"), "PAUSE\r\n");
+      ADD_FAILURE() << value;
+    } catch (const SystemError& error) {
+      EXPECT_THAT(error.what(), HasSubstr(value));
+    }
+    EXPECT_FALSE(std::filesystem::exists(PathOf("GeraCpa.bat")));
+  }
 }
 
 TEST_F(OsSystemTest, WriteScriptReplacesALongerFile) {

@@ -5,11 +5,12 @@
 #include <filesystem>
 #include <iostream>
 
-#include "common/windows_1252.h"
+#include "common/code_page.h"
 #include "platform/local/client/osql_client.h"
 #include "platform/local/cmd/batch_file.h"
 #include "platform/local/cmd/batch_runner.h"
 #include "platform/local/cmd/cmd_arguments.h"
+#include "platform/os/oem_code_page.h"
 #include "utilbd_version.h"
 
 #ifdef _WIN32
@@ -58,14 +59,19 @@ void WaitForKey() {
 }
 #endif
 
+// The interpreter reads a batch file in the console's code page, not the ANSI one.
+std::string DecodedScript(const std::string& bytes) {
+  return common::CodePage::Numbered(platform::os::OemCodePage()).Decode(bytes);
+}
+
 int RunBatchFile(const std::vector<std::string>& batchArguments) {
   try {
-    const std::string bytes = platform::local::ReadBatchFile(batchArguments.front());
+    const std::string text = DecodedScript(platform::local::ReadBatchFile(batchArguments.front()));
     const platform::local::BatchHost host{Variable,   RunClient,
                                           WaitForKey, std::cout,
                                           std::cerr,  std::filesystem::current_path().string()};
-    return platform::local::RunBatchText(common::Windows1252ToUtf8(bytes), batchArguments, host);
-  } catch (const platform::local::BatchError& error) {
+    return platform::local::RunBatchText(text, batchArguments, host);
+  } catch (const std::exception& error) {
     std::cout.flush();
     std::cerr << error.what() << "\n";
     return 1;
