@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/local/storage/instance.h"
 #include "platform/local/local_connection.h"
+#include "platform/local/storage/instance.h"
 #include "platform/os/os_system.h"
 #include "platform/ports.h"
 #include "platform/qt/qt_application.h"
@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
   QApplication qtApplication(argc, argv);
   QCoreApplication::setOrganizationName(QStringLiteral("utilbd"));
   QCoreApplication::setApplicationName(QStringLiteral("utilbd"));
+  // No application display name: Qt would append it to every caption.
   QCoreApplication::setApplicationVersion(QStringLiteral(UTILBD_VERSION));
   QTranslator translator;
   InstallQtTranslation(qtApplication, translator);
