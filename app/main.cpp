@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
   QApplication qtApplication(argc, argv);
   QCoreApplication::setOrganizationName(QStringLiteral("utilbd"));
   QCoreApplication::setApplicationName(QStringLiteral("utilbd"));
+  // No application display name: Qt would append it to every caption.
   QCoreApplication::setApplicationVersion(QStringLiteral(UTILBD_VERSION));
   QTranslator translator;
   InstallQtTranslation(qtApplication, translator);
