@@ -8,6 +8,7 @@
 #include "platform/os/native.h"
 #include "platform/os/rename_no_replace.h"
 #include "platform/os/script_file.h"
+#include "platform/os/script_folder.h"
 #include "platform/os/utf8_path.h"
 
 namespace platform::os {
@@ -46,12 +47,21 @@ void OsSystem::RenameNoReplace(const std::string& from, const std::string& to) {
   os::RenameNoReplace(from, to);
 }
 
+bool OsSystem::CanCreateFilesIn(const std::string& folder) {
+  return os::CanCreateFilesIn(folder);
+}
+
+std::string OsSystem::UserScriptFolder() {
+  return os::UserScriptFolder();
+}
+
 void OsSystem::WriteScript(const std::string& path, const std::string& text) {
   WriteFileBytes(path, native::ToScriptCodePage(text));
 }
 
-void OsSystem::LaunchScript(const std::string& path, const Environment& environment) {
-  native::LaunchScript(ExecutablePath(), path, environment);
+void OsSystem::LaunchScript(const std::string& path, const Environment& environment,
+                            const std::string& workingFolder) {
+  native::LaunchScript(ExecutablePath(), path, environment, workingFolder);
 }
 
 }  // namespace platform::os
