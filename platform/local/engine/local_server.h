@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/database.h"
-#include "platform/local/storage/catalogue.h"
 #include "platform/local/engine/statement_context.h"
+#include "platform/local/storage/catalogue.h"
 
 namespace platform::local {
 

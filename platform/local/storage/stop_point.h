@@ -1,0 +1,9 @@
+#pragma once
+
+namespace platform::local {
+
+// Named steps of the operations that change files. When $UTILBD_STOP_AT names the step, the
+// process is killed there, so that tests can check what a crash at that moment leaves.
+void StopPoint(const char* step);
+
+}  // namespace platform::local
