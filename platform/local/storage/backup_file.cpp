@@ -57,8 +57,19 @@ std::uint64_t WriteSetAt(FileHandle& out, std::uint64_t offset, const BackupSet&
 int AppendTo(FileHandle& out, const std::string& shownPath, const BackupSet& set,
              const std::vector<std::filesystem::path>& sources) {
   const bool blank = out.Size() == 0;
-  Superblock current{0, 0, media::kFirstSetOffset};
-  if (!blank) {
+  Superblock current{1, 0, media::kFirstSetOffset};
+  if (blank) {
+    // Empty media first, so that a first set killed half-way leaves media the next one appends to.
+    try {
+      out.Truncate(current.end);
+      media::WriteSuperblock(out, current);
+      out.Sync();
+    } catch (const FileFailure& failure) {
+      std::error_code ignored;
+      std::filesystem::remove(out.Path(), ignored);
+      throw errors::BackupWriteFailed(shownPath, failure);
+    }
+  } else {
     // Media of the earlier format are read, never appended to.
     if (IsLegacyBackupFile(out.Path())) throw errors::NotABackup(shownPath);
     const auto found = media::ReadSuperblock(out);
@@ -98,16 +109,25 @@ int AppendBackupSet(const std::filesystem::path& file, const std::string& shownP
 // Where the first set's bytes come from: the media of this format, or a legacy container.
 class BackupReader::Source {
  public:
-  Source(const std::filesystem::path& file, const std::string& shownPath)
+  Source(const std::filesystem::path& file, const std::string& shownPath, int position)
       : shownPath_(shownPath), handle_(Open(file, shownPath)) {
+    if (position < 1) throw errors::NotABackup(shownPath);
     if (IsLegacyBackupFile(file)) {
+      if (position != 1) throw errors::NotABackup(shownPath);
       legacy_ = ReadLegacyBackupSet(file, shownPath);
       set_ = legacy_->set;
       return;
     }
     const auto superblock = media::ReadSuperblock(handle_);
-    if (!superblock || superblock->sets == 0) throw errors::NotABackup(shownPath);
-    const auto header = media::ReadSetHeader(handle_, media::kFirstSetOffset, superblock->end);
+    if (!superblock || superblock->sets < static_cast<std::uint64_t>(position)) {
+      throw errors::NotABackup(shownPath);
+    }
+    setOffset_ = media::kFirstSetOffset;
+    auto header = media::ReadSetHeader(handle_, setOffset_, superblock->end);
+    for (int before = 1; header && before < position; ++before) {
+      setOffset_ = header->end;
+      header = media::ReadSetHeader(handle_, setOffset_, superblock->end);
+    }
     if (!header) throw errors::NotABackup(shownPath);
     set_ = header->set;
     dataOffset_ = header->dataOffset;
@@ -145,8 +165,8 @@ class BackupReader::Source {
       const std::size_t length = media::ChunkLength(size, done);
       const std::size_t stored = media::kChunkHeader + length;
       const bool whole = at + stored <= end_ && handle_.ReadAt(at, buffer.data(), stored) == stored;
-      if (!whole || !media::ChunkIsSound(buffer.data(), length,
-                                         media::ChunkSeed(media::kFirstSetOffset, index, chunk))) {
+      if (!whole ||
+          !media::ChunkIsSound(buffer.data(), length, media::ChunkSeed(setOffset_, index, chunk))) {
         throw errors::NotABackup(shownPath_);
       }
       target.WriteAt(done, buffer.data() + media::kChunkHeader, length);
@@ -159,12 +179,14 @@ class BackupReader::Source {
   FileHandle handle_;
   std::optional<LegacyBackupSet> legacy_;
   BackupSet set_;
+  std::uint64_t setOffset_ = 0;
   std::uint64_t dataOffset_ = 0;
   std::uint64_t end_ = 0;
 };
 
-BackupReader::BackupReader(const std::filesystem::path& file, const std::string& shownPath)
-    : source_(std::make_unique<Source>(file, shownPath)) {}
+BackupReader::BackupReader(const std::filesystem::path& file, const std::string& shownPath,
+                           int position)
+    : source_(std::make_unique<Source>(file, shownPath, position)) {}
 
 BackupReader::~BackupReader() = default;
 

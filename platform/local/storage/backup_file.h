@@ -43,11 +43,12 @@ struct BackupSet {
 int AppendBackupSet(const std::filesystem::path& file, const std::string& shownPath,
                     const BackupSet& set, const std::vector<std::filesystem::path>& sources);
 
-// The first set of a backup file: its header at once, its files' bytes on demand.
+// One set of a backup file (from 1): its header at once, its files' bytes on demand.
 class BackupReader {
  public:
-  // Raises ServerError: 3201 when the file cannot be opened, 3241 when it is not a backup.
-  BackupReader(const std::filesystem::path& file, const std::string& shownPath);
+  // Raises ServerError: 3201 when the file cannot be opened, 3241 when it is not a backup or
+  // holds no such set.
+  BackupReader(const std::filesystem::path& file, const std::string& shownPath, int position = 1);
   ~BackupReader();
 
   const BackupSet& Set() const;

@@ -67,5 +67,7 @@ void SyncFolder(const std::filesystem::path& folder);
 bool IsPlainFile(const std::filesystem::path& file);
 // Ends this process at once, as a kill would.
 [[noreturn]] void KillThisProcess();
+// Stops this process until something continues it.
+void FreezeThisProcess();
 
 }  // namespace platform::local

@@ -176,3 +176,11 @@ void KillThisProcess() {
 }
 
 }  // namespace platform::local
+
+namespace platform::local {
+
+void FreezeThisProcess() {
+  ::raise(SIGSTOP);
+}
+
+}  // namespace platform::local

@@ -206,3 +206,11 @@ void KillThisProcess() {
 }
 
 }  // namespace platform::local
+
+namespace platform::local {
+
+void FreezeThisProcess() {
+  SuspendThread(GetCurrentThread());
+}
+
+}  // namespace platform::local

@@ -8,8 +8,10 @@
 namespace platform::local {
 
 void StopPoint(const char* step) {
-  const char* wanted = std::getenv("UTILBD_STOP_AT");
-  if (wanted != nullptr && std::strcmp(wanted, step) == 0) KillThisProcess();
+  const char* kill = std::getenv("UTILBD_STOP_AT");
+  if (kill != nullptr && std::strcmp(kill, step) == 0) KillThisProcess();
+  const char* freeze = std::getenv("UTILBD_FREEZE_AT");
+  if (freeze != nullptr && std::strcmp(freeze, step) == 0) FreezeThisProcess();
 }
 
 }  // namespace platform::local
