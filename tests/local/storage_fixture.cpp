@@ -14,8 +14,9 @@
 
 namespace test {
 
-StorageFixture::StorageFixture() : instance_(folder_.Path() / "server") {
-  std::filesystem::create_directories(folder_.Path() / "copias");
+StorageFixture::StorageFixture(const std::filesystem::path& root)
+    : root_(root.empty() ? folder_.Path() : root), instance_(root_ / "server") {
+  std::filesystem::create_directories(root_ / "copias");
   Run("EXEC SP_ADDUMPDEVICE 'DISK','VendasDEV', '" + BackupFile().string() + "'");
   SetPayload("Vendas", "pedido 1: 3 caixas");
 }

@@ -14,10 +14,11 @@ namespace test {
 // programs would.
 class StorageFixture {
  public:
-  StorageFixture();
+  // In a fresh temporary folder, or in root when one is given.
+  explicit StorageFixture(const std::filesystem::path& root = {});
 
   const std::filesystem::path& Instance() const { return instance_; }
-  std::filesystem::path BackupFile() const { return folder_.Path() / "copias" / "vendas.bak"; }
+  std::filesystem::path BackupFile() const { return root_ / "copias" / "vendas.bak"; }
   std::filesystem::path DataFile(const std::string& name) const;
 
   platform::local::ServerReply Run(const std::string& statement);
@@ -38,6 +39,7 @@ class StorageFixture {
 
  private:
   TemporaryFolder folder_;
+  std::filesystem::path root_;
   std::filesystem::path instance_;
 };
 
