@@ -41,6 +41,7 @@ const MannersCase kCases[] = {
     {UTILBD_CONFIG_PATH, {"--ajuda"}, 2, "", "utilbd-config: opção desconhecida: --ajuda\n"},
     {UTILBD_CONFIG_PATH, {"mostrar"}, 2, "", "utilbd-config: comando desconhecido: mostrar\n"},
     {UTILBD_CONFIG_PATH, {"status", "--help"}, 2, "", "utilbd-config: argumento a mais: --help\n"},
+    {UTILBD_CONFIG_PATH, {"--help", "set"}, 2, "", "utilbd-config: argumento a mais: set\n"},
     {UTILBD_CONFIG_PATH,
      {"set", "senha"},
      2,

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -90,6 +92,7 @@ TEST_F(PlainSideTest, SettingsFileIsReadableByItsOwnerAlone) {
   EXPECT_TRUE(QFileInfo(fileName).permissions().testFlag(QFile::ReadOwner));
 }
 
+#ifndef _WIN32
 // Created under any umask, the file and its folder never give a moment's access to others.
 TEST_F(PlainSideTest, ANewSettingsFileIsTheOwnersFromItsCreation) {
   const QFileInfo file(ProgramSettings().fileName());
@@ -105,6 +108,7 @@ TEST_F(PlainSideTest, ANewSettingsFileIsTheOwnersFromItsCreation) {
                 (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
             QFileDevice::Permissions());
 }
+#endif
 
 TEST_F(PlainSideTest, RefusedOrClearedDropPassword) {
   settings_.Set(SettingName::kDropPassword, "SEGREDO");
