@@ -26,7 +26,8 @@ constexpr const char* kHelpDetails =
     "Num terminal a senha é pedida duas vezes, sem eco; fora dele, lê-se uma linha. Uma senha\n"
     "tem no máximo 128 bytes de texto UTF-8 válido, sem o caractere NUL, e não pode ficar vazia\n"
     "nem ser feita só de espaços; \"set sa-password --empty\" grava uma senha do SA vazia, para\n"
-    "um servidor cujo login SA não tem senha.\n"
+    "um servidor cujo login SA não tem senha. Cada senha tem ainda as regras do seu uso, e a\n"
+    "recusa de um valor diz qual delas ele quebra.\n"
     "  sa-password         a senha do login SA, no cofre de senhas do sistema\n"
     "  app-login-password  a senha do login VELMORA que os scripts criam, no cofre de senhas\n"
     "  drop-password       a senha que libera Drop Database, guardada só como hash; sem\n"
@@ -78,7 +79,7 @@ int ClearSecret(SettingName name, std::ostream& out) {
 }
 
 // Gathers every answer before printing, so a store that fails prints no partial report.
-int PrintStatus(std::ostream& out) {
+void PrintStatus(std::ostream& out) {
   StoredSettings settings;
   std::ostringstream report;
   for (SettingName name : kAllSettingNames) {
@@ -88,7 +89,6 @@ int PrintStatus(std::ostream& out) {
   report << "server-adapter: " << server.adapter << '\n'
          << "odbc-driver: " << server.odbcDriver << '\n';
   out << report.str();
-  return kConfigDone;
 }
 
 int SetServerSetting(const std::string& setting, const std::string& value, std::ostream& out) {
@@ -142,18 +142,18 @@ int RunSetOrClear(const std::vector<std::string>& arguments, std::ostream& out) 
 int Dispatch(const std::vector<std::string>& arguments, std::ostream& out) {
   if (arguments.empty()) throw UsageError("utilbd-config: falta o comando");
   const std::string& command = arguments[0];
-  if (command == "--help" && arguments.size() == 1) {
-    out << kUsage << kHelpDetails;
-    return kConfigDone;
-  }
-  if (command == "--version" && arguments.size() == 1) {
-    out << "utilbd-config " << UTILBD_VERSION << '\n';
-    return kConfigDone;
-  }
   if (command == "set" || command == "clear") return RunSetOrClear(arguments, out);
-  if (command != "status") throw UsageError(Unknown("comando desconhecido", command));
+  const bool known = command == "status" || command == "--help" || command == "--version";
+  if (!known) throw UsageError(Unknown("comando desconhecido", command));
   if (arguments.size() > 1) throw UsageError("utilbd-config: argumento a mais: " + arguments[1]);
-  return PrintStatus(out);
+  if (command == "--help") {
+    out << kUsage << kHelpDetails;
+  } else if (command == "--version") {
+    out << "utilbd-config " << UTILBD_VERSION << '\n';
+  } else {
+    PrintStatus(out);
+  }
+  return kConfigDone;
 }
 
 }  // namespace

@@ -117,9 +117,11 @@ TEST_F(BatchRunnerTest, RefusesWhatTheInterpreterCannotRun) {
       << firstLine << "REM " << std::string(8188, 'x') << "\r\n";
   const std::pair<std::string, const char*> cases[] = {
       {folder_.Path().string(), "Acesso negado.\n"},
+#ifndef _WIN32
       {"/dev/zero",
        "A sintaxe do nome do arquivo, do nome do diretório ou do rótulo do volume está "
        "incorreta.\n"},
+#endif
       {large.string(), "Não há armazenamento suficiente disponível para processar este comando.\n"},
       {longLine.string(), "A linha de entrada é muito longa.\n"},
   };

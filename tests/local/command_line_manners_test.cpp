@@ -2,6 +2,7 @@
 // wrong command line on standard error with exit status 2, naming what is wrong.
 #include <gtest/gtest.h>
 
+#include "app/program_arguments.h"
 #include "process_run.h"
 #include "temporary_instance.h"
 #include "utilbd_version.h"
@@ -41,6 +42,7 @@ const MannersCase kCases[] = {
     {UTILBD_CONFIG_PATH, {"--ajuda"}, 2, "", "utilbd-config: opção desconhecida: --ajuda\n"},
     {UTILBD_CONFIG_PATH, {"mostrar"}, 2, "", "utilbd-config: comando desconhecido: mostrar\n"},
     {UTILBD_CONFIG_PATH, {"status", "--help"}, 2, "", "utilbd-config: argumento a mais: --help\n"},
+    {UTILBD_CONFIG_PATH, {"--help", "set"}, 2, "", "utilbd-config: argumento a mais: set\n"},
     {UTILBD_CONFIG_PATH,
      {"set", "senha"},
      2,
@@ -74,6 +76,40 @@ TEST(CommandLineMannersTest, EachToolAnswersHelpVersionAndWrongCommandLines) {
     }
     if (c.errStart.empty()) {
       EXPECT_EQ(result.err, "") << shown;
+    }
+  }
+}
+
+// The program's first argument stays a backup file, even one named --help.
+TEST(CommandLineMannersTest, TheProgramAnswersOnlyASoleHelpOrVersionNamingNoFile) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool fileExists;
+    const char* answerStart;  // nullptr: the program starts as usual
+  };
+  const Case cases[] = {
+      {{"--help"}, false, "uso: utilbd [ARQUIVO.bak]"},
+      {{"--version"}, false, "utilbd 2"},
+      {{"--help"}, true, nullptr},
+      {{"--version"}, true, nullptr},
+      {{"--help", "--version"}, false, nullptr},
+      {{"vendas.bak", "--help"}, false, nullptr},
+      {{"-h"}, false, nullptr},
+      {{}, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> asked;
+    const auto answer = app::HelpOrVersion(c.arguments, [&](const std::string& path) {
+      asked.push_back(path);
+      return c.fileExists;
+    });
+    const std::string shown = c.arguments.empty() ? "<none>" : c.arguments.front();
+    if (c.answerStart == nullptr) {
+      EXPECT_EQ(answer, std::nullopt) << shown;
+    } else {
+      ASSERT_TRUE(answer.has_value()) << shown;
+      EXPECT_TRUE(answer->starts_with(c.answerStart)) << *answer;
+      EXPECT_EQ(asked, c.arguments) << "the file is looked for first";
     }
   }
 }

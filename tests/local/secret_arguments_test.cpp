@@ -59,6 +59,7 @@ std::string ScriptCreatingTheLogin() {
 }
 
 TEST(SecretArgumentsTest, TheLoginPasswordNeverReachesAProcessCommandLine) {
+  if (!fs::exists("/proc/self/cmdline")) GTEST_SKIP() << "no /proc to read arguments from";
   test::TemporaryFolder folder;
   const fs::path script = folder.Path() / "GeraBaseVazia.bat";
   std::ofstream(script, std::ios::binary) << ScriptCreatingTheLogin();

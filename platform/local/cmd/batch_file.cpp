@@ -29,7 +29,7 @@ std::string ReadBatchFile(const std::filesystem::path& path) {
   CheckKind(path);
   std::ifstream file(path, std::ios::binary);
   if (!file) throw BatchError(kAccessDenied);
-  // Reading in pieces, and stopping one byte past the limit, also stops a file that grew
+  // Reading in pieces, and stopping once past the limit, also stops a file that grew
   // after the check above.
   std::string bytes;
   char piece[64 * 1024];
