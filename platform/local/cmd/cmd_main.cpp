@@ -100,6 +100,5 @@ int main(int argc, char* argv[]) {
     std::cerr << error.what() << '\n';
     return EXIT_FAILURE;
   }
-  return platform::local::RunBatchText(text, std::vector<std::string>(argv + 1, argv + argc),
-                                       host);
+  return platform::local::RunBatchText(text, std::vector<std::string>(argv + 1, argv + argc), host);
 }
