@@ -3,12 +3,15 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <filesystem>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/local/storage/instance.h"
 #include "platform/local/local_connection.h"
+#include "platform/local/storage/instance.h"
 #include "platform/os/os_system.h"
 #include "platform/ports.h"
 #include "platform/qt/qt_application.h"
@@ -19,6 +22,7 @@
 #include "platform/sql/odbc_connection.h"
 #include "shell/entry_sequence.h"
 #include "shell/frm_util_bd.h"
+#include "utilbd_version.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -40,6 +44,28 @@ std::vector<std::string> ProgramArguments([[maybe_unused]] int argc, [[maybe_unu
   return arguments;
 }
 
+constexpr const char* kHelp =
+    "uso: utilbd [ARQUIVO.bak]\n"
+    "     utilbd --help | --version\n"
+    "Utilitário de banco de dados - MSDE. Sem argumentos, abre a janela: lista as bases do\n"
+    "servidor e, para a base escolhida, gera backup, importa backup, cria base vazia, define a\n"
+    "base padrão do login VELMORA e apaga a base. Com um arquivo de backup como argumento, só\n"
+    "pergunta o nome da base de destino e importa o backup nela.\n"
+    "--help e --version só valem como único argumento e quando não há arquivo com esse nome.\n"
+    "As senhas e o servidor são configurados com utilbd-config.\n";
+
+// The first argument is a backup file; only a sole --help or --version naming no file asks for
+// the help text or the version instead. Returns the text to print, if any.
+std::optional<std::string> HelpOrVersion(const std::vector<std::string>& arguments) {
+  if (arguments.size() != 1) return std::nullopt;
+  const std::string& argument = arguments.front();
+  std::error_code error;
+  if (std::filesystem::exists(argument, error)) return std::nullopt;
+  if (argument == "--help") return kHelp;
+  if (argument == "--version") return std::string("utilbd ") + UTILBD_VERSION + "\n";
+  return std::nullopt;
+}
+
 std::unique_ptr<platform::Connection> ServerConnection() {
   const auto server = platform::settings::ReadServerSettings();
   if (server.adapter == "odbc") {
@@ -59,9 +85,14 @@ void InstallQtTranslation(QApplication& application, QTranslator& translator) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const std::optional<std::string> text = HelpOrVersion(ProgramArguments(argc, argv))) {
+    std::cout << *text;
+    return 0;
+  }
   QApplication qtApplication(argc, argv);
   QCoreApplication::setOrganizationName(QStringLiteral("utilbd"));
   QCoreApplication::setApplicationName(QStringLiteral("utilbd"));
+  // No application display name: Qt would append it to every caption.
   QCoreApplication::setApplicationVersion(QStringLiteral(UTILBD_VERSION));
   QTranslator translator;
   InstallQtTranslation(qtApplication, translator);

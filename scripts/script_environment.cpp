@@ -9,9 +9,10 @@
 namespace scripts {
 namespace {
 
+// An SA login may have an empty password, stored as such; the application login never does.
 std::string Required(std::optional<std::string> value, const std::string& what,
-                     const std::string& settingName) {
-  if (!value || value->empty()) {
+                     const std::string& settingName, bool emptyAllowed) {
+  if (!value || (value->empty() && !emptyAllowed)) {
     throw ScriptError("A senha " + what + " não está configurada. Configure-a com o comando: " +
                       "utilbd-config set " + settingName);
   }
@@ -26,11 +27,11 @@ platform::Environment ScriptEnvironment(platform::Settings& settings,
   platform::Environment environment;
   if (loginParameter == kSaLogin) {
     environment.emplace_back(kSaPasswordVariable,
-                             Required(settings.SaPassword(), "do login SA", "sa-password"));
+                             Required(settings.SaPassword(), "do login SA", "sa-password", true));
   }
   if (createsAppLogin) {
     std::string password =
-        Required(settings.AppLoginPassword(), "do login VELMORA", "app-login-password");
+        Required(settings.AppLoginPassword(), "do login VELMORA", "app-login-password", false);
     CheckScriptValues({AppLoginPasswordValue(password)}, codePage);
     environment.emplace_back(kAppLoginPasswordVariable, std::move(password));
   }

@@ -12,6 +12,8 @@
 #include <QStringListModel>
 #include <stdexcept>
 
+#include "platform/qt/alt_chord_filter.h"
+#include "platform/qt/context_menu_key_filter.h"
 #include "platform/qt/database_name_order.h"
 #include "platform/qt/event_guard.h"
 #include "platform/qt/key_preview_filter.h"
@@ -109,6 +111,11 @@ void QtMainView::ConnectPasswordPanelExit() {
 void QtMainView::InstallKeyFilters() {
   new TypedCharacterFilter(*widgets_.cbbDatabase,
                            [this](char32_t character) { return ForwardTypedCharacter(character); });
+  // After the character filter, so it runs before it: a chord never reaches the replacement.
+  new AltChordFilter(*widgets_.cbbDatabase);
+  new AltChordFilter(*widgets_.cbbLogin);
+  new AltChordFilter(*widgets_.edtSenha);
+  new ContextMenuKeyFilter(*window_);
   // Installed last, so it runs first: the window sees a key before the box replaces it.
   new KeyPreviewFilter(*window_, [this](QEvent::Type type, platform::Key key) {
     Forward(type == QEvent::KeyPress ? &MainViewEvents::FormKeyDown : &MainViewEvents::FormKeyUp,
