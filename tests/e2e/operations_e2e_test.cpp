@@ -338,4 +338,14 @@ TEST_F(OperationsEndToEnd, AccentedFoldersAndNamesReachTheServerExactly) {
   ExpectApplicationLogin("AÇAÍ");
 }
 
+TEST_F(OperationsEndToEnd, SignsInAPathReachTheServerExactly) {
+  CreateApplicationDatabase("ORIGEM", "itens");
+  const fs::path odd = backups / "100% & ^ ! d'Ávila (cópia)";
+  fs::create_directories(odd);
+  Backup("ORIGEM", odd / "x%PATH%!a!.bak");
+  ASSERT_TRUE(fs::exists(odd / "x%PATH%!a!.bak"));
+  Restore("SINAIS", odd / "x%PATH%!a!.bak");
+  EXPECT_EQ(platform::local::ReadDatabasePayload(instance, "SINAIS"), "itens");
+}
+
 }  // namespace
