@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/local/local_connection.h"
 #include "platform/local/storage/instance.h"
+#include "platform/local/local_connection.h"
 #include "platform/os/os_system.h"
 #include "platform/ports.h"
 #include "platform/qt/qt_application.h"

@@ -27,10 +27,10 @@ std::string ExecutablePath() {
 }
 
 void LaunchScript(const std::string& executablePath, const std::string& scriptPath,
-                  const Environment& environment) {
+                  const Environment& environment, const std::string& workingFolder) {
   const std::string runner =
       (std::filesystem::path(executablePath).parent_path() / "utilbd-cmd").string();
-  LaunchWithRunner(runner, scriptPath, environment);
+  LaunchWithRunner(runner, scriptPath, environment, workingFolder);
 }
 
 }  // namespace platform::os::native

@@ -109,15 +109,17 @@ std::string ExecutablePath() {
 
 // SEE_MASK_NOASYNC: the launch is complete, not the script, when the call returns, so the
 // variables can be removed and the program may end.
-void LaunchScript(const std::string&, const std::string& scriptPath,
-                  const Environment& environment) {
+void LaunchScript(const std::string&, const std::string& scriptPath, const Environment& environment,
+                  const std::string& workingFolder) {
   const InheritedVariables variables(environment);
   const std::wstring file = ToWide(scriptPath);
+  const std::wstring folder = ToWide(workingFolder);
   SHELLEXECUTEINFOW info = {};
   info.cbSize = sizeof(info);
   info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
   info.lpVerb = L"open";
   info.lpFile = file.c_str();
+  info.lpDirectory = folder.empty() ? nullptr : folder.c_str();
   info.nShow = SW_SHOWNORMAL;
   ::ShellExecuteExW(&info);
 }

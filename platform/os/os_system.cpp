@@ -11,6 +11,7 @@
 #include "platform/os/oem_code_page.h"
 #include "platform/os/rename_no_replace.h"
 #include "platform/os/script_file.h"
+#include "platform/os/script_folder.h"
 #include "platform/os/utf8_path.h"
 
 namespace platform::os {
@@ -53,6 +54,14 @@ int OsSystem::ScriptCodePage() {
   return OemCodePage();
 }
 
+bool OsSystem::CanCreateFilesIn(const std::string& folder) {
+  return os::CanCreateFilesIn(folder);
+}
+
+std::string OsSystem::UserScriptFolder() {
+  return os::UserScriptFolder();
+}
+
 void OsSystem::WriteScript(const std::string& path, const std::string& text) {
   const int number = ScriptCodePage();
   std::optional<std::string> bytes;
@@ -68,8 +77,9 @@ void OsSystem::WriteScript(const std::string& path, const std::string& text) {
   WriteFileBytes(path, *bytes);
 }
 
-void OsSystem::LaunchScript(const std::string& path, const Environment& environment) {
-  native::LaunchScript(ExecutablePath(), path, environment);
+void OsSystem::LaunchScript(const std::string& path, const Environment& environment,
+                            const std::string& workingFolder) {
+  native::LaunchScript(ExecutablePath(), path, environment, workingFolder);
 }
 
 }  // namespace platform::os

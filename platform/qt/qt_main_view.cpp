@@ -19,6 +19,7 @@
 #include "platform/qt/key_preview_filter.h"
 #include "platform/qt/screen_centre.h"
 #include "platform/qt/typed_character_filter.h"
+#include "platform/qt/window_icon.h"
 
 namespace platform::qt {
 
@@ -30,6 +31,7 @@ QtMainView::QtMainView() : widgets_(BuildMainWindow()), window_(widgets_.frmUtil
   widgets_.cbbDatabase->setModel(databaseNames_);
   database_.box = widgets_.cbbDatabase;
   login_.box = widgets_.cbbLogin;
+  window_->setWindowIcon(ProgramIcon());
   ConnectEvents();
   InstallKeyFilters();
 }

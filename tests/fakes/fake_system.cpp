@@ -13,6 +13,14 @@ void FakeSystem::RenameNoReplace(const std::string& from, const std::string& to)
   renames.emplace_back(from, to);
 }
 
+std::string FakeSystem::UserScriptFolder() {
+  ++userScriptFolderRequests;
+  if (userScriptFolderFails) {
+    throw platform::SystemError("Não foi possível criar a pasta \"" + userScriptFolder + "\"");
+  }
+  return userScriptFolder;
+}
+
 void FakeSystem::WriteScript(const std::string& path, const std::string& text) {
   if (writeFails) throw platform::SystemError("Permission denied: " + path);
   if (!common::CodePage::Numbered(scriptCodePage).Encode(text)) {
@@ -22,8 +30,9 @@ void FakeSystem::WriteScript(const std::string& path, const std::string& text) {
   writtenScripts.push_back(path);
 }
 
-void FakeSystem::LaunchScript(const std::string& path, const platform::Environment& environment) {
-  launches.push_back({path, environment});
+void FakeSystem::LaunchScript(const std::string& path, const platform::Environment& environment,
+                              const std::string& workingFolder) {
+  launches.push_back({path, environment, workingFolder});
 }
 
 }  // namespace fakes

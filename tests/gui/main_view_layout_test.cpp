@@ -60,6 +60,16 @@ TEST(MainViewLayout, WindowIsFixedWithCaptionAndCloseBoxOnly) {
   EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
 }
 
+TEST(MainViewLayout, WindowHasTheProgramIconAtEverySize) {
+  QtMainView view;
+  const QIcon icon = view.Window()->windowIcon();
+  const QList<QSize> sizes = icon.availableSizes();
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+    EXPECT_EQ(icon.pixmap(QSize(size, size)).size(), QSize(size, size)) << size;
+  }
+}
+
 TEST(MainViewLayout, EveryControlSitsInItsParentAtItsPlace) {
   QtMainView view;
   for (const Placement& placement : kPlacements) {

@@ -154,6 +154,11 @@ class CaptionsOnX11 : public ::testing::Test {
     connection.results[std::string(catalogue::kDatabaseListQuery)] = rows;
   }
 
+  void SetUp() override {
+    ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb")
+        << "run through tools/with-window-manager";
+  }
+
   // Runs the program with `arguments` through the steps; returns the captions read.
   Captions Run(std::vector<std::string> arguments, std::vector<Step> steps) {
     platform::qt::QtApplication application(*qApp, std::move(arguments));

@@ -9,6 +9,7 @@
 #include "platform/local/engine/procedure_call.h"
 #include "platform/local/engine/server_error.h"
 #include "platform/local/engine/sql_statement.h"
+#include "platform/local/storage/file_handle.h"
 
 namespace platform::local {
 
@@ -21,9 +22,14 @@ auto AsServerErrors(Action action) {
     return action();
   } catch (const SqliteError& error) {
     if (error.IsBusy()) throw errors::LockTimeout();
+    if (error.IsFull()) throw errors::DiskFull("master");
     throw errors::CatalogueFailure(error.what());
+  } catch (const FileFailure& failure) {
+    if (failure.What() == FileFailure::Kind::kDiskFull) throw errors::DiskFull("master");
+    throw errors::OperatingSystemError(failure);
   } catch (const std::filesystem::filesystem_error& error) {
-    throw errors::CatalogueFailure(error.what());
+    throw errors::OperatingSystemError(FileFailure(FileFailure::Kind::kOther, error.code().value(),
+                                                   error.code().message(), error.path1()));
   }
 }
 
