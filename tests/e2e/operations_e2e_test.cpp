@@ -16,7 +16,6 @@
 #include "platform/local/engine/local_server.h"
 #include "platform/local/local_connection.h"
 #include "platform/local/storage/catalogue.h"
-#include "platform/local/storage/database_files.h"
 #include "platform/local/storage/database_payload.h"
 #include "platform/local/storage/instance.h"
 #include "script_running_system.h"
@@ -125,16 +124,18 @@ class OperationsEndToEnd : public ::testing::Test {
     EXPECT_NO_THROW(server.CheckLogin("VELMORA", "Segredo1"));
   }
 
-  // A database whose logical file names were chosen by whoever made it.
+  // A database whose logical file names were chosen by whoever made it: the server's own
+  // database, its record given other names.
   void CreateDatabaseWithLogicalNames(const std::string& name, const std::string& data,
                                       const std::string& log) {
+    CreateEmpty(name);
     platform::local::Catalogue catalogue(instance);
-    auto record = platform::local::PlanDatabaseFiles(instance, name);
-    record.dataLogicalName = data;
-    record.logLogicalName = log;
-    platform::local::CreateDatabaseFiles(record);
     platform::local::SqliteTransaction transaction(
         catalogue.Sql(), platform::local::SqliteTransaction::Kind::kWrite);
+    auto record = catalogue.FindDatabase(name).value();
+    record.dataLogicalName = data;
+    record.logLogicalName = log;
+    catalogue.DeleteDatabase(name);
     catalogue.InsertDatabase(record);
     transaction.Commit();
   }
