@@ -3,7 +3,8 @@
 // BACKUP makes a new file and RESTORE replaces one, cp makes a new file for the one and
 // overwrites a file of the same size for the other.
 // Fails when an operation takes over 1.5 times the copy, a client peaks at 64 MiB or more, or
-// FILELISTONLY takes 50 ms or more. Options: --size-mib N (64), --runs N (3), --folder DIR.
+// FILELISTONLY takes 50 ms or more. Options: --size-mib N (64; CTest runs 128, the figures
+// for 1 GiB and 5 GiB come from --size-mib 1024 and 5120), --runs N (3), --folder DIR.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
