@@ -1,7 +1,5 @@
 #include "platform/local/storage/backup_file.h"
 
-#include <array>
-#include <cstring>
 #include <system_error>
 
 #include "platform/local/engine/server_error.h"
