@@ -77,9 +77,12 @@ TEST(StorageFaultsTest, AnUnwritableFolderGivesTheSystemsReason) {
   const Mount readOnly(folder.Path() / "source", folder.Path() / "ro");
   if (!readOnly.Mounted()) GTEST_SKIP() << "a read-only mount needs root";
   test::StorageFixture fixture;
+  std::filesystem::create_symlink("/dev/null", folder.Path() / "atalho.bak");
   const std::pair<std::filesystem::path, std::string> cases[] = {
       {folder.Path() / "ro" / "v.bak", "Operating system error 30(Read-only file system)."},
       {folder.Path() / "nada" / "v.bak", "Operating system error 2(No such file or directory)."},
+      {folder.Path() / "atalho.bak",
+       "Operating system error 40(Too many levels of symbolic links)."},
   };
   for (const auto& [file, reason] : cases) {
     fixture.Run("EXEC SP_DROPDEVICE 'VendasDEV'");
