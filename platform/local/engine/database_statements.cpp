@@ -12,8 +12,8 @@ void RunListDatabases(const StatementContext& context) {
   SqliteTransaction transaction(context.catalogue.Sql(), SqliteTransaction::Kind::kRead);
   context.reply.hasRows = true;
   context.reply.rows.columns = {"CATALOG_NAME", "DESCRIPTION"};
-  for (const DatabaseRecord& database : context.catalogue.Databases()) {
-    if (!database.system) context.reply.rows.rows.push_back({database.name, std::nullopt});
+  for (std::string& name : context.catalogue.UserDatabaseNames()) {
+    context.reply.rows.rows.push_back({std::move(name), std::nullopt});
   }
   transaction.Commit();
 }

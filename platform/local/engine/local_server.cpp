@@ -77,7 +77,19 @@ std::string LocalServer::CheckLogin(const std::string& login, const std::string&
   if (!record || !record->passwordHash || !PasswordMatches(*record->passwordHash, password)) {
     throw errors::LoginFailed(login);
   }
+  if (IsOutdatedHash(*record->passwordHash)) ReplaceOutdatedHash(record->name, password);
   return record->defaultDatabase;
+}
+
+// An older instance's slow hash costs every later login its price: the first login that proves
+// the password stores the cheap one instead.
+void LocalServer::ReplaceOutdatedHash(const std::string& login, const std::string& password) {
+  const std::string hash = HashPassword(password);
+  AsServerErrors(instance_, [&] {
+    SqliteTransaction transaction(catalogue_.Sql(), SqliteTransaction::Kind::kWrite);
+    catalogue_.SetPasswordHash(login, hash);
+    transaction.Commit();
+  });
 }
 
 std::string LocalServer::DatabaseName(const std::string& name) {

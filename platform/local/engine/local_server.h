@@ -30,6 +30,8 @@ class LocalServer {
   const std::filesystem::path& InstanceFolder() const { return instance_; }
 
  private:
+  void ReplaceOutdatedHash(const std::string& login, const std::string& password);
+
   std::filesystem::path instance_;
   Catalogue catalogue_;
 };

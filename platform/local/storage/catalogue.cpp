@@ -131,6 +131,15 @@ std::vector<DatabaseRecord> Catalogue::Databases() {
   return databases;
 }
 
+std::vector<std::string> Catalogue::UserDatabaseNames() {
+  auto query = sql_.Prepare(
+      "SELECT name FROM databases WHERE name NOT IN ('master', 'model', 'msdb', 'tempdb') "
+      "ORDER BY name");
+  std::vector<std::string> names;
+  while (query.Step()) names.push_back(query.Text(0));
+  return names;
+}
+
 void Catalogue::InsertDatabase(const DatabaseRecord& database) {
   auto insert = sql_.Prepare("INSERT INTO databases VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
   insert.Bind(1, database.name)
@@ -173,6 +182,12 @@ void Catalogue::InsertLogin(const LoginRecord& login) {
 void Catalogue::SetDefaultDatabase(const std::string& login, const std::string& database) {
   auto update = sql_.Prepare("UPDATE logins SET default_database = ?2 WHERE name = ?1");
   update.Bind(1, login).Bind(2, database);
+  update.Step();
+}
+
+void Catalogue::SetPasswordHash(const std::string& login, const std::string& hash) {
+  auto update = sql_.Prepare("UPDATE logins SET password_hash = ?2 WHERE name = ?1");
+  update.Bind(1, login).Bind(2, hash);
   update.Step();
 }
 

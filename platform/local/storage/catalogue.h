@@ -23,6 +23,9 @@ class Catalogue {
 
   std::optional<DatabaseRecord> FindDatabase(const std::string& name);
   std::vector<DatabaseRecord> Databases();
+  // The names of the databases other than the four system ones, in name order. Read from the
+  // name index alone: with many databases, reading whole records is most of a listing's time.
+  std::vector<std::string> UserDatabaseNames();
   void InsertDatabase(const DatabaseRecord& database);
   // Removes the database with its users and role members.
   void DeleteDatabase(const std::string& name);
@@ -30,6 +33,7 @@ class Catalogue {
   std::optional<LoginRecord> FindLogin(const std::string& name);
   void InsertLogin(const LoginRecord& login);
   void SetDefaultDatabase(const std::string& login, const std::string& database);
+  void SetPasswordHash(const std::string& login, const std::string& hash);
 
   std::vector<UserRecord> Users(const std::string& database);
   std::optional<UserRecord> FindUser(const std::string& database, const std::string& name);
