@@ -21,7 +21,7 @@ void RunListDatabases(const StatementContext& context) {
 void RunCreateDatabase(const StatementContext& context, const CreateDatabaseStatement& statement) {
   const DatabaseRecord database = PlanDatabaseFiles(context.instance, statement.name);
   const DatabaseLock lock(context.instance, statement.name, DatabaseLock::Mode::kExclusive);
-  StagedFiles staged;
+  StagedFiles staged(context.instance);
   {
     SqliteTransaction look(context.catalogue.Sql(), SqliteTransaction::Kind::kRead);
     if (context.catalogue.FindDatabase(statement.name)) {
@@ -65,7 +65,7 @@ void RunDropDatabase(const StatementContext& context, const DropDatabaseStatemen
     if (!database) throw errors::NoSuchDatabaseToDrop(statement.name);
     if (database->system) throw errors::SystemDatabase(database->name);
     // The files go only once the catalogue no longer names them, so a failed drop loses none.
-    StagedFiles none;
+    StagedFiles none(context.instance);
     none.Record(context.catalogue, {database->dataPath, database->logPath});
     context.catalogue.DeleteDatabase(database->name);
     transaction.Commit();

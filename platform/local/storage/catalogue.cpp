@@ -81,7 +81,7 @@ Catalogue::Catalogue(const std::filesystem::path& instance)
   sql_.SetBusyTimeout(kBusyTimeoutMilliseconds);
   CreateIfNeeded(instance);
   AddPendingTable();
-  RecoverFiles(*this, DataFolder(instance));
+  RecoverFiles(*this, instance, DataFolder(instance));
 }
 
 void Catalogue::CreateIfNeeded(const std::filesystem::path& instance) {
@@ -89,7 +89,7 @@ void Catalogue::CreateIfNeeded(const std::filesystem::path& instance) {
     SqliteTransaction look(sql_, SqliteTransaction::Kind::kRead);
     if (HasTable(sql_, "databases")) return;
   }
-  StagedFiles staged;
+  StagedFiles staged(instance);
   {
     SqliteTransaction transaction(sql_, SqliteTransaction::Kind::kWrite);
     if (HasTable(sql_, "databases")) return;
