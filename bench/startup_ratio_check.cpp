@@ -54,6 +54,10 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     setenv("UTILBD_INSTANCE", instance.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (folder.Path() + "/config").c_str(), 1);
+    // The users' locale: its collation makes the sort of the names dearer than the C locale's.
+    setenv("LANG", "pt_BR.UTF-8", 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_COLLATE");
     bench::MapWatcher watcher(display.Name());
     Program utilbd{"utilbd", {UTILBD_PROGRAM_PATH}, {}};
     Program bare{"bare window", {UTILBD_BARE_WINDOW_PATH, namesFile}, {}};

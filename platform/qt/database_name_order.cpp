@@ -14,7 +14,7 @@ namespace platform::qt {
 namespace {
 
 // Below this many names a part, starting a thread costs more than it saves.
-constexpr qsizetype kLeastNamesPerPart = 4096;
+constexpr qsizetype kLeastNamesPerPart = 2048;
 
 using SortKeys = std::vector<QCollatorSortKey>;
 
