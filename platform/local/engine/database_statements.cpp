@@ -12,8 +12,12 @@ void RunListDatabases(const StatementContext& context) {
   SqliteTransaction transaction(context.catalogue.Sql(), SqliteTransaction::Kind::kRead);
   context.reply.hasRows = true;
   context.reply.rows.columns = {"CATALOG_NAME", "DESCRIPTION"};
-  for (std::string& name : context.catalogue.UserDatabaseNames()) {
-    context.reply.rows.rows.push_back({std::move(name), std::nullopt});
+  std::vector<std::string> names = context.catalogue.UserDatabaseNames();
+  auto& rows = context.reply.rows.rows;
+  rows.reserve(names.size());
+  for (std::string& name : names) {
+    auto& row = rows.emplace_back(2);  // DESCRIPTION stays null
+    row[0] = std::move(name);
   }
   transaction.Commit();
 }
