@@ -17,6 +17,8 @@ using platform::Control;
 // Windows forms.
 const std::string kProgramFolder = common::FolderOfPath(fakes::FakeSystem().executablePath);
 const std::string kUserFolder = fakes::FakeSystem().userScriptFolder;
+// The console keeps the program's current folder.
+const std::string kCurrentFolder;
 
 struct LocationCase {
   const char* name;
@@ -25,8 +27,6 @@ struct LocationCase {
   const std::string& workingFolder;
   int userFolderRequests;
 };
-
-const std::string kCurrentFolder;
 
 class ScriptLocationTest : public testing::TestWithParam<LocationCase> {};
 
