@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/os/native.h"
+#include "platform/os/oem_code_page.h"
 
 namespace platform::os::native {
 namespace {
@@ -106,37 +107,29 @@ std::string ExecutablePath() {
   }
 }
 
-// The system ANSI code page without best-fit look-alikes, so that what it lacks becomes "?".
-// A system whose ANSI code page is UTF-8 takes the text as it is (and refuses a default char).
-std::string ToScriptCodePage(const std::string& utf8) {
-  if (::GetACP() == CP_UTF8) return utf8;
-  const std::wstring wide = ToWide(utf8);
-  if (wide.empty()) return {};
-  const int wideLength = static_cast<int>(wide.size());
-  const int size = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength,
-                                         nullptr, 0, "?", nullptr);
-  if (size <= 0) {
-    throw SystemError("Não foi possível converter o script para a página de código do sistema.");
-  }
-  std::string result(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, result.data(), size,
-                        "?", nullptr);
-  return result;
-}
-
 // SEE_MASK_NOASYNC: the launch is complete, not the script, when the call returns, so the
 // variables can be removed and the program may end.
-void LaunchScript(const std::string&, const std::string& scriptPath,
-                  const Environment& environment) {
+void LaunchScript(const std::string&, const std::string& scriptPath, const Environment& environment,
+                  const std::string& workingFolder) {
   const InheritedVariables variables(environment);
   const std::wstring file = ToWide(scriptPath);
+  const std::wstring folder = ToWide(workingFolder);
   SHELLEXECUTEINFOW info = {};
   info.cbSize = sizeof(info);
   info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
   info.lpVerb = L"open";
   info.lpFile = file.c_str();
+  info.lpDirectory = folder.empty() ? nullptr : folder.c_str();
   info.nShow = SW_SHOWNORMAL;
   ::ShellExecuteExW(&info);
 }
 
 }  // namespace platform::os::native
+
+namespace platform::os {
+
+int OemCodePage() {
+  return static_cast<int>(::GetOEMCP());
+}
+
+}  // namespace platform::os

@@ -1,32 +1,69 @@
 #include "platform/settings/setting_rules.h"
 
-#include <algorithm>
-
+#include "common/code_page.h"
 #include "common/text.h"
+#include "platform/os/oem_code_page.h"
+#include "scripts/script_values.h"
 
 namespace platform::settings {
 namespace {
 
-// Characters that the command interpreter or the client's argument splitting would take for
-// syntax, plus blanks, control characters and anything outside ASCII, which the scripts'
-// code page may not write back unchanged.
-bool BreaksScriptLine(char character) {
-  const auto code = static_cast<unsigned char>(character);
-  if (code <= 32 || code >= 127) return true;
-  return std::string_view("\"%&|<>^").find(character) != std::string_view::npos;
+// The length of the well-formed UTF-8 sequence at the start of text, or 0 when it is
+// ill-formed (overlong, a surrogate, past U+10FFFF, cut short).
+std::size_t Utf8SequenceLength(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (length == 0 || lead > 0xF4 || text.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+  }
+  const unsigned char second = byte(1);
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
+      (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90)) {
+    return 0;
+  }
+  return length;
 }
 
-std::optional<std::string> RefusalOfAppLoginPassword(std::string_view value) {
-  if (std::any_of(value.begin(), value.end(), BreaksScriptLine)) {
-    return "A senha do login da aplicação não pode conter espaços, aspas duplas, %, &, |, <, >, "
-           "^, caracteres de controle nem caracteres fora do ASCII: os scripts de restauração e "
-           "de base vazia a passam sem aspas na linha de comando do cliente.";
+bool IsUtf8(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t length = Utf8SequenceLength(text);
+    if (length == 0) return false;
+    text.remove_prefix(length);
   }
-  if (value.back() == '\\') {
-    return "A senha do login da aplicação não pode terminar em \\: na linha de comando do "
-           "cliente a barra se juntaria às aspas que a seguem.";
+  return true;
+}
+
+// What no password may be: each would be cut, altered or choke a script on its way.
+std::optional<std::string> RefusalOfAnyPassword(std::string_view value) {
+  if (value.empty()) return "A senha não pode ficar vazia.";
+  if (value.size() > kMaxPasswordBytes) {
+    return "A senha não pode ter mais de " + std::to_string(kMaxPasswordBytes) + " bytes.";
   }
+  if (value.find('\0') != std::string_view::npos) {
+    return "A senha não pode conter o caractere de controle NUL.";
+  }
+  if (!IsUtf8(value)) return "A senha não é texto UTF-8 válido.";
+  if (common::IsBlank(value)) return "A senha não pode ser feita só de espaços.";
   return std::nullopt;
+}
+
+// The same rule as the scripts apply when they read the password: it stands bare in
+// SP_ADDLOGIN once the client has split its line, in the console's code page.
+std::optional<std::string> RefusalOfAppLoginPassword(std::string_view value) {
+  try {
+    const common::CodePage codePage = common::CodePage::Numbered(platform::os::OemCodePage());
+    const auto refusal =
+        scripts::RefusalOf(scripts::AppLoginPasswordValue(std::string(value)), codePage);
+    if (!refusal) return std::nullopt;
+    return *refusal +
+           " Os scripts de restauração e de base vazia a passam sem aspas ao comando "
+           "SP_ADDLOGIN.";
+  } catch (const std::exception& error) {
+    return error.what();
+  }
 }
 
 std::optional<std::string> RefusalOfDropPassword(std::string_view value) {
@@ -40,8 +77,7 @@ std::optional<std::string> RefusalOfDropPassword(std::string_view value) {
 }  // namespace
 
 std::optional<std::string> RefusalOf(SettingName name, std::string_view value) {
-  if (value.empty()) return "A senha não pode ficar vazia.";
-  if (common::IsBlank(value)) return "A senha não pode ser feita só de espaços.";
+  if (std::optional<std::string> refusal = RefusalOfAnyPassword(value)) return refusal;
   switch (name) {
     case SettingName::kSaPassword:
       return std::nullopt;

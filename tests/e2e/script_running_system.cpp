@@ -15,7 +15,8 @@ ScriptRunningSystem::ScriptRunningSystem(std::filesystem::path executableFolder,
       os_(platform::local::ProgramFilesFolder(instance_).string()) {}
 
 void ScriptRunningSystem::LaunchScript(const std::string& path,
-                                       const platform::Environment& environment) {
+                                       const platform::Environment& environment,
+                                       const std::string& workingFolder) {
   launched.push_back(path);
   QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
   variables.insert(QStringLiteral("UTILBD_INSTANCE"), QString::fromStdString(instance_.string()));
@@ -26,6 +27,7 @@ void ScriptRunningSystem::LaunchScript(const std::string& path,
   process.setProcessEnvironment(variables);
   process.setProcessChannelMode(QProcess::MergedChannels);
   process.setStandardInputFile(QProcess::nullDevice());
+  if (!workingFolder.empty()) process.setWorkingDirectory(QString::fromStdString(workingFolder));
   process.start(QStringLiteral(UTILBD_CMD_PATH), {QString::fromStdString(path)});
   process.waitForFinished(60000);
   output = process.readAll().toStdString();

@@ -112,24 +112,57 @@ TEST_F(BackupRestoreTest, ASecondBackupIsAppendedAndRestoreReadsTheFirst) {
   EXPECT_EQ(ReadDatabasePayload(instance_.Folder(), "Vendas"), "mudou");
 }
 
+// FILELISTONLY and an append read the headers only; a restore checks every byte it copies.
 TEST_F(BackupRestoreTest, DamagedOrForeignFilesAreRefusedAndChangeNothing) {
   instance_.Run("BACKUP DATABASE Vendas TO VendasDEV");
   const std::string whole = ReadAll(BackupFile());
-  std::string altered = whole;
-  altered.replace(altered.find("entregue"), 8, "ENTREGUE");
-  const std::string damaged[] = {whole.substr(0, whole.size() / 2), whole.substr(0, 100), altered,
-                                 "not a backup at all\r\n", ""};
+  std::string data = whole;
+  data.replace(data.find("entregue"), 8, "ENTREGUE");
+  std::string header = whole;
+  header.replace(header.find("Vendas"), 6, "Vendaz");
+  struct Case {
+    std::string bytes;
+    bool headersWhole;
+  };
+  const Case cases[] = {{whole.substr(0, whole.size() / 2), false},
+                        {whole.substr(0, 100), false},
+                        {header, false},
+                        {data, true},
+                        {"not a backup at all\r\n", false},
+                        {"", false}};
   WriteDatabasePayload(instance_.Folder(), "Vendas", "atual");
-  for (const std::string& bytes : damaged) {
-    WriteAll(BackupFile(), bytes);
+  for (const Case& damaged : cases) {
+    WriteAll(BackupFile(), damaged.bytes);
     EXPECT_EQ(
         instance_.ErrorNumberOf("RESTORE FILELISTONLY FROM DISK = '" + BackupFile().string() + "'"),
-        3241);
+        damaged.headersWhole ? 0 : 3241);
     EXPECT_EQ(instance_.ErrorNumberOf(RestoreInto("Vendas")), 3241);
-    EXPECT_EQ(instance_.ErrorNumberOf("BACKUP DATABASE Vendas TO VendasDEV"), 3241);
-    EXPECT_EQ(ReadAll(BackupFile()), bytes) << "a refused file was changed";
+    if (!damaged.headersWhole && !damaged.bytes.empty()) {
+      EXPECT_EQ(instance_.ErrorNumberOf("BACKUP DATABASE Vendas TO VendasDEV"), 3241);
+    }
+    EXPECT_EQ(ReadAll(BackupFile()), damaged.bytes) << "a refused file was changed";
     EXPECT_EQ(ReadDatabasePayload(instance_.Folder(), "Vendas"), "atual");
   }
+  // An empty file is blank media, as a new one would be.
+  EXPECT_EQ(instance_.Run("BACKUP DATABASE Vendas TO VendasDEV").messages.at(0),
+            "Processed 1 pages for database 'Vendas', file 'Vendas_Data' on file 1.");
+}
+
+// Each chunk's checksum is bound to its place: chunks moved within the file are refused.
+TEST_F(BackupRestoreTest, MovedChunksAreRefused) {
+  constexpr std::size_t kChunk = 1 << 20;
+  WriteDatabasePayload(instance_.Folder(), "Vendas",
+                       std::string(kChunk, 'a') + std::string(kChunk, 'b'));
+  instance_.Run("BACKUP DATABASE Vendas TO VendasDEV");
+  std::string bytes = ReadAll(BackupFile());
+  const std::size_t first = bytes.find(std::string(64, 'a')) - 8;
+  const std::string chunkA = bytes.substr(first, kChunk + 8);
+  const std::string chunkB = bytes.substr(first + kChunk + 8, kChunk + 8);
+  bytes.replace(first, kChunk + 8, chunkB);
+  bytes.replace(first + kChunk + 8, kChunk + 8, chunkA);
+  WriteAll(BackupFile(), bytes);
+  EXPECT_EQ(instance_.ErrorNumberOf(RestoreInto("Copia")), 3241);
+  EXPECT_EQ(instance_.ErrorNumberOf("DROP DATABASE Copia"), 3701);
 }
 
 TEST_F(BackupRestoreTest, ARestoreThatFailsPartWayLeavesTheEarlierFilesWhole) {

@@ -5,8 +5,10 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "platform/local/engine/server_error.h"
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/instance_seed.h"
+#include "platform/local/storage/staged_files.h"
 
 namespace platform::local {
 
@@ -35,6 +37,10 @@ CREATE TABLE devices(
   name TEXT PRIMARY KEY COLLATE NOCASE, type TEXT NOT NULL, physical_name TEXT NOT NULL);
 )sql";
 
+constexpr const char* kPendingTable =
+    "CREATE TABLE IF NOT EXISTS pending_files(step INTEGER PRIMARY KEY, temporary TEXT, "
+    "target TEXT NOT NULL)";
+
 constexpr const char* kDatabaseColumns =
     "SELECT name, is_system, data_logical_name, data_path, log_logical_name, log_path "
     "FROM databases ";
@@ -49,9 +55,31 @@ std::optional<LoginRecord> ReadOneLogin(SqliteStatement& query) {
                      query.Text(4)};
 }
 
+bool HoldsDatabaseFiles(const std::filesystem::path& dataFolder) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dataFolder, error)) {
+    if (!IsStagedName(entry.path())) return true;
+  }
+  return false;
+}
+
+[[noreturn]] void CatalogueLost(const std::filesystem::path& instance) {
+  throw errors::CatalogueLost(CatalogueFile(instance).string(), DataFolder(instance).string());
+}
+
 std::filesystem::path PrepareFolders(const std::filesystem::path& instance) {
   std::filesystem::create_directories(DataFolder(instance));
-  return CatalogueFile(instance);
+  const std::filesystem::path file = CatalogueFile(instance);
+  if (!std::filesystem::exists(file) && HoldsDatabaseFiles(DataFolder(instance))) {
+    CatalogueLost(instance);
+  }
+  return file;
+}
+
+bool HasTable(SqliteDatabase& sql, const char* name) {
+  auto exists = sql.Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+  exists.Bind(1, std::string(name));
+  return exists.Step();
 }
 
 bool IsSystemDatabaseName(std::string_view name) {
@@ -66,15 +94,40 @@ Catalogue::Catalogue(const std::filesystem::path& instance)
     : sql_(PrepareFolders(instance), SqliteDatabase::Mode::kReadWriteCreate) {
   sql_.SetBusyTimeout(kBusyTimeoutMilliseconds);
   CreateIfNeeded(instance);
+  AddPendingTable();
+  RecoverFiles(*this, instance, DataFolder(instance));
 }
 
 void Catalogue::CreateIfNeeded(const std::filesystem::path& instance) {
+  {
+    SqliteTransaction look(sql_, SqliteTransaction::Kind::kRead);
+    if (HasTable(sql_, "databases")) return;
+  }
+  StagedFiles staged(instance);
+  {
+    SqliteTransaction transaction(sql_, SqliteTransaction::Kind::kWrite);
+    if (HasTable(sql_, "databases")) return;
+    // Never a new instance over the files of one whose catalogue was lost.
+    if (HoldsDatabaseFiles(DataFolder(instance))) CatalogueLost(instance);
+    sql_.Execute(kSchema);
+    sql_.Execute(kPendingTable);
+    SeedInstance(*this, instance, staged);
+    staged.Sync();
+    staged.Record(*this, {});
+    transaction.Commit();
+    staged.Committed();
+  }
+  FinishPendingFiles(*this);
+}
+
+// Catalogues of earlier versions have no table of pending steps.
+void Catalogue::AddPendingTable() {
+  {
+    SqliteTransaction look(sql_, SqliteTransaction::Kind::kRead);
+    if (HasTable(sql_, "pending_files")) return;
+  }
   SqliteTransaction transaction(sql_, SqliteTransaction::Kind::kWrite);
-  auto exists =
-      sql_.Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'databases'");
-  if (exists.Step()) return;
-  sql_.Execute(kSchema);
-  SeedInstance(*this, instance);
+  sql_.Execute(kPendingTable);
   transaction.Commit();
 }
 
@@ -218,6 +271,23 @@ void Catalogue::DeleteDevice(const std::string& name) {
   auto remove = sql_.Prepare("DELETE FROM devices WHERE name = ?1");
   remove.Bind(1, name);
   remove.Step();
+}
+
+std::vector<PendingStep> Catalogue::PendingSteps() {
+  auto query = sql_.Prepare("SELECT temporary, target FROM pending_files ORDER BY step");
+  std::vector<PendingStep> steps;
+  while (query.Step()) steps.push_back({query.OptionalText(0), query.Text(1)});
+  return steps;
+}
+
+void Catalogue::AddPendingStep(const PendingStep& step) {
+  auto insert = sql_.Prepare("INSERT INTO pending_files(temporary, target) VALUES(?1, ?2)");
+  insert.Bind(1, step.temporary).Bind(2, step.target);
+  insert.Step();
+}
+
+void Catalogue::ClearPendingSteps() {
+  sql_.Execute("DELETE FROM pending_files");
 }
 
 }  // namespace platform::local

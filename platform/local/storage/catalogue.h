@@ -14,7 +14,9 @@ namespace platform::local {
 // uses the instance. Callers wrap each statement in one SqliteTransaction on Sql().
 class Catalogue {
  public:
-  // Opens the instance's catalogue, creating the instance with its databases on first use.
+  // Opens the instance's catalogue, creating the instance with its databases on first use and
+  // finishing what a crash left (staged_files.h). A missing or empty catalogue beside database
+  // files raises ServerError 945 and changes nothing.
   explicit Catalogue(const std::filesystem::path& instance);
 
   SqliteDatabase& Sql() { return sql_; }
@@ -45,8 +47,13 @@ class Catalogue {
   void InsertDevice(const DeviceRecord& device);
   void DeleteDevice(const std::string& name);
 
+  std::vector<PendingStep> PendingSteps();
+  void AddPendingStep(const PendingStep& step);
+  void ClearPendingSteps();
+
  private:
   void CreateIfNeeded(const std::filesystem::path& instance);
+  void AddPendingTable();
 
   SqliteDatabase sql_;
 };

@@ -18,6 +18,8 @@ class SqliteError : public std::runtime_error {
   SqliteError(int code, const std::string& message);
   int Code() const { return code_; }
   bool IsBusy() const;
+  bool IsFull() const;
+  bool IsReadOnly() const;
 
  private:
   int code_;
