@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "platform/local/storage/instance.h"
 #include "platform/local/engine/local_server.h"
 #include "platform/local/engine/server_error.h"
+#include "platform/local/storage/instance.h"
 #include "temporary_instance.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/local/storage/instance.h"
-#include "platform/local/local_connection.h"
 #include "platform/local/engine/server_error.h"
+#include "platform/local/local_connection.h"
+#include "platform/local/storage/instance.h"
 #include "temporary_instance.h"
 
 namespace {
