@@ -1,6 +1,7 @@
 # utilbd_add_test(NAME SOURCES src... LIBS lib... [LABELS label...] [ENVIRONMENT VAR=value...]
 #                 [RESOURCE_LOCK name])
-# Builds one GoogleTest executable and registers its cases with CTest. Every test runs offscreen,
+# Builds one GoogleTest executable and registers its cases with CTest (the whole executable as
+# one test when cross-compiled). Every test runs offscreen,
 # with QStandardPaths' test mode set by the test main and a HOME of its executable's own. Cases
 # that share state outside their process (a settings file, the keyring) name one RESOURCE_LOCK,
 # so CTest never runs two of them at once.
@@ -13,6 +14,18 @@ function(utilbd_add_test name)
   target_link_libraries(${name} PRIVATE utilbd_options ${ARG_LIBS} GTest::gtest GTest::gmock)
   set(test_home ${CMAKE_CURRENT_BINARY_DIR}/${name}.home)
   file(MAKE_DIRECTORY ${test_home})
+  set(test_environment "QT_QPA_PLATFORM=offscreen;HOME=${test_home};XDG_CONFIG_HOME=${test_home}/.config;XDG_DATA_HOME=${test_home}/.local/share;${ARG_ENVIRONMENT}")
+  if(CMAKE_CROSSCOMPILING)
+    # Each start of a cross-built executable costs seconds under its emulator, so one CTest test
+    # runs all the cases of one executable.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+      LABELS "${ARG_LABELS}"
+      TIMEOUT 600
+      RESOURCE_LOCK "${ARG_RESOURCE_LOCK}"
+      ENVIRONMENT "${test_environment}")
+    return()
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     NO_PRETTY_VALUES
@@ -20,5 +33,5 @@ function(utilbd_add_test name)
       LABELS "${ARG_LABELS}"
       TIMEOUT 120
       RESOURCE_LOCK "${ARG_RESOURCE_LOCK}"
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${test_home};XDG_CONFIG_HOME=${test_home}/.config;XDG_DATA_HOME=${test_home}/.local/share;${ARG_ENVIRONMENT}")
+      ENVIRONMENT "${test_environment}")
 endfunction()

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <filesystem>
 #include <utility>
 
@@ -25,7 +26,7 @@ std::string OsSystem::ProgramFilesDir() {
 
 std::string OsSystem::ExecutablePath() {
   if (QCoreApplication::instance() != nullptr) {
-    return QCoreApplication::applicationFilePath().toStdString();
+    return QDir::toNativeSeparators(QCoreApplication::applicationFilePath()).toStdString();
   }
   return native::ExecutablePath();
 }

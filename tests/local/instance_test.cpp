@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QtGlobal>
 #include <cstdlib>
 
-#include "platform/local/storage/instance.h"
 #include "platform/local/engine/local_server.h"
 #include "platform/local/engine/server_error.h"
+#include "platform/local/storage/instance.h"
 #include "temporary_instance.h"
 
 namespace {
@@ -17,16 +19,16 @@ class ScopedVariable {
   ScopedVariable(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
     if (value) {
-      setenv(name, value, 1);
+      qputenv(name, QByteArray(value));
     } else {
-      unsetenv(name);
+      qunsetenv(name);
     }
   }
   ~ScopedVariable() {
     if (old_) {
-      setenv(name_, old_->c_str(), 1);
+      qputenv(name_, QByteArray(old_->c_str()));
     } else {
-      unsetenv(name_);
+      qunsetenv(name_);
     }
   }
 

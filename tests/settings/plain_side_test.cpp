@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
+#endif
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
@@ -25,15 +27,29 @@ class PlainSideTest : public testing::Test {
     settings.sync();
   }
 
+#ifdef _WIN32
+  // The settings live in the registry there: every key with its value, as a file would hold it.
+  static std::string FileText() {
+    QSettings settings = ProgramSettings();
+    std::string text;
+    for (const QString& key : settings.allKeys()) {
+      text += key.section(QLatin1Char('/'), -1).toStdString() + "=" +
+              settings.value(key).toString().toStdString() + "\n";
+    }
+    return text;
+  }
+#else
   static std::string FileText() {
     QFile file(ProgramSettings().fileName());
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll().toStdString();
   }
+#endif
 
   StoredSettings settings_;
 };
 
+#ifndef _WIN32
 // Writes fail while it lives: files may not grow past zero bytes.
 class FileSizeLimitedToZero {
  public:
@@ -51,6 +67,7 @@ class FileSizeLimitedToZero {
  private:
   rlimit saved_{};
 };
+#endif
 
 TEST_F(PlainSideTest, NoDropPasswordSaysHowToSetIt) {
   EXPECT_FALSE(settings_.IsSet(SettingName::kDropPassword));
@@ -76,6 +93,8 @@ TEST_F(PlainSideTest, DropPasswordIsKeptOnlyAsItsHash) {
   EXPECT_FALSE(port.DropPasswordMatches("OUTRA"));
 }
 
+// A registry key has no file permissions, and no file size limit makes it unwritable.
+#ifndef _WIN32
 TEST_F(PlainSideTest, SettingsFileIsReadableByItsOwnerAlone) {
   settings_.Set(SettingName::kDropPassword, "SEGREDO");
   const QString fileName = ProgramSettings().fileName();
@@ -87,6 +106,7 @@ TEST_F(PlainSideTest, SettingsFileIsReadableByItsOwnerAlone) {
   EXPECT_EQ(QFileInfo(fileName).permissions() & others, QFileDevice::Permissions());
   EXPECT_TRUE(QFileInfo(fileName).permissions().testFlag(QFile::ReadOwner));
 }
+#endif
 
 TEST_F(PlainSideTest, RefusedOrClearedDropPassword) {
   settings_.Set(SettingName::kDropPassword, "SEGREDO");
@@ -117,8 +137,13 @@ TEST_F(PlainSideTest, CorruptStoredHashRaises) {
 
 TEST_F(PlainSideTest, ServerSettingsDefaultAndChange) {
   const ServerSettings defaults = ReadServerSettings();
+#ifdef _WIN32
+  EXPECT_EQ(defaults.adapter, "odbc");
+  EXPECT_EQ(defaults.odbcDriver, "SQL Server");
+#else
   EXPECT_EQ(defaults.adapter, "local");
   EXPECT_EQ(defaults.odbcDriver, "FreeTDS");
+#endif
 
   WriteServerAdapter("odbc");
   WriteOdbcDriver("ODBC Driver 18 for SQL Server");
@@ -134,6 +159,7 @@ TEST_F(PlainSideTest, ServerSettingsDefaultAndChange) {
   EXPECT_EQ(ReadServerSettings().odbcDriver, "ODBC Driver 18 for SQL Server");
 }
 
+#ifndef _WIN32
 TEST_F(PlainSideTest, UnwritableFileRaisesAndKeepsThePreviousValue) {
   WriteServerAdapter("odbc");
   settings_.Set(SettingName::kDropPassword, "SEGREDO");
@@ -147,6 +173,7 @@ TEST_F(PlainSideTest, UnwritableFileRaisesAndKeepsThePreviousValue) {
   EXPECT_TRUE(settings_.DropPasswordMatches("SEGREDO"));
   EXPECT_NE(FileText().find("adapter=odbc"), std::string::npos) << FileText();
 }
+#endif
 
 }  // namespace
 }  // namespace platform::settings

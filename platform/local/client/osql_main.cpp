@@ -4,11 +4,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/local/storage/instance.h"
-#include "platform/local/engine/local_server.h"
 #include "platform/local/client/osql_options.h"
 #include "platform/local/client/osql_output.h"
+#include "platform/local/engine/local_server.h"
 #include "platform/local/engine/server_error.h"
+#include "platform/local/storage/instance.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+// Needs the types of windows.h.
+#include <shellapi.h>
+
+#include <QString>
+#endif
 
 namespace {
 
@@ -45,11 +54,29 @@ int Run(const OsqlOptions& options) {
   return EXIT_FAILURE;
 }
 
+#ifdef _WIN32
+// From the wide command line: argv holds the ANSI code page, which loses what it cannot hold.
+std::vector<std::string> Arguments(int, char**) {
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 1; wide && i < count; ++i) {
+    arguments.push_back(QString::fromWCharArray(wide[i]).toStdString());
+  }
+  ::LocalFree(wide);
+  return arguments;
+}
+#else
+std::vector<std::string> Arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   try {
-    return Run(platform::local::ParseOsqlOptions(std::vector<std::string>(argv + 1, argv + argc)));
+    return Run(platform::local::ParseOsqlOptions(Arguments(argc, argv)));
   } catch (const platform::local::OsqlUsageError& error) {
     std::cerr << error.what() << "\n" << platform::local::kOsqlUsage << "\n";
     return EXIT_FAILURE;

@@ -12,10 +12,12 @@
 
 #include "common/windows_1252.h"
 #include "platform/local/cmd/batch_runner.h"
+#include "platform/os/utf8_path.h"
 
 #ifdef _WIN32
+#include <windows.h>
+
 #include <conio.h>
-#include <io.h>
 #else
 #include <termios.h>
 #include <unistd.h>
@@ -50,8 +52,11 @@ int RunClient(const std::vector<std::string>& arguments) {
 }
 
 #ifdef _WIN32
+// Only a console can give a key: _isatty is also true for NUL, and _getch would then read the
+// console behind the redirection.
 void WaitForKey() {
-  if (_isatty(_fileno(stdin))) _getch();
+  DWORD mode = 0;
+  if (::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode)) _getch();
 }
 #else
 // One key, without waiting for Enter; with no terminal there is nobody to press it.
@@ -74,11 +79,16 @@ void WaitForKey() {
 
 int main(int argc, char* argv[]) {
   QCoreApplication application(argc, argv);
-  if (argc < 2) {
+  // Qt reads the wide command line on Windows, where argv holds the lossy ANSI code page.
+  std::vector<std::string> arguments;
+  for (const QString& argument : QCoreApplication::arguments()) {
+    arguments.push_back(argument.toStdString());
+  }
+  if (arguments.size() < 2) {
     std::cerr << "uso: utilbd-cmd ARQUIVO.bat [argumentos]\n";
     return EXIT_FAILURE;
   }
-  std::ifstream file(argv[1], std::ios::binary);
+  std::ifstream file(platform::os::Utf8Path(arguments[1]), std::ios::binary);
   if (!file) {
     std::cerr << "O sistema não pode encontrar o arquivo especificado.\n";
     return EXIT_FAILURE;
@@ -87,6 +97,7 @@ int main(int argc, char* argv[]) {
   const platform::local::BatchHost host{Variable,   RunClient,
                                         WaitForKey, std::cout,
                                         std::cerr,  std::filesystem::current_path().string()};
-  return platform::local::RunBatchText(common::Windows1252ToUtf8(bytes),
-                                       std::vector<std::string>(argv + 1, argv + argc), host);
+  return platform::local::RunBatchText(
+      common::Windows1252ToUtf8(bytes),
+      std::vector<std::string>(arguments.begin() + 1, arguments.end()), host);
 }
