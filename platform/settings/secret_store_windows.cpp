@@ -16,7 +16,7 @@ namespace {
 // One generic credential per key, named like QtKeychain's so that the entries read the same in
 // the Credential Manager.
 std::wstring TargetName(const std::string& key) {
-  return (QStringLiteral("utilbd/") + QString::fromStdString(key)).toStdWString();
+  return QString(QStringLiteral("utilbd/") + QString::fromStdString(key)).toStdWString();
 }
 
 [[noreturn]] void RaiseStoreError(DWORD error) {

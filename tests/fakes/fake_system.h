@@ -29,8 +29,9 @@ class FakeSystem final : public platform::System {
 
   std::string computerName = "CAIXA01";
   std::string programFilesDir = "C:\\Program Files";
+// The folder the tests name with NativePath({"opt", "utilbd", ...}).
 #ifdef _WIN32
-  std::string executablePath = "C:\\utilbd\\utilbd.exe";
+  std::string executablePath = "\\opt\\utilbd\\utilbd.exe";
 #else
   std::string executablePath = "/opt/utilbd/utilbd";
 #endif

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config_process.h"
+#include "settings_file.h"
 
 namespace platform::settings {
 namespace {
@@ -20,13 +21,25 @@ class ConfigCommandTest : public testing::Test {
     ASSERT_TRUE(home_.isValid());
     environment_.insert(QStringLiteral("HOME"), home_.path());
     environment_.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral("cfg")));
+#ifdef _WIN32
+    QSettings settings = testing_support::ProgramSettings();
+    settings.clear();
+    settings.sync();
+#endif
   }
 
+#ifdef _WIN32
+  // The user's registry, which the tests share: cleared before each.
+  std::string SettingsFileText() const {
+    return testing_support::RegistryText();
+  }
+#else
   std::string SettingsFileText() const {
     QFile file(home_.filePath(QStringLiteral("cfg/utilbd/utilbd.conf")));
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll().toStdString();
   }
+#endif
 
   QTemporaryDir home_;
   QProcessEnvironment environment_ = QProcessEnvironment::systemEnvironment();
@@ -90,6 +103,8 @@ TEST_F(ConfigCommandTest, WrongArgumentsAreAUsageError) {
   EXPECT_EQ(SettingsFileText(), "");
 }
 
+// The Credential Manager is part of Windows; only the Secret Service can be missing.
+#ifndef _WIN32
 TEST_F(ConfigCommandTest, NoCredentialStoreIsAClearFailure) {
   environment_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                       QStringLiteral("unix:path=") + home_.filePath(QStringLiteral("no-bus")));
@@ -104,6 +119,7 @@ TEST_F(ConfigCommandTest, NoCredentialStoreIsAClearFailure) {
     EXPECT_EQ(run.output.find("definida"), std::string::npos) << run.output;
   }
 }
+#endif
 
 }  // namespace
 }  // namespace platform::settings

@@ -28,15 +28,8 @@ class PlainSideTest : public testing::Test {
   }
 
 #ifdef _WIN32
-  // The settings live in the registry there: every key with its value, as a file would hold it.
   static std::string FileText() {
-    QSettings settings = ProgramSettings();
-    std::string text;
-    for (const QString& key : settings.allKeys()) {
-      text += key.section(QLatin1Char('/'), -1).toStdString() + "=" +
-              settings.value(key).toString().toStdString() + "\n";
-    }
-    return text;
+    return testing_support::RegistryText();
   }
 #else
   static std::string FileText() {

@@ -42,6 +42,7 @@ std::optional<LoginRecord> ReadOneLogin(SqliteStatement& query) {
 }
 
 std::filesystem::path PrepareFolders(const std::filesystem::path& instance) {
+  std::filesystem::create_directories(instance);
   std::filesystem::create_directories(DataFolder(instance));
   return CatalogueFile(instance);
 }

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <system_error>
 
-#include "platform/local/storage/instance.h"
 #include "platform/local/engine/server_error.h"
+#include "platform/local/storage/instance.h"
 
 namespace platform::local {
 

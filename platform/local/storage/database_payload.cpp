@@ -1,8 +1,8 @@
 #include "platform/local/storage/database_payload.h"
 
+#include "platform/local/engine/server_error.h"
 #include "platform/local/storage/catalogue.h"
 #include "platform/local/storage/database_files.h"
-#include "platform/local/engine/server_error.h"
 
 namespace platform::local {
 

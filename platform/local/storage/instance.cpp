@@ -21,7 +21,7 @@ namespace {
 
 std::filesystem::path PerUserDataFolder() {
   const QString generic = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  if (!generic.isEmpty()) return std::filesystem::path(generic.toStdString());
+  if (!generic.isEmpty()) return std::filesystem::path(generic.toStdU16String());
   if (const char* home = std::getenv("HOME"); home && *home) {
     return std::filesystem::path(home) / ".local" / "share";
   }
@@ -46,6 +46,14 @@ std::filesystem::path WritableSystemProgramFiles() {
   const bool writable = std::ofstream(probe).good();
   std::filesystem::remove(probe, error);
   return writable ? folder : std::filesystem::path();
+}
+
+// Only the machine's own instance is the server there; one named by UTILBD_INSTANCE is a server
+// of its own, and two servers cannot share a data folder.
+std::filesystem::path SystemProgramFilesFor(const std::filesystem::path& instance) {
+  if (const char* named = std::getenv("UTILBD_INSTANCE"); named && *named) return {};
+  if (instance.lexically_normal() != DefaultInstanceFolder().lexically_normal()) return {};
+  return WritableSystemProgramFiles();
 }
 
 // Windows compares names without regard to letter case.
@@ -88,7 +96,7 @@ std::filesystem::path DefaultInstanceFolder() {
 
 std::filesystem::path ProgramFilesFolder(const std::filesystem::path& instance) {
 #ifdef _WIN32
-  if (auto system = WritableSystemProgramFiles(); !system.empty()) return system;
+  if (auto system = SystemProgramFilesFor(instance); !system.empty()) return system;
 #endif
   return instance / "Program Files";
 }
@@ -107,11 +115,15 @@ std::filesystem::path CatalogueFile(const std::filesystem::path& instance) {
 // the stand-in's own when that one is used instead, as Windows' virtual store does.
 std::filesystem::path ResolveServerPath(const std::filesystem::path& instance,
                                         const std::string& serverPath) {
-  const std::filesystem::path path = platform::os::Utf8Path(serverPath).lexically_normal();
-  if (!path.is_absolute()) return (instance / path.relative_path()).lexically_normal();
+  const std::filesystem::path given = platform::os::Utf8Path(serverPath);
+  if (!given.is_absolute()) return (instance / given.relative_path()).lexically_normal();
+  // Normalising would take a network path's two leading separators for one.
+  const std::filesystem::path path = given.has_root_name() && given.root_name().string().size() > 2
+                                         ? std::filesystem::path(given).make_preferred()
+                                         : given.lexically_normal();
   const std::filesystem::path system =
       platform::os::Utf8Path(platform::os::native::ProgramFilesDir({}));
-  if (system.empty() || !WritableSystemProgramFiles().empty()) return path;
+  if (system.empty() || !SystemProgramFilesFor(instance).empty()) return path;
   const auto rest = Below(path, system.lexically_normal());
   return rest ? (ProgramFilesFolder(instance) / *rest).lexically_normal() : path;
 }

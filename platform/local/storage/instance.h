@@ -8,8 +8,9 @@ namespace platform::local {
 // The stand-in server's instance folder: $UTILBD_INSTANCE when set, else a per-user folder.
 std::filesystem::path DefaultInstanceFolder();
 
-// The stand-in's own program-files folder: instance/"Program Files"; on Windows the one the
-// registry names, when its server data folder can be written there.
+// The stand-in's own program-files folder: instance/"Program Files"; on Windows, for the
+// machine's own instance (not one named by UTILBD_INSTANCE), the one the registry names when its
+// server data folder can be written there.
 std::filesystem::path ProgramFilesFolder(const std::filesystem::path& instance);
 
 // Where CREATE DATABASE puts its files.
