@@ -56,6 +56,10 @@ std::filesystem::path SystemProgramFilesFor(const std::filesystem::path& instanc
   return WritableSystemProgramFiles();
 }
 
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
 // Windows compares names without regard to letter case.
 bool SameName(const std::filesystem::path& a, const std::filesystem::path& b) {
   const std::wstring x = a.wstring();
@@ -115,12 +119,13 @@ std::filesystem::path CatalogueFile(const std::filesystem::path& instance) {
 // the stand-in's own when that one is used instead, as Windows' virtual store does.
 std::filesystem::path ResolveServerPath(const std::filesystem::path& instance,
                                         const std::string& serverPath) {
-  const std::filesystem::path given = platform::os::Utf8Path(serverPath);
+  std::filesystem::path given = platform::os::Utf8Path(serverPath);
+  // A network path (\\host\share) stays as it is; the C++ library does not take it as rooted.
+  if (serverPath.size() > 2 && IsSeparator(serverPath[0]) && IsSeparator(serverPath[1])) {
+    return given.make_preferred();
+  }
   if (!given.is_absolute()) return (instance / given.relative_path()).lexically_normal();
-  // Normalising would take a network path's two leading separators for one.
-  const std::filesystem::path path = given.has_root_name() && given.root_name().string().size() > 2
-                                         ? std::filesystem::path(given).make_preferred()
-                                         : given.lexically_normal();
+  const std::filesystem::path path = given.lexically_normal();
   const std::filesystem::path system =
       platform::os::Utf8Path(platform::os::native::ProgramFilesDir({}));
   if (system.empty() || !SystemProgramFilesFor(instance).empty()) return path;
