@@ -3,12 +3,16 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <filesystem>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/local/storage/instance.h"
+#include "app/program_arguments.h"
 #include "platform/local/local_connection.h"
+#include "platform/local/storage/instance.h"
 #include "platform/os/os_system.h"
 #include "platform/ports.h"
 #include "platform/qt/qt_application.h"
@@ -19,6 +23,7 @@
 #include "platform/sql/odbc_connection.h"
 #include "shell/entry_sequence.h"
 #include "shell/frm_util_bd.h"
+#include "utilbd_version.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -40,6 +45,11 @@ std::vector<std::string> ProgramArguments([[maybe_unused]] int argc, [[maybe_unu
   return arguments;
 }
 
+bool FileExists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
 std::unique_ptr<platform::Connection> ServerConnection() {
   const auto server = platform::settings::ReadServerSettings();
   if (server.adapter == "odbc") {
@@ -59,9 +69,14 @@ void InstallQtTranslation(QApplication& application, QTranslator& translator) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto text = app::HelpOrVersion(ProgramArguments(argc, argv), FileExists)) {
+    std::cout << *text;
+    return 0;
+  }
   QApplication qtApplication(argc, argv);
   QCoreApplication::setOrganizationName(QStringLiteral("utilbd"));
   QCoreApplication::setApplicationName(QStringLiteral("utilbd"));
+  // No application display name: Qt would append it to every caption.
   QCoreApplication::setApplicationVersion(QStringLiteral(UTILBD_VERSION));
   QTranslator translator;
   InstallQtTranslation(qtApplication, translator);

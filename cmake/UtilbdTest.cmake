@@ -14,24 +14,28 @@ function(utilbd_add_test name)
   target_link_libraries(${name} PRIVATE utilbd_options ${ARG_LIBS} GTest::gtest GTest::gmock)
   set(test_home ${CMAKE_CURRENT_BINARY_DIR}/${name}.home)
   file(MAKE_DIRECTORY ${test_home})
-  set(test_environment "QT_QPA_PLATFORM=offscreen;HOME=${test_home};XDG_CONFIG_HOME=${test_home}/.config;XDG_DATA_HOME=${test_home}/.local/share;${ARG_ENVIRONMENT}")
+  set(properties LABELS "${ARG_LABELS}" TIMEOUT 120)
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND properties RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+  endif()
+  set(environment QT_QPA_PLATFORM=offscreen HOME=${test_home} XDG_CONFIG_HOME=${test_home}/.config
+                  XDG_DATA_HOME=${test_home}/.local/share ${ARG_ENVIRONMENT})
   if(CMAKE_CROSSCOMPILING)
     # Each start of a cross-built executable costs seconds under its emulator, so one CTest test
     # runs all the cases of one executable.
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-      LABELS "${ARG_LABELS}"
-      TIMEOUT 600
-      RESOURCE_LOCK "${ARG_RESOURCE_LOCK}"
-      ENVIRONMENT "${test_environment}")
+    set_tests_properties(${name} PROPERTIES ${properties} TIMEOUT 600 ENVIRONMENT "${environment}")
     return()
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     NO_PRETTY_VALUES
-    PROPERTIES
-      LABELS "${ARG_LABELS}"
-      TIMEOUT 120
-      RESOURCE_LOCK "${ARG_RESOURCE_LOCK}"
-      ENVIRONMENT "${test_environment}")
+    TEST_LIST ${name}_cases
+    PROPERTIES ${properties})
+  # gtest_discover_tests splits a list-valued property at its semicolons, so the environment is
+  # set by a script CTest reads after the discovered cases.
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(GENERATE OUTPUT ${script} CONTENT
+       "if(${name}_cases)\n  set_tests_properties(\${${name}_cases} PROPERTIES ENVIRONMENT [==[${environment}]==])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()

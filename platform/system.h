@@ -41,12 +41,21 @@ class System {
   virtual bool FileExists(const std::string& path) = 0;
   // Renames a file; never replaces an existing target. Raises SystemError.
   virtual void RenameNoReplace(const std::string& from, const std::string& to) = 0;
-  // Writes the text in the scripts' ANSI code page ("?" for what it cannot hold), creating or
-  // replacing the file. Raises SystemError.
+  // The code page the command interpreter reads scripts in: the console's (OEM) one.
+  virtual int ScriptCodePage() = 0;
+  // True when this user can create a file in the folder.
+  virtual bool CanCreateFilesIn(const std::string& folder) = 0;
+  // The user's own folder for scripts (XDG data folder/utilbd, %LOCALAPPDATA%\utilbd on
+  // Windows), created when missing. Raises SystemError.
+  virtual std::string UserScriptFolder() = 0;
+  // Writes the text in ScriptCodePage(), creating or replacing the file. Raises SystemError,
+  // and writes nothing, when the code page cannot hold a character of it.
   virtual void WriteScript(const std::string& path, const std::string& text) = 0;
   // Runs the script in a console window with its window shown normally, without waiting, with
-  // the extra variables in its environment. A failed launch is not reported.
-  virtual void LaunchScript(const std::string& path, const Environment& environment) = 0;
+  // the extra variables in its environment, in the working folder (the program's current one
+  // when empty). A failed launch is not reported.
+  virtual void LaunchScript(const std::string& path, const Environment& environment,
+                            const std::string& workingFolder) = 0;
 };
 
 }  // namespace platform

@@ -14,7 +14,7 @@ namespace scripts {
 namespace {
 
 bool ConfirmCreation(const ScriptContext& context) {
-  if (!CheckScriptableName(context)) return false;
+  CheckDatabaseName(context, NameUse::kReplaced);
   const std::string name = DatabaseName(context);
   if (IsListed(context, name)) {
     return AskYes(context, "A base " + name + " já existe, Deseja continuar a operação?\r" +
@@ -24,13 +24,14 @@ bool ConfirmCreation(const ScriptContext& context) {
 }
 
 void RunCreation(const ScriptContext& context) {
+  const auto environment = ScriptEnvironment(context.ports.settings, context.loginParameter, true,
+                                             ScriptCodePage(context));
   const std::string text =
       PlaceholderText(acmCriaBaseVazia)
           .Replace("NOME_BASE", EscapedForBatch(DatabaseName(context)))
           .Replace("PARAMETRO_LOGIN", context.loginParameter)
           .Replace("SENHA_LOGIN", "%" + std::string(kAppLoginPasswordVariable) + "%")
           .Str();
-  const auto environment = ScriptEnvironment(context.ports.settings, context.loginParameter, true);
   WriteAndLaunchScript(context.ports.system, text, "GeraBaseVazia.bat", environment);
 }
 

@@ -47,7 +47,10 @@ void RunBackup(const ScriptContext& context) {
   const auto chosen = context.ports.dialogs.SaveFile(svdArquivo(), DatabaseName(context) + ".bak");
   if (!chosen) return;
   const std::string path = BackupPath(*chosen);
-  const auto environment = ScriptEnvironment(context.ports.settings, context.loginParameter, false);
+  const common::CodePage codePage = ScriptCodePage(context);
+  CheckScriptValues({BackupPathValue(path)}, codePage);
+  const auto environment =
+      ScriptEnvironment(context.ports.settings, context.loginParameter, false, codePage);
   SetAsideExistingFile(system, path);
   WriteAndLaunchScript(system, BackupScript(context, path), "GeraCpa.bat", environment);
 }
@@ -72,8 +75,8 @@ void GenerateBackup(const ScriptContext& context) {
   RunScriptOperation(
       context,
       [&] {
-        return CheckScriptableName(context) &&
-               AskYes(context, "Deseja gerar um backup da base " + DatabaseName(context) + "?");
+        CheckDatabaseName(context, NameUse::kRead);
+        return AskYes(context, "Deseja gerar um backup da base " + DatabaseName(context) + "?");
       },
       [&] { RunBackup(context); });
 }

@@ -21,7 +21,7 @@ bool InCommandLineMode(const ScriptContext& context) {
 }
 
 bool ConfirmImport(const ScriptContext& context) {
-  if (!CheckScriptableName(context)) return false;
+  CheckDatabaseName(context, NameUse::kReplaced);
   const std::string name = DatabaseName(context);
   if (InCommandLineMode(context)) return true;
   if (IsListed(context, name)) {
@@ -75,8 +75,14 @@ void RunImport(const ScriptContext& context) {
     if (!chosen) return;
     file = *chosen;
   }
+  const common::CodePage codePage = ScriptCodePage(context);
+  CheckScriptValues({BackupPathValue(file), ProgramFilesValue(context.programFilesDir)}, codePage);
   const auto logicalNames = LogicalNames(context.adqFileListeOnly, file);
-  const auto environment = ScriptEnvironment(context.ports.settings, context.loginParameter, true);
+  CheckScriptValues(
+      {DataLogicalNameValue(logicalNames.first), LogLogicalNameValue(logicalNames.second)},
+      codePage);
+  const auto environment =
+      ScriptEnvironment(context.ports.settings, context.loginParameter, true, codePage);
   WriteAndLaunchScript(context.ports.system, RestoreScript(context, file, logicalNames),
                        "ImportaBase.bat", environment);
 }

@@ -1,14 +1,18 @@
 #include "scripts/script_environment.h"
 
+#include <utility>
+
 #include "scripts/login_options.h"
 #include "scripts/script_error.h"
+#include "scripts/script_values.h"
 
 namespace scripts {
 namespace {
 
+// An SA login may have an empty password, stored as such; the application login never does.
 std::string Required(std::optional<std::string> value, const std::string& what,
-                     const std::string& settingName) {
-  if (!value || value->empty()) {
+                     const std::string& settingName, bool emptyAllowed) {
+  if (!value || (value->empty() && !emptyAllowed)) {
     throw ScriptError("A senha " + what + " não está configurada. Configure-a com o comando: " +
                       "utilbd-config set " + settingName);
   }
@@ -18,16 +22,18 @@ std::string Required(std::optional<std::string> value, const std::string& what,
 }  // namespace
 
 platform::Environment ScriptEnvironment(platform::Settings& settings,
-                                        const std::string& loginParameter, bool createsAppLogin) {
+                                        const std::string& loginParameter, bool createsAppLogin,
+                                        const common::CodePage& codePage) {
   platform::Environment environment;
   if (loginParameter == kSaLogin) {
     environment.emplace_back(kSaPasswordVariable,
-                             Required(settings.SaPassword(), "do login SA", "sa-password"));
+                             Required(settings.SaPassword(), "do login SA", "sa-password", true));
   }
   if (createsAppLogin) {
-    environment.emplace_back(
-        kAppLoginPasswordVariable,
-        Required(settings.AppLoginPassword(), "do login VELMORA", "app-login-password"));
+    std::string password =
+        Required(settings.AppLoginPassword(), "do login VELMORA", "app-login-password", false);
+    CheckScriptValues({AppLoginPasswordValue(password)}, codePage);
+    environment.emplace_back(kAppLoginPasswordVariable, std::move(password));
   }
   return environment;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/code_page.h"
 #include "platform/settings.h"
 #include "platform/system.h"
 
@@ -9,8 +10,11 @@ namespace scripts {
 
 // The secrets a launched script needs, read from the settings now: the SA password when the
 // login options are the SA form, and the application login's password when the script creates
-// that login. Raises ScriptError, naming how to set it, when one is not set.
+// that login. Raises ScriptError, naming how to set it, when one is not set, and
+// ScriptValueRefused when the application login's password (perhaps stored by an older version)
+// cannot stand bare in the statement that creates the login.
 platform::Environment ScriptEnvironment(platform::Settings& settings,
-                                        const std::string& loginParameter, bool createsAppLogin);
+                                        const std::string& loginParameter, bool createsAppLogin,
+                                        const common::CodePage& codePage);
 
 }  // namespace scripts

@@ -9,10 +9,15 @@
 namespace scripts {
 namespace {
 
+// A refused value is the user's to correct, so it is a warning in its own words.
 void ShowFailure(const ScriptContext& context, const std::exception& error) {
-  context.ports.dialogs.ShowMessage(
-      platform::MessageKind::kError,
-      std::string("A operação não pôde ser concluída.\r") + error.what());
+  if (dynamic_cast<const ScriptValueRefused*>(&error) != nullptr) {
+    context.ports.dialogs.ShowMessage(platform::MessageKind::kWarning, error.what());
+  } else {
+    context.ports.dialogs.ShowMessage(
+        platform::MessageKind::kError,
+        std::string("A operação não pôde ser concluída.\r") + error.what());
+  }
   if (context.ports.view.IsShowing()) {
     context.ports.view.SetFocus(platform::Control::cbbDatabase);
   }
@@ -24,10 +29,16 @@ std::string DatabaseName(const ScriptContext& context) {
   return context.ports.view.Text(platform::Control::cbbDatabase);
 }
 
-bool CheckScriptableName(const ScriptContext& context) {
-  if (IsScriptableDatabaseName(DatabaseName(context))) return true;
-  context.ports.dialogs.ShowMessage(platform::MessageKind::kWarning, std::string(kNameRuleMessage));
-  return false;
+common::CodePage ScriptCodePage(const ScriptContext& context) {
+  return common::CodePage::Numbered(context.ports.system.ScriptCodePage());
+}
+
+void CheckDatabaseName(const ScriptContext& context, NameUse use) {
+  const std::string name = DatabaseName(context);
+  CheckScriptValues({DatabaseNameValue(name)}, ScriptCodePage(context));
+  if (use == NameUse::kReplaced && IsSystemDatabase(name)) {
+    throw ScriptValueRefused(SystemDatabaseRefusal(name));
+  }
 }
 
 bool IsListed(const ScriptContext& context, const std::string& name) {

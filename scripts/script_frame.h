@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
+#include "common/code_page.h"
 #include "scripts/script_context.h"
 
 namespace scripts {
@@ -16,8 +18,17 @@ void RunScriptOperation(const ScriptContext& context, const std::function<bool()
 // The database name: the box's text as it stands.
 std::string DatabaseName(const ScriptContext& context);
 
-// Shows the name rule and returns false when the name cannot be carried by a script.
-bool CheckScriptableName(const ScriptContext& context);
+// The code page the scripts are written in. Raises common::CodePageError when unsupported.
+common::CodePage ScriptCodePage(const ScriptContext& context);
+
+enum class NameUse {
+  kRead,      // a backup reads the database
+  kReplaced,  // a restore or an empty database drops and recreates it
+};
+
+// Raises ScriptValueRefused when the name cannot be carried by a script, or when it names a
+// system database that would be replaced.
+void CheckDatabaseName(const ScriptContext& context, NameUse use);
 
 // True when the still-open database list holds the name, in any letter case.
 bool IsListed(const ScriptContext& context, const std::string& name);

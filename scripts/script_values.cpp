@@ -1,31 +1,124 @@
 #include "scripts/script_values.h"
 
+#include <array>
+#include <utility>
+
 #include "common/text.h"
+#include "common/utf8.h"
 
 namespace scripts {
 namespace {
 
-bool IsAsciiLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
+constexpr std::size_t kNameLength = 123;
+constexpr std::size_t kPasswordLength = 128;
+
+ScriptValue Quoted(std::string role, std::string text) {
+  return {std::move(role), std::move(text), ValuePlace::kQuoted, 0, false};
 }
 
-bool IsLaterNameCharacter(char c) {
-  return IsAsciiLetter(c) || IsDigit(c) || c == '_' || c == '@' || c == '#' || c == '$';
+bool IsControl(char32_t c) {
+  return c < 32 || (c >= 0x7F && c <= 0x9F);
+}
+
+bool IsDigit(char32_t c) {
+  return c >= U'0' && c <= U'9';
+}
+
+bool IsLaterNameCharacter(char32_t c, const common::CodePage& codePage) {
+  return codePage.HoldsLetter(c) || IsDigit(c) || c == U'_' || c == U'@' || c == U'#' ||
+         c == U'$';
+}
+
+bool KeepsNameRule(const std::u32string& name, std::size_t maxLength,
+                   const common::CodePage& codePage) {
+  if (name.empty() || name.size() > maxLength) return false;
+  if (!codePage.HoldsLetter(name[0]) && name[0] != U'_') return false;
+  for (const char32_t c : name) {
+    if (!IsLaterNameCharacter(c, codePage)) return false;
+  }
+  return true;
+}
+
+std::string CodePageRefusal(const ScriptValue& value, char32_t character,
+                            const common::CodePage& codePage) {
+  const std::string codePageName = "a página de código " + std::to_string(codePage.Number()) +
+                                   " dos scripts não representa.";
+  if (value.secret || character == common::kIllFormed) {
+    return value.role + " tem um caractere que " + codePageName;
+  }
+  std::string shown;
+  common::AppendUtf8(shown, character);
+  return value.role + " tem o caractere \"" + shown + "\", que " + codePageName;
+}
+
+std::string NameRuleRefusal(const ScriptValue& value) {
+  return value.role + " deve ter de 1 a " + std::to_string(value.maxLength) +
+         " caracteres: o primeiro uma letra ou \"_\", os demais letras, dígitos, \"_\", \"@\", "
+         "\"#\" ou \"$\" (sem espaços nem outros sinais).";
 }
 
 }  // namespace
 
-bool IsScriptableDatabaseName(std::string_view name) {
-  const std::string trimmed = common::Trim(name);
-  if (trimmed.empty() || trimmed.size() > 123) return false;
-  if (!IsAsciiLetter(trimmed[0]) && trimmed[0] != '_') return false;
-  for (char c : trimmed) {
-    if (!IsLaterNameCharacter(c)) return false;
+ScriptValue DatabaseNameValue(std::string name) {
+  return {"O nome da base de dados", std::move(name), ValuePlace::kBare, kNameLength, false};
+}
+ScriptValue BackupPathValue(std::string path) {
+  return Quoted("O caminho do arquivo de backup", std::move(path));
+}
+ScriptValue DataLogicalNameValue(std::string name) {
+  return Quoted("O nome lógico do arquivo de dados do backup", std::move(name));
+}
+ScriptValue LogLogicalNameValue(std::string name) {
+  return Quoted("O nome lógico do arquivo de log do backup", std::move(name));
+}
+ScriptValue ProgramFilesValue(std::string folder) {
+  return Quoted("A pasta de programas do sistema", std::move(folder));
+}
+ScriptValue AppLoginPasswordValue(std::string password) {
+  return {"A senha do login VELMORA", std::move(password), ValuePlace::kBare, kPasswordLength,
+          true};
+}
+
+std::optional<std::string> RefusalOf(const ScriptValue& value, const common::CodePage& codePage) {
+  for (const char32_t c : common::DecodeUtf8(value.text)) {
+    if (IsControl(c)) {
+      return value.role + " não pode conter quebras de linha nem outros caracteres de controle.";
+    }
+    if (c == U'"') return value.role + " não pode conter aspas duplas (\").";
   }
-  return true;
+  const std::string trimmed = common::Trim(value.text);
+  if (const auto unheld = codePage.FirstUnheld(trimmed)) {
+    return CodePageRefusal(value, *unheld, codePage);
+  }
+  if (value.place == ValuePlace::kBare) {
+    if (KeepsNameRule(common::DecodeUtf8(trimmed), value.maxLength, codePage)) return std::nullopt;
+    return NameRuleRefusal(value);
+  }
+  if (!trimmed.empty() && trimmed.back() == '\\') {
+    return value.role + " não pode terminar em \"\\\".";
+  }
+  return std::nullopt;
+}
+
+void CheckScriptValues(const std::vector<ScriptValue>& values, const common::CodePage& codePage) {
+  for (const ScriptValue& value : values) {
+    if (auto refusal = RefusalOf(value, codePage)) throw ScriptValueRefused(*refusal);
+  }
+}
+
+bool IsSystemDatabase(std::string_view name) {
+  static constexpr std::array<std::string_view, 4> kSystemDatabases = {"master", "model", "msdb",
+                                                                       "tempdb"};
+  const std::string trimmed = common::Trim(name);
+  for (const std::string_view system : kSystemDatabases) {
+    if (common::EqualsIgnoringAsciiCase(trimmed, system)) return true;
+  }
+  return false;
+}
+
+std::string SystemDatabaseRefusal(std::string_view name) {
+  return "A base " + common::Trim(name) +
+         " é uma base de sistema do servidor: não pode ser restaurada, recriada nem apagada.";
 }
 
 std::string QuotedForSql(std::string_view value) {

@@ -1,19 +1,67 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "common/code_page.h"
+#include "scripts/script_error.h"
 
 namespace scripts {
 
-// The warning shown for a database name that a script cannot carry literally.
-inline constexpr std::string_view kNameRuleMessage =
-    "O nome da base de dados não pode ser usado nos scripts.\r"
-    "Use de 1 a 123 caracteres: o primeiro uma letra (A-Z) ou \"_\", os demais letras, "
-    "dígitos, \"_\", \"@\", \"#\" ou \"$\".";
+// Where a value stands once the interpreter has read its line and the client has split it.
+enum class ValuePlace {
+  kBare,    // bare in SQL and on the command line: the database name, the login's password
+  kQuoted,  // in a quoted SQL text inside the double-quoted statement: paths, logical names
+};
 
-// True when the trimmed name can stand bare in a statement, a "-d" argument and a file name:
-// a letter or "_" first, then letters, digits, "_", "@", "#" or "$", at most 123 characters.
-bool IsScriptableDatabaseName(std::string_view name);
+// A value bound for a script line or a statement, and what it is called in a refusal.
+struct ScriptValue {
+  std::string role;
+  std::string text;
+  ValuePlace place = ValuePlace::kQuoted;
+  std::size_t maxLength = 0;  // of a bare value, in characters
+  bool secret = false;        // never quoted back, not even a character of it
+};
+
+ScriptValue DatabaseNameValue(std::string name);
+ScriptValue BackupPathValue(std::string path);
+ScriptValue DataLogicalNameValue(std::string name);
+ScriptValue LogLogicalNameValue(std::string name);
+ScriptValue ProgramFilesValue(std::string folder);
+ScriptValue AppLoginPasswordValue(std::string password);
+
+// A value that cannot be carried by its place; the message names its role and what it may not
+// hold.
+class ScriptValueRefused : public ScriptError {
+ public:
+  using ScriptError::ScriptError;
+};
+
+// The one gate for every value that reaches a script line or a statement. Nothing a value holds
+// may end its line, its double-quoted span or its SQL text, whatever is read from a backup or
+// typed:
+// - no control character anywhere (below 32, DEL, C1): a line break would start a new command;
+// - no '"': it would close the span, after which & | < > are the interpreter's operators;
+// - only characters the scripts' code page holds: none is turned into "?" or a look-alike;
+// - a quoted value does not end in "\": before a '"' the client would take "\"" for a quote;
+//   inside it "'" and "%" are doubled on insertion (QuotedForSql, EscapedForBatch), and
+//   "^", "&", "|", "<", ">", "!" are literal within the double quotes;
+// - a bare value keeps the name rule: 1 to maxLength characters once trimmed, the first a letter
+//   or "_", the others letters, digits, "_", "@", "#" or "$", letters being those of the code
+//   page (ASCII and accented alike).
+// Returns why the value is refused, or nullopt.
+std::optional<std::string> RefusalOf(const ScriptValue& value, const common::CodePage& codePage);
+
+// Raises ScriptValueRefused for the first refused value.
+void CheckScriptValues(const std::vector<ScriptValue>& values, const common::CodePage& codePage);
+
+// master, model, msdb and tempdb, in any letter case, blanks around them ignored.
+bool IsSystemDatabase(std::string_view name);
+// The warning for a system database that an operation would replace or drop.
+std::string SystemDatabaseRefusal(std::string_view name);
 
 // Doubles every single quote, for a value that lands inside a quoted SQL text.
 std::string QuotedForSql(std::string_view value);

@@ -4,15 +4,19 @@
 
 namespace scripts {
 
-std::string ScriptPath(const std::string& executablePath, const std::string& fileName) {
-  return common::FolderOfPath(executablePath) + common::kPathSeparator + fileName;
+ScriptLocation ChooseScriptLocation(platform::System& system, const std::string& fileName) {
+  const std::string besideProgram =
+      common::FolderOfPath(system.ExecutablePath()) + common::kPathSeparator + fileName;
+  if (system.CanCreateFilesIn(common::FolderOfPath(besideProgram))) return {besideProgram, {}};
+  const std::string userFolder = system.UserScriptFolder();
+  return {userFolder + common::kPathSeparator + fileName, userFolder};
 }
 
 void WriteAndLaunchScript(platform::System& system, const std::string& text,
                           const std::string& fileName, const platform::Environment& environment) {
-  const std::string path = ScriptPath(system.ExecutablePath(), fileName);
-  system.WriteScript(path, text + "\r\n");
-  system.LaunchScript(path, environment);
+  const ScriptLocation location = ChooseScriptLocation(system, fileName);
+  system.WriteScript(location.path, text + "\r\n");
+  system.LaunchScript(location.path, environment, location.workingFolder);
 }
 
 }  // namespace scripts

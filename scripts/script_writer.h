@@ -6,10 +6,20 @@
 
 namespace scripts {
 
-// The script's path: the folder of the executable, the platform's separator, the file name.
-std::string ScriptPath(const std::string& executablePath, const std::string& fileName);
+// Where a script is written and where its console starts (empty: the program's current folder).
+struct ScriptLocation {
+  std::string path;
+  std::string workingFolder;
 
-// Writes the expanded text and one CR LF beside the executable and launches it without waiting.
+  bool operator==(const ScriptLocation&) const = default;
+};
+
+// Beside the executable when this user may create files there; otherwise, as for a program
+// installed in a system folder, in the user's own script folder, where the console then starts.
+ScriptLocation ChooseScriptLocation(platform::System& system, const std::string& fileName);
+
+// Writes the expanded text and one CR LF where ChooseScriptLocation says and launches it
+// without waiting.
 void WriteAndLaunchScript(platform::System& system, const std::string& text,
                           const std::string& fileName, const platform::Environment& environment);
 

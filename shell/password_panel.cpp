@@ -2,6 +2,7 @@
 
 #include "catalogue/server_commands.h"
 #include "common/text.h"
+#include "scripts/script_values.h"
 
 namespace shell {
 
@@ -9,6 +10,7 @@ using platform::Control;
 using platform::Key;
 
 void PasswordPanel::Show() {
+  if (RefusesSystemDatabase()) return;
   ports_.view.SetVisible(Control::pnlSenha, true);
   ports_.view.SetFocus(Control::edtSenha);
 }
@@ -44,7 +46,19 @@ void PasswordPanel::FocusLeft() {
   if (IsShown()) ports_.view.SetFocus(Control::edtSenha);
 }
 
+bool PasswordPanel::RefusesSystemDatabase() {
+  const std::string name = ports_.view.Text(Control::cbbDatabase);
+  if (!scripts::IsSystemDatabase(name)) return false;
+  ports_.dialogs.ShowMessage(platform::MessageKind::kWarning, scripts::SystemDatabaseRefusal(name));
+  return true;
+}
+
+// The name may have changed since the panel was shown.
 void PasswordPanel::CompareAndDrop() {
+  if (RefusesSystemDatabase()) {
+    Close();
+    return;
+  }
   const std::string typed = common::UpperCase(ports_.view.Text(Control::edtSenha));
   if (!ports_.settings.DropPasswordMatches(typed)) {
     ports_.dialogs.ShowMessage(platform::MessageKind::kWarning, "Senha Incorreta.");

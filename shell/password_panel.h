@@ -9,6 +9,7 @@ class PasswordPanel {
  public:
   explicit PasswordPanel(const platform::Ports& ports) : ports_(ports) {}
 
+  // A system database is refused with a warning before the password is asked for.
   void Show();
   // `ClosePasswordPanel`: empties the password, hides the panel, focus to the database box.
   void Close();
@@ -23,6 +24,8 @@ class PasswordPanel {
   void FocusLeft();
 
  private:
+  // Warns and returns true when the name in the box is a system database.
+  bool RefusesSystemDatabase();
   void CompareAndDrop();
   void DropSelectedDatabase();
 

@@ -13,9 +13,8 @@ std::string ComputerName();
 std::string ProgramFilesDir(const std::string& programFilesDirElsewhere);
 // Asked of the system itself, for when no Qt application object exists.
 std::string ExecutablePath();
-std::string ToScriptCodePage(const std::string& utf8);
-// Never waits and never reports.
+// Never waits and never reports; an empty working folder keeps this process's current one.
 void LaunchScript(const std::string& executablePath, const std::string& scriptPath,
-                  const Environment& environment);
+                  const Environment& environment, const std::string& workingFolder);
 
 }  // namespace platform::os::native

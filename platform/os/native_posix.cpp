@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <string>
 
-#include "common/windows_1252.h"
 #include "platform/os/native.h"
 #include "platform/os/script_launch.h"
 
@@ -27,15 +26,11 @@ std::string ExecutablePath() {
   return error ? std::string() : path.string();
 }
 
-std::string ToScriptCodePage(const std::string& utf8) {
-  return common::Utf8ToWindows1252(utf8);
-}
-
 void LaunchScript(const std::string& executablePath, const std::string& scriptPath,
-                  const Environment& environment) {
+                  const Environment& environment, const std::string& workingFolder) {
   const std::string runner =
       (std::filesystem::path(executablePath).parent_path() / "utilbd-cmd").string();
-  LaunchWithRunner(runner, scriptPath, environment);
+  LaunchWithRunner(runner, scriptPath, environment, workingFolder);
 }
 
 }  // namespace platform::os::native

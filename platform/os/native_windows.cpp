@@ -3,23 +3,35 @@
 // Needs the types of windows.h.
 #include <shellapi.h>
 
-#include <QString>
 #include <cwchar>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/os/native.h"
+#include "platform/os/oem_code_page.h"
 
 namespace platform::os::native {
 namespace {
 
+// Without Qt: the stand-in's client reads the registry through here and loads no Qt.
 std::string FromWide(const wchar_t* text, std::size_t length) {
-  return QString::fromWCharArray(text, static_cast<qsizetype>(length)).toStdString();
+  if (length == 0) return {};
+  const int wideLength = static_cast<int>(length);
+  const int size =
+      ::WideCharToMultiByte(CP_UTF8, 0, text, wideLength, nullptr, 0, nullptr, nullptr);
+  std::string result(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text, wideLength, result.data(), size, nullptr, nullptr);
+  return result;
 }
 
 std::wstring ToWide(const std::string& utf8) {
-  return QString::fromStdString(utf8).toStdWString();
+  if (utf8.empty()) return {};
+  const int length = static_cast<int>(utf8.size());
+  const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
+  std::wstring result(static_cast<std::size_t>(size), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, result.data(), size);
+  return result;
 }
 
 // The string stored in an open key; nullopt when missing or not a string.
@@ -106,37 +118,29 @@ std::string ExecutablePath() {
   }
 }
 
-// The system ANSI code page without best-fit look-alikes, so that what it lacks becomes "?".
-// A system whose ANSI code page is UTF-8 takes the text as it is (and refuses a default char).
-std::string ToScriptCodePage(const std::string& utf8) {
-  if (::GetACP() == CP_UTF8) return utf8;
-  const std::wstring wide = ToWide(utf8);
-  if (wide.empty()) return {};
-  const int wideLength = static_cast<int>(wide.size());
-  const int size = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength,
-                                         nullptr, 0, "?", nullptr);
-  if (size <= 0) {
-    throw SystemError("Não foi possível converter o script para a página de código do sistema.");
-  }
-  std::string result(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, result.data(), size,
-                        "?", nullptr);
-  return result;
-}
-
 // SEE_MASK_NOASYNC: the launch is complete, not the script, when the call returns, so the
 // variables can be removed and the program may end.
-void LaunchScript(const std::string&, const std::string& scriptPath,
-                  const Environment& environment) {
+void LaunchScript(const std::string&, const std::string& scriptPath, const Environment& environment,
+                  const std::string& workingFolder) {
   const InheritedVariables variables(environment);
   const std::wstring file = ToWide(scriptPath);
+  const std::wstring folder = ToWide(workingFolder);
   SHELLEXECUTEINFOW info = {};
   info.cbSize = sizeof(info);
   info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
   info.lpVerb = L"open";
   info.lpFile = file.c_str();
+  info.lpDirectory = folder.empty() ? nullptr : folder.c_str();
   info.nShow = SW_SHOWNORMAL;
   ::ShellExecuteExW(&info);
 }
 
 }  // namespace platform::os::native
+
+namespace platform::os {
+
+int OemCodePage() {
+  return static_cast<int>(::GetOEMCP());
+}
+
+}  // namespace platform::os

@@ -4,11 +4,15 @@
 #include <QDateTime>
 #include <QDir>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
+#include "common/code_page.h"
 #include "platform/os/native.h"
+#include "platform/os/oem_code_page.h"
 #include "platform/os/rename_no_replace.h"
 #include "platform/os/script_file.h"
+#include "platform/os/script_folder.h"
 #include "platform/os/utf8_path.h"
 
 namespace platform::os {
@@ -47,12 +51,36 @@ void OsSystem::RenameNoReplace(const std::string& from, const std::string& to) {
   os::RenameNoReplace(from, to);
 }
 
-void OsSystem::WriteScript(const std::string& path, const std::string& text) {
-  WriteFileBytes(path, native::ToScriptCodePage(text));
+int OsSystem::ScriptCodePage() {
+  return OemCodePage();
 }
 
-void OsSystem::LaunchScript(const std::string& path, const Environment& environment) {
-  native::LaunchScript(ExecutablePath(), path, environment);
+bool OsSystem::CanCreateFilesIn(const std::string& folder) {
+  return os::CanCreateFilesIn(folder);
+}
+
+std::string OsSystem::UserScriptFolder() {
+  return os::UserScriptFolder();
+}
+
+void OsSystem::WriteScript(const std::string& path, const std::string& text) {
+  const int number = ScriptCodePage();
+  std::optional<std::string> bytes;
+  try {
+    bytes = common::CodePage::Numbered(number).Encode(text);
+  } catch (const common::CodePageError& error) {
+    throw SystemError(error.what());
+  }
+  if (!bytes) {
+    throw SystemError("O script " + path + " tem caracteres que a página de código " +
+                      std::to_string(number) + " não representa.");
+  }
+  WriteFileBytes(path, *bytes);
+}
+
+void OsSystem::LaunchScript(const std::string& path, const Environment& environment,
+                            const std::string& workingFolder) {
+  native::LaunchScript(ExecutablePath(), path, environment, workingFolder);
 }
 
 }  // namespace platform::os

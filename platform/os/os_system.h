@@ -18,8 +18,12 @@ class OsSystem final : public platform::System {
   LocalDateTime Now() override;
   bool FileExists(const std::string& path) override;
   void RenameNoReplace(const std::string& from, const std::string& to) override;
+  int ScriptCodePage() override;
+  bool CanCreateFilesIn(const std::string& folder) override;
+  std::string UserScriptFolder() override;
   void WriteScript(const std::string& path, const std::string& text) override;
-  void LaunchScript(const std::string& path, const Environment& environment) override;
+  void LaunchScript(const std::string& path, const Environment& environment,
+                    const std::string& workingFolder) override;
 
  private:
   std::string programFilesDirElsewhere_;

@@ -75,7 +75,8 @@ LaunchEnvironment EnvironmentOfThisProcess() {
   return {Variable("DISPLAY"), Variable("WAYLAND_DISPLAY"), Variable("TERMINAL"), Variable("PATH")};
 }
 
-bool StartDetached(const LaunchCommand& command, const Environment& extraVariables) {
+bool StartDetached(const LaunchCommand& command, const Environment& extraVariables,
+                   const std::string& workingFolder) {
   QStringList arguments;
   for (const std::string& argument : command.arguments) {
     arguments.append(QString::fromStdString(argument));
@@ -89,14 +90,15 @@ bool StartDetached(const LaunchCommand& command, const Environment& extraVariabl
   process.setArguments(arguments);
   process.setProcessEnvironment(environment);
   process.setStandardInputFile(QProcess::nullDevice());
+  if (!workingFolder.empty()) process.setWorkingDirectory(QString::fromStdString(workingFolder));
   return process.startDetached();
 }
 
 bool LaunchWithRunner(const std::string& runnerPath, const std::string& scriptPath,
-                      const Environment& extraVariables) {
+                      const Environment& extraVariables, const std::string& workingFolder) {
   const LaunchCommand command = ChooseLaunchCommand(
       runnerPath, scriptPath, EnvironmentOfThisProcess(), IsExecutableRegularFile);
-  return StartDetached(command, extraVariables);
+  return StartDetached(command, extraVariables, workingFolder);
 }
 
 }  // namespace platform::os

@@ -33,12 +33,14 @@ LaunchCommand ChooseLaunchCommand(const std::string& runnerPath, const std::stri
 
 LaunchEnvironment EnvironmentOfThisProcess();
 
-// Starts the command in a session of its own, stdin from /dev/null, never waited for; the extra
-// variables go into its environment only. False when it could not be started.
-bool StartDetached(const LaunchCommand& command, const Environment& extraVariables);
+// Starts the command in a session of its own, stdin from /dev/null, never waited for, in the
+// working folder (this process's current one when empty); the extra variables go into its
+// environment only. False when it could not be started.
+bool StartDetached(const LaunchCommand& command, const Environment& extraVariables,
+                   const std::string& workingFolder);
 
 // Chooses from this process's environment how to run the script with the runner, and starts it.
 bool LaunchWithRunner(const std::string& runnerPath, const std::string& scriptPath,
-                      const Environment& extraVariables);
+                      const Environment& extraVariables, const std::string& workingFolder);
 
 }  // namespace platform::os

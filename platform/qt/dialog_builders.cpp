@@ -1,7 +1,8 @@
 #include "platform/qt/dialog_builders.h"
 
-#include <QGuiApplication>
 #include <QLineEdit>
+
+#include "platform/qt/application_title.h"
 
 namespace platform::qt {
 
@@ -44,7 +45,7 @@ std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* owner, platform::MessageKi
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
       .replace(QLatin1Char('\r'), QLatin1Char('\n'));
   auto box = std::make_unique<QMessageBox>(
-      IconOf(kind), QGuiApplication::applicationDisplayName(), shown,
+      IconOf(kind), ApplicationTitle(), shown,
       question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
   box->setTextFormat(Qt::PlainText);
   if (question) {

@@ -143,6 +143,13 @@ void BuildPopupMenu(MainWindowWidgets& widgets) {
   widgets.mnuDropDatabase->setObjectName(QStringLiteral("mnuDropDatabase"));
 }
 
+// A label names its control: screen readers take a control's accessible name from its buddy.
+void SetBuddies(const MainWindowWidgets& widgets) {
+  widgets.lblBase->setBuddy(widgets.cbbDatabase);
+  widgets.CHBLoginSA->setBuddy(widgets.cbbLogin);
+  widgets.Label1->setBuddy(widgets.edtSenha);
+}
+
 void SetTabOrder(const MainWindowWidgets& widgets) {
   QWidget::setTabOrder(widgets.cbbDatabase, widgets.cbbLogin);
   QWidget::setTabOrder(widgets.cbbLogin, widgets.btnGerar);
@@ -161,6 +168,7 @@ MainWindowWidgets BuildMainWindow() {
   BuildButtons(widgets);
   BuildPasswordPanel(widgets);
   BuildPopupMenu(widgets);
+  SetBuddies(widgets);
   SetTabOrder(widgets);
   return widgets;
 }

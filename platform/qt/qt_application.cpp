@@ -3,13 +3,15 @@
 #include <QApplication>
 #include <utility>
 
+#include "platform/qt/application_title.h"
+
 namespace platform::qt {
 
 QtApplication::QtApplication(QApplication& application, std::vector<std::string> arguments)
     : application_(application), arguments_(std::move(arguments)) {}
 
 void QtApplication::SetTitle(const std::string& title) {
-  QGuiApplication::setApplicationDisplayName(QString::fromStdString(title));
+  SetApplicationTitle(QString::fromStdString(title));
 }
 
 std::vector<std::string> QtApplication::Arguments() const {

@@ -12,11 +12,14 @@
 #include <QStringListModel>
 #include <stdexcept>
 
+#include "platform/qt/alt_chord_filter.h"
+#include "platform/qt/context_menu_key_filter.h"
 #include "platform/qt/database_name_order.h"
 #include "platform/qt/event_guard.h"
 #include "platform/qt/key_preview_filter.h"
 #include "platform/qt/screen_centre.h"
 #include "platform/qt/typed_character_filter.h"
+#include "platform/qt/window_icon.h"
 
 namespace platform::qt {
 
@@ -28,6 +31,7 @@ QtMainView::QtMainView() : widgets_(BuildMainWindow()), window_(widgets_.frmUtil
   widgets_.cbbDatabase->setModel(databaseNames_);
   database_.box = widgets_.cbbDatabase;
   login_.box = widgets_.cbbLogin;
+  window_->setWindowIcon(ProgramIcon());
   ConnectEvents();
   InstallKeyFilters();
 }
@@ -109,6 +113,11 @@ void QtMainView::ConnectPasswordPanelExit() {
 void QtMainView::InstallKeyFilters() {
   new TypedCharacterFilter(*widgets_.cbbDatabase,
                            [this](char32_t character) { return ForwardTypedCharacter(character); });
+  // After the character filter, so it runs before it: a chord never reaches the replacement.
+  new AltChordFilter(*widgets_.cbbDatabase);
+  new AltChordFilter(*widgets_.cbbLogin);
+  new AltChordFilter(*widgets_.edtSenha);
+  new ContextMenuKeyFilter(*window_);
   // Installed last, so it runs first: the window sees a key before the box replaces it.
   new KeyPreviewFilter(*window_, [this](QEvent::Type type, platform::Key key) {
     Forward(type == QEvent::KeyPress ? &MainViewEvents::FormKeyDown : &MainViewEvents::FormKeyUp,

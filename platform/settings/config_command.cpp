@@ -2,27 +2,73 @@
 
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/settings/password_prompt.h"
 #include "platform/settings/server_settings.h"
 #include "platform/settings/stored_settings.h"
+#include "utilbd_version.h"
 
 namespace platform::settings {
 namespace {
 
 constexpr const char* kUsage =
-    "uso: utilbd-config set sa-password|app-login-password|drop-password\n"
+    "uso: utilbd-config set sa-password [--empty]\n"
+    "     utilbd-config set app-login-password|drop-password\n"
     "     utilbd-config set server-adapter local|odbc\n"
     "     utilbd-config set odbc-driver NOME\n"
     "     utilbd-config clear sa-password|app-login-password|drop-password\n"
     "     utilbd-config status\n"
+    "     utilbd-config --help | --version\n"
     "As senhas são lidas da entrada padrão, nunca dos argumentos.\n";
+
+constexpr const char* kHelpDetails =
+    "Num terminal a senha é pedida duas vezes, sem eco; fora dele, lê-se uma linha. Uma senha\n"
+    "tem no máximo 128 bytes de texto UTF-8 válido, sem o caractere NUL, e não pode ficar vazia\n"
+    "nem ser feita só de espaços; \"set sa-password --empty\" grava uma senha do SA vazia, para\n"
+    "um servidor cujo login SA não tem senha. Cada senha tem ainda as regras do seu uso, e a\n"
+    "recusa de um valor diz qual delas ele quebra.\n"
+    "  sa-password         a senha do login SA, no cofre de senhas do sistema\n"
+    "  app-login-password  a senha do login VELMORA que os scripts criam, no cofre de senhas\n"
+    "  drop-password       a senha que libera Drop Database, guardada só como hash; sem\n"
+    "                      letras minúsculas\n"
+    "  server-adapter      local (o servidor local) ou odbc (um SQL Server real)\n"
+    "  odbc-driver         o nome do driver ODBC no odbcinst.ini\n"
+    "status diz quais senhas estão definidas (nunca seus valores), o servidor e o driver.\n"
+    "Código de saída: 0 feito; 1 valor recusado ou falha do cofre ou das configurações;\n"
+    "2 linha de comando errada.\n";
+
+// A command line that names no command; what() names the offending argument, never a value
+// that could be a password.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 int SetSecret(SettingName name, std::ostream& out) {
   StoredSettings settings;
   settings.Set(name, PromptNewPassword());
   out << CommandNameOf(name) << " gravada.\n";
   return kConfigDone;
+}
+
+int SetEmptySaPassword(std::ostream& out) {
+  StoredSettings settings;
+  settings.SetEmptySaPassword();
+  out << "sa-password gravada (vazia).\n";
+  return kConfigDone;
+}
+
+const char* StateText(SettingState state) {
+  switch (state) {
+    case SettingState::kNotSet:
+      return "não definida";
+    case SettingState::kSet:
+      return "definida";
+    case SettingState::kSetEmpty:
+      return "definida (vazia)";
+  }
+  return "";
 }
 
 int ClearSecret(SettingName name, std::ostream& out) {
@@ -33,18 +79,16 @@ int ClearSecret(SettingName name, std::ostream& out) {
 }
 
 // Gathers every answer before printing, so a store that fails prints no partial report.
-int PrintStatus(std::ostream& out) {
+void PrintStatus(std::ostream& out) {
   StoredSettings settings;
   std::ostringstream report;
   for (SettingName name : kAllSettingNames) {
-    report << CommandNameOf(name) << ": " << (settings.IsSet(name) ? "definida" : "não definida")
-           << '\n';
+    report << CommandNameOf(name) << ": " << StateText(settings.StateOf(name)) << '\n';
   }
   const ServerSettings server = ReadServerSettings();
   report << "server-adapter: " << server.adapter << '\n'
          << "odbc-driver: " << server.odbcDriver << '\n';
   out << report.str();
-  return kConfigDone;
 }
 
 int SetServerSetting(const std::string& setting, const std::string& value, std::ostream& out) {
@@ -61,18 +105,55 @@ bool IsServerSetting(const std::string& setting) {
   return setting == "server-adapter" || setting == "odbc-driver";
 }
 
-// The command the arguments name, run; nullopt when they name none.
-std::optional<int> Dispatch(const std::vector<std::string>& arguments, std::ostream& out) {
-  const std::size_t count = arguments.size();
-  if (count == 1 && arguments[0] == "status") return PrintStatus(out);
-  if (count == 3 && arguments[0] == "set" && IsServerSetting(arguments[1])) {
-    return SetServerSetting(arguments[1], arguments[2], out);
+// "what: argument", or "opção desconhecida: argument" for anything that looks like an option.
+std::string Unknown(const std::string& what, const std::string& argument) {
+  return "utilbd-config: " + (argument.starts_with("-") ? "opção desconhecida" : what) + ": " +
+         argument;
+}
+
+// What follows "set" or "clear" and a password's name. Nothing there is echoed: it may be a
+// password typed on the command line by mistake.
+int RunSecretCommand(const std::vector<std::string>& arguments, SettingName name,
+                     std::ostream& out) {
+  const bool set = arguments[0] == "set";
+  if (arguments.size() == 2) return set ? SetSecret(name, out) : ClearSecret(name, out);
+  const bool empty = arguments.size() == 3 && arguments[2] == "--empty";
+  if (empty && set && name == SettingName::kSaPassword) return SetEmptySaPassword(out);
+  if (empty) throw UsageError("utilbd-config: --empty só vale com \"set sa-password\"");
+  throw UsageError("utilbd-config: argumento a mais depois de " + std::string(CommandNameOf(name)) +
+                   "; as senhas são lidas da entrada padrão");
+}
+
+int RunSetOrClear(const std::vector<std::string>& arguments, std::ostream& out) {
+  if (arguments.size() < 2) throw UsageError("utilbd-config: falta o nome da configuração");
+  const std::string& setting = arguments[1];
+  if (const std::optional<SettingName> name = SettingWithCommandName(setting)) {
+    return RunSecretCommand(arguments, *name, out);
   }
-  const std::optional<SettingName> name =
-      count == 2 ? SettingWithCommandName(arguments[1]) : std::nullopt;
-  if (name && arguments[0] == "set") return SetSecret(*name, out);
-  if (name && arguments[0] == "clear") return ClearSecret(*name, out);
-  return std::nullopt;
+  if (!IsServerSetting(setting)) throw UsageError(Unknown("configuração desconhecida", setting));
+  if (arguments[0] == "clear") {
+    throw UsageError("utilbd-config: " + setting + " não se apaga; grave outro valor com set");
+  }
+  if (arguments.size() < 3) throw UsageError("utilbd-config: falta o valor de " + setting);
+  if (arguments.size() > 3) throw UsageError("utilbd-config: argumento a mais: " + arguments[3]);
+  return SetServerSetting(setting, arguments[2], out);
+}
+
+int Dispatch(const std::vector<std::string>& arguments, std::ostream& out) {
+  if (arguments.empty()) throw UsageError("utilbd-config: falta o comando");
+  const std::string& command = arguments[0];
+  if (command == "set" || command == "clear") return RunSetOrClear(arguments, out);
+  const bool known = command == "status" || command == "--help" || command == "--version";
+  if (!known) throw UsageError(Unknown("comando desconhecido", command));
+  if (arguments.size() > 1) throw UsageError("utilbd-config: argumento a mais: " + arguments[1]);
+  if (command == "--help") {
+    out << kUsage << kHelpDetails;
+  } else if (command == "--version") {
+    out << "utilbd-config " << UTILBD_VERSION << '\n';
+  } else {
+    PrintStatus(out);
+  }
+  return kConfigDone;
 }
 
 }  // namespace
@@ -80,8 +161,9 @@ std::optional<int> Dispatch(const std::vector<std::string>& arguments, std::ostr
 int RunConfigCommand(const std::vector<std::string>& arguments, std::ostream& out,
                      std::ostream& err) {
   try {
-    if (const std::optional<int> result = Dispatch(arguments, out)) return *result;
-    err << kUsage;
+    return Dispatch(arguments, out);
+  } catch (const UsageError& error) {
+    err << error.what() << '\n' << kUsage;
     return kConfigUsage;
   } catch (const std::exception& error) {
     err << "utilbd-config: " << error.what() << '\n';

@@ -10,9 +10,10 @@ inline constexpr int kConfigDone = 0;
 inline constexpr int kConfigFailed = 1;
 inline constexpr int kConfigUsage = 2;
 
-// Runs "utilbd-config" with its arguments (the program name left out): set, clear or status.
-// Passwords are read from standard input, never from the arguments, and never printed.
-// Returns kConfigDone, kConfigFailed (refused or the store failed) or kConfigUsage.
+// Runs "utilbd-config" with its arguments (the program name left out): set, clear, status,
+// --help or --version. Passwords are read from standard input, never from the arguments, and
+// never printed. Returns kConfigDone, kConfigFailed (refused or the store failed) or
+// kConfigUsage, after naming on err what is wrong with the command line.
 int RunConfigCommand(const std::vector<std::string>& arguments, std::ostream& out,
                      std::ostream& err);
 

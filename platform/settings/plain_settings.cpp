@@ -7,6 +7,10 @@
 
 #include "platform/settings.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace platform::settings {
 namespace {
 
@@ -15,9 +19,30 @@ QSettings OpenSettings() {
                    QStringLiteral("utilbd"));
 }
 
+#ifndef _WIN32
+// Files and folders created while it lives are the owner's alone from their first moment.
+class OwnerOnlyCreation {
+ public:
+  OwnerOnlyCreation() : saved_(umask(077)) {}
+  ~OwnerOnlyCreation() { umask(saved_); }
+  OwnerOnlyCreation(const OwnerOnlyCreation&) = delete;
+  OwnerOnlyCreation& operator=(const OwnerOnlyCreation&) = delete;
+
+ private:
+  mode_t saved_;
+};
+#else
+// The registry has no umask.
+struct OwnerOnlyCreation {};
+#endif
+
+// Takes group and others' rights away, if any remain; never adds one.
 void RestrictToOwner(const QString& fileName) {
-  if (QFile::exists(fileName) &&
-      !QFile::setPermissions(fileName, QFile::ReadOwner | QFile::WriteOwner)) {
+  const QFileDevice::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+  const QFileDevice::Permissions current = QFile::permissions(fileName);
+  if (QFile::exists(fileName) && (current & others) &&
+      !QFile::setPermissions(fileName, current & ~others)) {
     throw SettingsError("Não foi possível restringir as permissões de " + fileName.toStdString() +
                         ".");
   }
@@ -26,6 +51,7 @@ void RestrictToOwner(const QString& fileName) {
 // Applies one change and syncs it. QSettings keeps the old file when the sync fails, but its
 // shared in-memory copy would still hold the change, so that copy is put back too.
 void ChangeAndCommit(const QString& key, const std::optional<QString>& value) {
+  [[maybe_unused]] const OwnerOnlyCreation ownerOnly;
   QSettings settings = OpenSettings();
   const QVariant previous = settings.value(key);
   if (value) {

@@ -7,6 +7,48 @@
 namespace platform::settings {
 namespace {
 
+// The length of the well-formed UTF-8 sequence at the start of text, or 0 when it is
+// ill-formed (overlong, a surrogate, past U+10FFFF, cut short).
+std::size_t Utf8SequenceLength(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (length == 0 || lead > 0xF4 || text.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+  }
+  const unsigned char second = byte(1);
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
+      (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90)) {
+    return 0;
+  }
+  return length;
+}
+
+bool IsUtf8(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t length = Utf8SequenceLength(text);
+    if (length == 0) return false;
+    text.remove_prefix(length);
+  }
+  return true;
+}
+
+// What no password may be: each would be cut, altered or choke a script on its way.
+std::optional<std::string> RefusalOfAnyPassword(std::string_view value) {
+  if (value.empty()) return "A senha não pode ficar vazia.";
+  if (value.size() > kMaxPasswordBytes) {
+    return "A senha não pode ter mais de " + std::to_string(kMaxPasswordBytes) + " bytes.";
+  }
+  if (value.find('\0') != std::string_view::npos) {
+    return "A senha não pode conter o caractere de controle NUL.";
+  }
+  if (!IsUtf8(value)) return "A senha não é texto UTF-8 válido.";
+  if (common::IsBlank(value)) return "A senha não pode ser feita só de espaços.";
+  return std::nullopt;
+}
+
 // Characters that the command interpreter or the client's argument splitting would take for
 // syntax, plus blanks, control characters and anything outside ASCII, which the scripts'
 // code page may not write back unchanged.
@@ -40,8 +82,7 @@ std::optional<std::string> RefusalOfDropPassword(std::string_view value) {
 }  // namespace
 
 std::optional<std::string> RefusalOf(SettingName name, std::string_view value) {
-  if (value.empty()) return "A senha não pode ficar vazia.";
-  if (common::IsBlank(value)) return "A senha não pode ser feita só de espaços.";
+  if (std::optional<std::string> refusal = RefusalOfAnyPassword(value)) return refusal;
   switch (name) {
     case SettingName::kSaPassword:
       return std::nullopt;

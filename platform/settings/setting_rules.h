@@ -8,8 +8,12 @@
 
 namespace platform::settings {
 
+// The longest password kept, in bytes of UTF-8.
+inline constexpr std::size_t kMaxPasswordBytes = 128;
+
 // Why a new value cannot be stored for that setting, in Portuguese, or nullopt when it can.
-// A blank value is refused for every setting. The application login's password travels bare
+// Every setting refuses an empty or blank value, one longer than kMaxPasswordBytes, one holding
+// NUL and one that is not well-formed UTF-8. The application login's password travels bare
 // inside the client's command line of the scripts, so it must hold only characters that line
 // carries unchanged. The drop password is compared with upper-cased typed text, so a value
 // with lower-case letters could never match.

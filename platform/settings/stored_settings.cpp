@@ -46,6 +46,10 @@ void StoredSettings::Set(SettingName name, const std::string& value) {
   }
 }
 
+void StoredSettings::SetEmptySaPassword() {
+  secrets_.Write(kSaPasswordKey, "");
+}
+
 void StoredSettings::Clear(SettingName name) {
   if (name == SettingName::kDropPassword) {
     RemovePlainSetting(kDropPasswordHashKey);
@@ -54,11 +58,12 @@ void StoredSettings::Clear(SettingName name) {
   }
 }
 
-bool StoredSettings::IsSet(SettingName name) {
-  if (name == SettingName::kDropPassword) {
-    return ReadPlainSetting(kDropPasswordHashKey).has_value();
-  }
-  return secrets_.Read(SecretKeyOf(name)).has_value();
+SettingState StoredSettings::StateOf(SettingName name) {
+  const std::optional<std::string> value = name == SettingName::kDropPassword
+                                               ? ReadPlainSetting(kDropPasswordHashKey)
+                                               : secrets_.Read(SecretKeyOf(name));
+  if (!value) return SettingState::kNotSet;
+  return value->empty() ? SettingState::kSetEmpty : SettingState::kSet;
 }
 
 }  // namespace platform::settings

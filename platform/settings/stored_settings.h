@@ -9,6 +9,9 @@
 
 namespace platform::settings {
 
+// Whether a setting holds a value; kSetEmpty only for an SA password stored explicitly empty.
+enum class SettingState { kNotSet, kSet, kSetEmpty };
+
 // The program's settings as they are really kept: the SA and application-login passwords in
 // the operating system's credential store (QtKeychain, service "utilbd"), the drop password only
 // as a salted slow hash among the plain settings. Every call goes to the store again; nothing
@@ -22,9 +25,12 @@ class StoredSettings final : public platform::Settings {
   // Stores a new value. Raises SettingsError, storing nothing, when the value is refused
   // (RefusalOf) or the store fails; the previous value then stays.
   void Set(SettingName name, const std::string& value);
+  // Stores an explicitly empty SA password: a server whose SA login has none.
+  void SetEmptySaPassword();
   // Forgets the value; clearing a setting that is not set does nothing.
   void Clear(SettingName name);
-  bool IsSet(SettingName name);
+  SettingState StateOf(SettingName name);
+  bool IsSet(SettingName name) { return StateOf(name) != SettingState::kNotSet; }
 
  private:
   SecretStore secrets_;

@@ -18,6 +18,8 @@
 #include "platform/local/storage/instance.h"
 #include "platform/local/local_connection.h"
 #include "platform/local/engine/local_server.h"
+#include "platform/local/engine/password_hash.h"
+#include "platform/local/storage/sqlite_database.h"
 #include "script_running_system.h"
 #include "shell/frm_util_bd.h"
 
@@ -210,6 +212,34 @@ TEST_F(OperationsEndToEnd, TheSaLoginRunsTheScriptWithItsPassword) {
   const std::string text((std::istreambuf_iterator<char>(script)), {});
   EXPECT_EQ(text.find("S4-senha"), std::string::npos);
   EXPECT_NE(text.find("OSQL -USA -Q"), std::string::npos);
+}
+
+// The stand-in leaves an SA created without a password locked; a real server's SA may have an
+// empty one, so the test gives it that.
+void GiveSaAnEmptyPassword(const fs::path& instance) {
+  platform::local::Catalogue catalogue(instance);
+  platform::local::SqliteTransaction transaction(catalogue.Sql(),
+                                                 platform::local::SqliteTransaction::Kind::kWrite);
+  auto update = catalogue.Sql().Prepare("UPDATE logins SET password_hash = ?2 WHERE name = ?1");
+  update.Bind(1, std::string("sa")).Bind(2, platform::local::HashPassword("")).Step();
+  transaction.Commit();
+}
+
+TEST_F(OperationsEndToEnd, TheSaLoginWithAnExplicitlyEmptyPasswordRunsTheScript) {
+  qputenv("UTILBD_SA_PASSWORD", "");
+  auto run = Run();
+  qunsetenv("UTILBD_SA_PASSWORD");
+  GiveSaAnEmptyPassword(instance);
+  run->settings.saPassword = "";
+  run->view.Pick(Control::cbbLogin, 1);
+  run->form->cbbLoginChange();
+  run->view.Type(Control::cbbDatabase, "NOVA");
+  run->dialogs.answers = {Answer::kYes};
+  run->form->btnBaseVaziaClick();
+  ASSERT_EQ(run->system.launched.size(), 1u);
+  EXPECT_EQ(run->system.output.find("Login failed"), std::string::npos) << run->system.output;
+  ASSERT_TRUE(Exists("NOVA")) << run->system.output;
+  ExpectApplicationLogin("NOVA");
 }
 
 TEST_F(OperationsEndToEnd, CommandLineImportRestoresIntoTheTypedName) {

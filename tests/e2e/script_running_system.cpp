@@ -17,7 +17,8 @@ ScriptRunningSystem::ScriptRunningSystem(std::filesystem::path executableFolder,
       os_(platform::local::ProgramFilesFolder(instance_).string()) {}
 
 void ScriptRunningSystem::LaunchScript(const std::string& path,
-                                       const platform::Environment& environment) {
+                                       const platform::Environment& environment,
+                                       const std::string& workingFolder) {
   launched.push_back(path);
   QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
   variables.insert(QStringLiteral("UTILBD_INSTANCE"),
@@ -29,6 +30,7 @@ void ScriptRunningSystem::LaunchScript(const std::string& path,
   process.setProcessEnvironment(variables);
   process.setProcessChannelMode(QProcess::MergedChannels);
   process.setStandardInputFile(QProcess::nullDevice());
+  if (!workingFolder.empty()) process.setWorkingDirectory(QString::fromStdString(workingFolder));
 #ifdef _WIN32
   // The system's own command interpreter, finding the stand-in's client as OSQL on the PATH.
   const QString osqlFolder =

@@ -27,10 +27,14 @@ class ScriptRunningSystem final : public platform::System {
   void RenameNoReplace(const std::string& from, const std::string& to) override {
     os_.RenameNoReplace(from, to);
   }
+  int ScriptCodePage() override { return os_.ScriptCodePage(); }
+  bool CanCreateFilesIn(const std::string& folder) override { return os_.CanCreateFilesIn(folder); }
+  std::string UserScriptFolder() override { return os_.UserScriptFolder(); }
   void WriteScript(const std::string& path, const std::string& text) override {
     os_.WriteScript(path, text);
   }
-  void LaunchScript(const std::string& path, const platform::Environment& environment) override;
+  void LaunchScript(const std::string& path, const platform::Environment& environment,
+                    const std::string& workingFolder) override;
 
   // What the last script printed, and its exit code.
   std::string output;

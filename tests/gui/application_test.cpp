@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "platform/qt/application_title.h"
 #include "platform/qt/qt_application.h"
 
 namespace {
@@ -14,11 +15,14 @@ void GuardAgainstAHang() {
   QTimer::singleShot(5000, [] { QCoreApplication::exit(kLoopRan); });
 }
 
-TEST(QtApplication, SetsTheTitleAndKeepsTheArguments) {
+// Qt appends a display name to every caption, so the title must not become one.
+TEST(QtApplication, SetsTheTitleWithoutMakingItTheDisplayNameAndKeepsTheArguments) {
   platform::qt::QtApplication application(*qApp, {"C:\\backup com espaço.bak", "x"});
+  const QString displayName = QGuiApplication::applicationDisplayName();
   application.SetTitle("Utilitário de banco de dados - MSDE");
-  EXPECT_EQ(QGuiApplication::applicationDisplayName(),
+  EXPECT_EQ(platform::qt::ApplicationTitle(),
             QStringLiteral("Utilitário de banco de dados - MSDE"));
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), displayName);
   EXPECT_EQ(application.Arguments(), (std::vector<std::string>{"C:\\backup com espaço.bak", "x"}));
 }
 

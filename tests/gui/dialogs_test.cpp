@@ -50,7 +50,7 @@ platform::InputDialogSettings DatabaseQuery() {
 
 class Dialogs : public ::testing::Test {
  protected:
-  Dialogs() { QGuiApplication::setApplicationDisplayName(kTitle); }
+  Dialogs() { application.SetTitle(kTitle.toStdString()); }
 
   QWidget owner;
   QApplication& qtApplication = *qApp;

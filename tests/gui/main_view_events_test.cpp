@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "common/text.h"
+#include "platform/qt/application_title.h"
 #include "platform/qt/event_guard.h"
 #include "platform/qt/qt_main_view.h"
 #include "recording_events.h"
@@ -178,6 +179,62 @@ TEST_F(MainViewEvents, ThePopupMenuReplacesTheBoxMenuAndForwardsItsItems) {
   EXPECT_EQ(events.calls, (Calls{"ppmCpaPopup", "mnuSetDefaultDatabaseClick"}));
 }
 
+// An Alt chord is a command: it clicks an enabled button with that accelerator and otherwise
+// does nothing; Ctrl+Alt (AltGr on Windows) still types.
+TEST_F(MainViewEvents, AltChordsAreCommandsAndNeverTypeIntoABox) {
+  events.replaceTyped = [](char32_t c) { return common::UpperCase(c); };
+  view.SetVisible(Control::pnlSenha, true);
+  const std::pair<Control, const char*> boxes[] = {{Control::cbbDatabase, "cbbDatabaseChange"},
+                                                   {Control::cbbLogin, "cbbLoginChange"},
+                                                   {Control::edtSenha, "textEdited"}};
+  for (const auto& [box, change] : boxes) {
+    SCOPED_TRACE(change);
+    view.SetText(box, "");
+    view.SetEnabled(Control::btnGerar, false);
+    QWidget* focus = Focus(box);
+    events.calls.clear();
+    events.typed.clear();
+    QTest::keyClick(focus, Qt::Key_G, Qt::AltModifier);
+    QTest::keyClick(focus, Qt::Key_X, Qt::AltModifier);
+    QTest::keyClick(focus, Qt::Key_X, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(view.Text(box), "");
+    view.SetEnabled(Control::btnGerar, true);
+    QTest::keyClick(focus, Qt::Key_G, Qt::AltModifier);
+    // A button clicks a moment after its accelerator, as after a mouse press.
+    EXPECT_TRUE(QTest::qWaitFor([this] {
+      return std::count(events.calls.begin(), events.calls.end(), "btnGerarClick") == 1;
+    }));
+    EXPECT_EQ(view.Text(box), "");
+    EXPECT_EQ(std::count(events.calls.begin(), events.calls.end(), change), 0);
+    EXPECT_TRUE(events.typed.empty());
+    QTest::sendKeyEvent(QTest::Click, focus, Qt::Key_At, u"@"_s,
+                        Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(view.Text(box), "@");
+  }
+}
+
+TEST_F(MainViewEvents, ShiftF10OpensThePopupMenuOfTheDatabaseBoxAtTheBox) {
+  auto* menu = view.Find<QMenu>(u"ppmCpa"_s);
+  QComboBox* box = Box("cbbDatabase");
+  QWidget* focus = Focus(Control::cbbDatabase);
+  const std::pair<Qt::Key, Qt::KeyboardModifiers> others[] = {
+      {Qt::Key_F10, Qt::NoModifier},
+      {Qt::Key_F10, Qt::ShiftModifier | Qt::ControlModifier},
+      {Qt::Key_F9, Qt::ShiftModifier}};
+  for (const auto& [key, modifiers] : others) {
+    QTest::keyClick(focus, key, modifiers);
+    EXPECT_FALSE(menu->isVisible()) << key << " " << modifiers;
+  }
+  EXPECT_EQ(std::count(events.calls.begin(), events.calls.end(), "ppmCpaPopup"), 0);
+
+  QTest::keyClick(focus, Qt::Key_F10, Qt::ShiftModifier);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  EXPECT_EQ(QApplication::activePopupWidget(), menu);
+  EXPECT_EQ(std::count(events.calls.begin(), events.calls.end(), "ppmCpaPopup"), 1);
+  EXPECT_TRUE(QRect(box->mapToGlobal(QPoint(0, 0)), box->size()).contains(menu->pos()));
+  menu->close();
+}
+
 TEST_F(MainViewEvents, LeavingThePasswordPanelForAnotherControlIsReported) {
   view.SetVisible(Control::pnlSenha, true);
   Focus(Control::edtSenha);
@@ -197,7 +254,7 @@ TEST_F(MainViewEvents, LeavingThePasswordPanelForAnotherControlIsReported) {
 }
 
 TEST_F(MainViewEvents, AnEscapedErrorIsShownInAnErrorBoxWithTheTitle) {
-  QGuiApplication::setApplicationDisplayName(QStringLiteral("Utilitário de banco de dados - MSDE"));
+  platform::qt::SetApplicationTitle(QStringLiteral("Utilitário de banco de dados - MSDE"));
   events.onEvent = [](const std::string&) { throw std::runtime_error("Falha no servidor"); };
   QString shownTitle;
   QString shownText;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
@@ -57,6 +58,16 @@ TEST(MainViewLayout, WindowIsFixedWithCaptionAndCloseBoxOnly) {
   EXPECT_TRUE(flags.testFlag(Qt::WindowSystemMenuHint));
   EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
   EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+}
+
+TEST(MainViewLayout, WindowHasTheProgramIconAtEverySize) {
+  QtMainView view;
+  const QIcon icon = view.Window()->windowIcon();
+  const QList<QSize> sizes = icon.availableSizes();
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+    EXPECT_EQ(icon.pixmap(QSize(size, size)).size(), QSize(size, size)) << size;
+  }
 }
 
 TEST(MainViewLayout, EveryControlSitsInItsParentAtItsPlace) {
@@ -179,6 +190,21 @@ TEST(MainViewLayout, FocusStartsInTheDatabaseBoxAndTabsThroughTheControls) {
   view.SetFocus(platform::Control::cbbLogin);
   EXPECT_TRUE(view.HasFocus(platform::Control::cbbLogin));
   EXPECT_FALSE(view.HasFocus(platform::Control::cbbDatabase));
+}
+
+// Screen readers name a control after the label that has it as buddy.
+TEST(MainViewLayout, EachTextBoxIsNamedByItsLabel) {
+  QtMainView view;
+  const std::pair<const char*, QString> names[] = {{"cbbDatabase", u"Base de Dados"_s},
+                                                   {"cbbLogin", u"Utilizar Login :"_s},
+                                                   {"edtSenha", u"Informe a senha:"_s}};
+  for (const auto& [control, name] : names) {
+    SCOPED_TRACE(control);
+    QAccessibleInterface* accessible =
+        QAccessible::queryAccessibleInterface(view.Find<QWidget>(Name(control)));
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), name);
+  }
 }
 
 TEST(MainViewLayout, ShowCentresTheWindowOnTheScreen) {

@@ -112,22 +112,35 @@ TEST_F(BackupRestoreTest, ASecondBackupIsAppendedAndRestoreReadsTheFirst) {
   EXPECT_EQ(ReadDatabasePayload(instance_.Folder(), "Vendas"), "mudou");
 }
 
+// FILELISTONLY and an append read the headers only; a restore checks every byte it copies.
 TEST_F(BackupRestoreTest, DamagedOrForeignFilesAreRefusedAndChangeNothing) {
   instance_.Run("BACKUP DATABASE Vendas TO VendasDEV");
   const std::string whole = ReadAll(BackupFile());
-  std::string altered = whole;
-  altered.replace(altered.find("entregue"), 8, "ENTREGUE");
-  const std::string damaged[] = {whole.substr(0, whole.size() / 2), whole.substr(0, 100), altered,
-                                 "not a backup at all\r\n", ""};
+  std::string data = whole;
+  data.replace(data.find("entregue"), 8, "ENTREGUE");
+  std::string header = whole;
+  header.replace(header.find("Vendas"), 6, "Vendaz");
+  struct Case {
+    std::string bytes;
+    bool headersWhole;
+  };
+  const Case cases[] = {{whole.substr(0, whole.size() / 2), false},
+                        {whole.substr(0, 100), false},
+                        {header, false},
+                        {data, true},
+                        {"not a backup at all\r\n", false},
+                        {"", false}};
   WriteDatabasePayload(instance_.Folder(), "Vendas", "atual");
-  for (const std::string& bytes : damaged) {
-    WriteAll(BackupFile(), bytes);
+  for (const Case& damaged : cases) {
+    WriteAll(BackupFile(), damaged.bytes);
     EXPECT_EQ(
         instance_.ErrorNumberOf("RESTORE FILELISTONLY FROM DISK = '" + BackupFile().string() + "'"),
-        3241);
+        damaged.headersWhole ? 0 : 3241);
     EXPECT_EQ(instance_.ErrorNumberOf(RestoreInto("Vendas")), 3241);
-    EXPECT_EQ(instance_.ErrorNumberOf("BACKUP DATABASE Vendas TO VendasDEV"), 3241);
-    EXPECT_EQ(ReadAll(BackupFile()), bytes) << "a refused file was changed";
+    if (!damaged.headersWhole && !damaged.bytes.empty()) {
+      EXPECT_EQ(instance_.ErrorNumberOf("BACKUP DATABASE Vendas TO VendasDEV"), 3241);
+    }
+    EXPECT_EQ(ReadAll(BackupFile()), damaged.bytes) << "a refused file was changed";
     EXPECT_EQ(ReadDatabasePayload(instance_.Folder(), "Vendas"), "atual");
   }
 }

@@ -19,6 +19,8 @@ class BatchRunnerTest : public ::testing::Test {
     return test::RunProcess(UTILBD_CMD_PATH, {script.string()}, extra, folder_.Path().string());
   }
 
+  std::string Server() const { return (folder_.Path() / "server").string(); }
+
   std::string Prompt() const {
     return "\n" + std::filesystem::canonical(folder_.Path()).string() + ">";
   }
@@ -50,11 +52,30 @@ TEST_F(BatchRunnerTest, AnUnknownCommandIsReportedAndTheNextLineRuns) {
   EXPECT_NE(result.out.find("Pressione qualquer tecla para continuar. . ."), std::string::npos);
 }
 
-TEST_F(BatchRunnerTest, ReadsTheFileInWindows1252) {
-  const auto result = RunBatch("a\xe7\xe3o\r\n");
-  EXPECT_EQ(result.out, Prompt() + "ação\n");
-  EXPECT_NE(result.err.find("'ação' não é reconhecido"), std::string::npos) << result.err;
+TEST_F(BatchRunnerTest, ReadsTheFileInTheConsoleCodePage) {
+#ifdef _WIN32
+  // The system's own console code page, 850 in the tests' Brazilian locale.
+  const std::pair<const char*, std::string> cases[] = {{"", "a\x87\xC6o\r\n"}};
+#else
+  const std::pair<const char*, std::string> cases[] = {
+      {"", "a\x87\xC6o\r\n"}, {"850", "a\x87\xC6o\r\n"}, {"1252", "a\xe7\xe3o\r\n"}};
+#endif
+  for (const auto& [codePage, bytes] : cases) {
+    const auto result = RunBatch(bytes, {{"UTILBD_OEM_CODEPAGE", codePage}});
+    EXPECT_EQ(result.out, Prompt() + "ação\n") << codePage;
+    EXPECT_NE(result.err.find("'ação' não é reconhecido"), std::string::npos) << result.err;
+  }
 }
+
+// Windows has no variable for it: the code page is the system's.
+#ifndef _WIN32
+TEST_F(BatchRunnerTest, AnUnsupportedCodePageIsReported) {
+  const auto result = RunBatch("PAUSE\r\n", {{"UTILBD_OEM_CODEPAGE", "65001"}});
+  EXPECT_NE(result.exitCode, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("65001"), std::string::npos) << result.err;
+}
+#endif
 
 TEST_F(BatchRunnerTest, AFailedOsqlLineDoesNotStopTheScript) {
   const auto result =
@@ -63,6 +84,77 @@ TEST_F(BatchRunnerTest, AFailedOsqlLineDoesNotStopTheScript) {
   EXPECT_NE(result.out.find("allocating 0.63 MB on disk 'NADA_Data'"), std::string::npos)
       << result.out;
   EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST_F(BatchRunnerTest, CrOnlyLineEndsEndLines) {
+  const auto result =
+      RunBatch("REM um\rOSQL -E -Q \"CREATE DATABASE DOIS\"\rREM tres\r\nREM quatro");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out,
+            Prompt() + "REM um\n" + Prompt() + "OSQL -E -Q \"CREATE DATABASE DOIS\"\n" +
+                "The CREATE DATABASE process is allocating 0.63 MB on disk 'DOIS_Data'.\n"
+                "The CREATE DATABASE process is allocating 0.49 MB on disk 'DOIS_Log'.\n" +
+                Prompt() + "REM tres\n" + Prompt() + "REM quatro\n");
+}
+
+TEST_F(BatchRunnerTest, ErrorLevelIsTheLastExitCodeUnlessTheEnvironmentSetsIt) {
+  const char* script =
+      "@OSQL -E -Q \"DROP DATABASE NADA\"\r\n"
+      "REM %ERRORLEVEL%\r\n"
+      "@OSQL -E -X\r\n"
+      "REM %errorlevel%\r\n"
+      "@OSQL -E -Q \"CREATE DATABASE NOVA\"\r\n"
+      "REM %ErrorLevel%\r\n";
+  const auto dynamic = RunBatch(script);
+  EXPECT_NE(dynamic.out.find(Prompt() + "REM 1\n"), std::string::npos) << dynamic.out;
+  EXPECT_NE(dynamic.out.find(Prompt() + "REM 2\n"), std::string::npos) << dynamic.out;
+  EXPECT_NE(dynamic.out.find(Prompt() + "REM 0\n"), std::string::npos) << dynamic.out;
+  EXPECT_TRUE(dynamic.err.starts_with("osql: unknown option -X\n")) << dynamic.err;
+  const auto fixed = RunBatch("REM %ERRORLEVEL%\r\n", {{"ERRORLEVEL", "fixo"}});
+  EXPECT_EQ(fixed.out, Prompt() + "REM fixo\n");
+}
+
+// Each refused before any line runs: the first line would create a database.
+TEST_F(BatchRunnerTest, RefusesWhatTheInterpreterCannotRun) {
+  const std::string firstLine = "OSQL -E -Q \"CREATE DATABASE ANTES\"\r\n";
+  const auto large = folder_.Path() / "grande.bat";
+  std::ofstream(large, std::ios::binary) << firstLine;
+  std::filesystem::resize_file(large, 16 * 1024 * 1024 + 1);
+  const auto longLine = folder_.Path() / "longa.bat";
+  std::ofstream(longLine, std::ios::binary)
+      << firstLine << "REM " << std::string(8188, 'x') << "\r\n";
+  const std::pair<std::string, const char*> cases[] = {
+      {folder_.Path().string(), "Acesso negado.\n"},
+#ifndef _WIN32
+      {"/dev/zero",
+       "A sintaxe do nome do arquivo, do nome do diretório ou do rótulo do volume está "
+       "incorreta.\n"},
+#endif
+      {large.string(), "Não há armazenamento suficiente disponível para processar este comando.\n"},
+      {longLine.string(), "A linha de entrada é muito longa.\n"},
+  };
+  for (const auto& [path, complaint] : cases) {
+    const auto result = test::RunProcess(UTILBD_CMD_PATH, {path}, {{"UTILBD_INSTANCE", Server()}});
+    EXPECT_EQ(result.exitCode, 1) << path;
+    EXPECT_EQ(result.err, complaint) << path;
+    EXPECT_EQ(result.out, "") << path;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "server")) << "nothing ran";
+}
+
+TEST_F(BatchRunnerTest, ALineMayHoldUpToTheLimitBeforeAndAfterExpansion) {
+  const std::string longest = std::string(8191 - 4, 'y');
+  const auto atLimit = RunBatch("REM " + longest + "\r\n");
+  EXPECT_EQ(atLimit.exitCode, 0) << atLimit.err;
+  EXPECT_EQ(atLimit.err, "");
+  // Accented letters are one character each, though two bytes once read.
+  const auto accented = RunBatch("REM " + std::string(8187, '\xe9') + "\r\n");
+  EXPECT_EQ(accented.exitCode, 0) << accented.err;
+  const auto expanded =
+      RunBatch("REM antes\r\nREM %LONGA%x\r\nREM depois\r\n", {{"LONGA", longest}});
+  EXPECT_EQ(expanded.exitCode, 1);
+  EXPECT_EQ(expanded.err, "A linha de entrada é muito longa.\n");
+  EXPECT_EQ(expanded.out, Prompt() + "REM antes\n");
 }
 
 TEST_F(BatchRunnerTest, AMissingFileIsReported) {

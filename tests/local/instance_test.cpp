@@ -116,11 +116,12 @@ TEST(InstanceTest, DefaultFolderFollowsTheEnvironment) {
             std::filesystem::path("/srv/i/Program Files"));
 }
 
-TEST(InstanceTest, SaHasNoPasswordUnlessOneWasGivenAtCreation) {
+TEST(InstanceTest, SaHasAnEmptyPasswordUnlessOneWasGivenAtCreation) {
   {
     ScopedVariable none("UTILBD_SA_PASSWORD", nullptr);
     test::TemporaryInstance instance;
-    for (const char* password : {"", "sa", "admin"}) {
+    EXPECT_EQ(instance.Server().CheckLogin("SA", ""), "master");
+    for (const char* password : {"sa", "admin"}) {
       EXPECT_THROW(instance.Server().CheckLogin("SA", password), platform::local::ServerError)
           << password;
     }

@@ -108,9 +108,16 @@ TEST(OsqlOptionsTest, ReadsTheOptionsTheScriptsUse) {
 }
 
 TEST(OsqlOptionsTest, RefusesWhatTheClientDoesNotKnow) {
-  const std::vector<std::vector<std::string>> refused = {
-      {"-e", "-Q", "x"}, {"-E", "-q", "x"}, {"-E", "-D", "x", "-Q", "x"}, {"-E"},
-      {"-E", "-Q"},      {"-E", "Q", "x"},  {"-Ex", "-Q", "x"},           {"-E", "-d"}};
+  const std::vector<std::vector<std::string>> refused = {{"-e", "-Q", "x"},
+                                                         {"-E", "-q", "x"},
+                                                         {"-E", "-D", "x", "-Q", "x"},
+                                                         {"-E"},
+                                                         {"-E", "-Q"},
+                                                         {"-E", "Q", "x"},
+                                                         {"-Ex", "-Q", "x"},
+                                                         {"-E", "-d"},
+                                                         {"--E", "-Q", "x"},
+                                                         {"-E", "-Q", "x", "--verbose"}};
   for (const auto& arguments : refused) {
     EXPECT_THROW(platform::local::ParseOsqlOptions(arguments), platform::local::OsqlUsageError)
         << arguments[0] << " " << (arguments.size() > 1 ? arguments[1] : "");

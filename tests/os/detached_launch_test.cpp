@@ -17,7 +17,8 @@
 namespace platform::os {
 namespace {
 
-// Records its arguments, two variables, where its stdin comes from and its session, then
+// Records its arguments, two variables, where its stdin comes from, its session and its working
+// folder, then
 // renames the record into place so that a reader never sees half of it.
 const char* const kFakeRunner = R"(#!/bin/sh
 out="$UTILBD_LAUNCH_RECORD"
@@ -26,6 +27,7 @@ out="$UTILBD_LAUNCH_RECORD"
   printf '%s\n' "$UTILBD_LAUNCH_VALUE"
   readlink /proc/self/fd/0
   awk '{ print $6 }' /proc/$$/stat
+  pwd -P
 } > "$out.part"
 mv "$out.part" "$out"
 )";
@@ -62,9 +64,14 @@ class UnsetVariable {
   std::optional<std::string> saved_;
 };
 
-TEST(DetachedLaunchTest, WithoutADisplayRunsTheRunnerWithoutAConsole) {
+// Empty: the console keeps this process's folder; otherwise it starts in the one given.
+class DetachedLaunchTest : public testing::TestWithParam<bool> {};
+
+TEST_P(DetachedLaunchTest, WithoutADisplayRunsTheRunnerWithoutAConsole) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
+  const std::string ownFolder = std::filesystem::canonical(folder.path().toStdString()).string();
+  const std::string workingFolder = GetParam() ? ownFolder : std::string();
   const std::string runner = folder.filePath(QStringLiteral("utilbd-cmd")).toStdString();
   std::ofstream(runner) << kFakeRunner;
   std::filesystem::permissions(runner, std::filesystem::perms::owner_all);
@@ -73,24 +80,34 @@ TEST(DetachedLaunchTest, WithoutADisplayRunsTheRunnerWithoutAConsole) {
   const UnsetVariable display("DISPLAY");
   const UnsetVariable wayland("WAYLAND_DISPLAY");
 
-  ASSERT_TRUE(LaunchWithRunner(runner, script,
-                               {{"UTILBD_LAUNCH_RECORD", record},
-                                {"UTILBD_LAUNCH_VALUE", "senha com espaço; e \"aspas\""}}));
+  ASSERT_TRUE(LaunchWithRunner(
+      runner, script,
+      {{"UTILBD_LAUNCH_RECORD", record}, {"UTILBD_LAUNCH_VALUE", "senha com espaço; e \"aspas\""}},
+      workingFolder));
 
   const std::optional<std::string> recorded = WaitForFile(record);
   ASSERT_TRUE(recorded) << "the runner did not run";
   std::istringstream lines(*recorded);
-  std::string argument, value, input, session;
+  std::string argument, value, input, session, startedIn;
   std::getline(lines, argument);
   std::getline(lines, value);
   std::getline(lines, input);
   std::getline(lines, session);
+  std::getline(lines, startedIn);
   EXPECT_EQ(argument, script);
   EXPECT_EQ(value, "senha com espaço; e \"aspas\"");
   EXPECT_EQ(input, "/dev/null");
   EXPECT_NE(session, std::to_string(::getsid(0)));
   EXPECT_EQ(std::getenv("UTILBD_LAUNCH_VALUE"), nullptr);
+  EXPECT_EQ(startedIn, GetParam()
+                           ? ownFolder
+                           : std::filesystem::canonical(std::filesystem::current_path()).string());
 }
+
+INSTANTIATE_TEST_SUITE_P(WorkingFolder, DetachedLaunchTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& row) {
+                           return row.param ? "Given" : "Current";
+                         });
 
 }  // namespace
 }  // namespace platform::os

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/os/native.h"
+#include "platform/os/oem_code_page.h"
 #include "platform/os/os_system.h"
 #include "platform/os/rename_no_replace.h"
 #include "platform/os/utf8_path.h"
@@ -83,7 +84,7 @@ TEST_F(NativeWindowsTest, LaunchedScriptRunsWithTheVariablesWhichThenLeaveThisPr
   const fs::path marker = Folder() / "marcador.txt";
   const fs::path script = Folder() / "lanca.bat";
   Write(script, "@echo %UTILBD_PROBE%> \"" + marker.string() + "\"\r\n@exit\r\n");
-  native::LaunchScript({}, Utf8(script), {{"UTILBD_PROBE", "valor-7"}});
+  native::LaunchScript({}, Utf8(script), {{"UTILBD_PROBE", "valor-7"}}, Utf8(Folder()));
   EXPECT_TRUE(qEnvironmentVariable("UTILBD_PROBE").isNull());
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -109,33 +110,21 @@ TEST_F(NativeWindowsTest, RenameNeverReplacesAndKeepsAccentedNames) {
   EXPECT_THROW(RenameNoReplace(Utf8(Folder() / "falta.bak"), Utf8(to)), SystemError);
 }
 
-// tools/windows-test runs the suite with a Brazilian locale: ANSI 1252.
-TEST_F(NativeWindowsTest, ScriptsAreInTheAnsiCodePageWithQuestionMarksForTheRest) {
+// tools/windows-test runs the suite with a Brazilian locale: ANSI 1252, OEM 850.
+TEST_F(NativeWindowsTest, ScriptsAreInTheConsoleCodePageUnderAnAccentedName) {
   ASSERT_EQ(::GetACP(), 1252u);
-  const std::pair<std::string, std::string> cases[] = {
-      {"AÇAÍ",
-       "A\xc7"
-       "A\xcd"},
-      {"C:\\Cópias\\Área", "C:\\C\xf3pias\\\xc1rea"},
-      {"€ 5", "\x80 5"},
-      {"日本", "??"},
-      {"", ""},
-  };
-  for (const auto& [utf8, expected] : cases) {
-    EXPECT_EQ(native::ToScriptCodePage(utf8), expected) << utf8;
-  }
-}
-
-TEST_F(NativeWindowsTest, WrittenScriptHasTheCodePageBytesUnderAnAccentedName) {
+  EXPECT_EQ(OemCodePage(), 850);
   OsSystem system("");
+  EXPECT_EQ(system.ScriptCodePage(), 850);
   const fs::path script = Folder() / u8"Área de Trabalho" / "GeraCpa.bat";
   fs::create_directories(script.parent_path());
-  system.WriteScript(Utf8(script), "OSQL -Q \"BACKUP DATABASE AÇAÍ\"\r\n");
+  system.WriteScript(Utf8(script), "OSQL -Q \"BACKUP DATABASE AÇAÍ TO DISK = 'C:\\Cópias'\"");
   EXPECT_EQ(Contents(script),
-            "OSQL -Q \"BACKUP DATABASE A\xc7"
-            "A\xcd\"\r\n");
+            "OSQL -Q \"BACKUP DATABASE A\x80"
+            "A\xd6 TO DISK = 'C:\\C\xa2pias'\"");
   EXPECT_TRUE(system.FileExists(Utf8(script)));
   EXPECT_FALSE(system.FileExists(Utf8(script.parent_path())));
+  EXPECT_THROW(system.WriteScript(Utf8(script), "€"), SystemError);
 }
 
 }  // namespace

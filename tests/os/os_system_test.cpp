@@ -8,13 +8,16 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 
+#include "platform/os/oem_code_page.h"
 #include "platform/os/rename_no_replace.h"
 
 namespace platform::os {
@@ -103,10 +106,51 @@ TEST_F(OsSystemTest, FileExistsOnlyForAFile) {
   EXPECT_FALSE(system_.FileExists(PathOf("nada.bak")));
 }
 
-TEST_F(OsSystemTest, WriteScriptWritesWindows1252BytesExactly) {
-  system_.WriteScript(PathOf("GeraCpa.bat"), "@echo off\r\nREM Ação €\r\nPAUSE\r\n");
+// Sets the console code page variable for one test, and removes it afterwards.
+class CodePageVariable {
+ public:
+  explicit CodePageVariable(const char* value) { ::setenv(kOemCodePageVariable, value, 1); }
+  ~CodePageVariable() { ::unsetenv(kOemCodePageVariable); }
+  CodePageVariable(const CodePageVariable&) = delete;
+  CodePageVariable& operator=(const CodePageVariable&) = delete;
+};
 
-  EXPECT_EQ(ReadBytes(PathOf("GeraCpa.bat")), "@echo off\r\nREM A\xE7\xE3o \x80\r\nPAUSE\r\n");
+TEST_F(OsSystemTest, WriteScriptWritesTheConsoleCodePage) {
+  struct Case {
+    const char* variable;
+    int codePage;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"", 850, "REM D'\xB5vila a\x87\xC6o\r\n"},
+      {"850", 850, "REM D'\xB5vila a\x87\xC6o\r\n"},
+      {"1252", 1252, "REM D'\xC1vila a\xE7\xE3o\r\n"},
+  };
+  for (const auto& c : cases) {
+    const CodePageVariable variable(c.variable);
+    EXPECT_EQ(system_.ScriptCodePage(), c.codePage);
+    system_.WriteScript(PathOf("GeraCpa.bat"), "REM D'Ávila ação\r\n");
+    EXPECT_EQ(ReadBytes(PathOf("GeraCpa.bat")), c.bytes) << c.variable;
+  }
+}
+
+TEST_F(OsSystemTest, WriteScriptRefusesWhatTheCodePageCannotHold) {
+  const CodePageVariable variable("437");
+  EXPECT_THROW(system_.WriteScript(PathOf("GeraCpa.bat"), "REM ação\r\n"), SystemError);
+  EXPECT_FALSE(std::filesystem::exists(PathOf("GeraCpa.bat")));
+}
+
+TEST_F(OsSystemTest, AnUnsupportedOrMalformedCodePageIsAnError) {
+  for (const char* value : {"65001", "85O", "850 ", "-"}) {
+    const CodePageVariable variable(value);
+    try {
+      system_.WriteScript(PathOf("GeraCpa.bat"), "PAUSE\r\n");
+      ADD_FAILURE() << value;
+    } catch (const SystemError& error) {
+      EXPECT_THAT(error.what(), HasSubstr(value));
+    }
+    EXPECT_FALSE(std::filesystem::exists(PathOf("GeraCpa.bat")));
+  }
 }
 
 TEST_F(OsSystemTest, WriteScriptReplacesALongerFile) {
@@ -153,6 +197,98 @@ TEST_F(OsSystemTest, WriteScriptIntoAReadOnlyFolderRaises) {
     }
   }
   EXPECT_FALSE(std::filesystem::exists(script));
+}
+
+// Whether a file can be created, answered as the user who would write the script.
+struct FolderCase {
+  const char* name;
+  std::filesystem::perms mode;
+  bool exists;
+  bool canCreate;
+};
+
+class CanCreateFilesTest : public OsSystemTest, public testing::WithParamInterface<FolderCase> {};
+
+TEST_P(CanCreateFilesTest, AnswersForThisUserAndLeavesNothingBehind) {
+  ::chmod(folder_.path().toStdString().c_str(), 0755);
+  const std::string folder = PathOf("programa");
+  if (GetParam().exists) {
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder, GetParam().mode);
+  }
+  bool canCreate = false;
+  {
+    EffectiveUserOtherThanRoot otherUser;
+    canCreate = system_.CanCreateFilesIn(folder);
+  }
+  EXPECT_EQ(canCreate, GetParam().canCreate);
+  if (GetParam().exists) {
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CanCreateFilesTest,
+    testing::Values(FolderCase{"Writable", std::filesystem::perms::all, true, true},
+                    FolderCase{"ReadOnly",
+                               std::filesystem::perms::owner_read |
+                                   std::filesystem::perms::owner_exec |
+                                   std::filesystem::perms::others_read |
+                                   std::filesystem::perms::others_exec,
+                               true, false},
+                    FolderCase{"Missing", std::filesystem::perms::none, false, false}),
+    [](const testing::TestParamInfo<FolderCase>& row) { return row.param.name; });
+
+// Sets or removes an environment variable for one test and puts it back afterwards.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedVariable() {
+    if (saved_) {
+      ::setenv(name_, saved_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+TEST_F(OsSystemTest, UserScriptFolderIsMadeInTheXdgDataFolderOrUnderHome) {
+  const std::string home = PathOf("casa");
+  const ScopedVariable homeVariable("HOME", home);
+  struct Case {
+    std::optional<std::string> xdgDataHome;
+    std::string expected;
+  };
+  for (const Case& row : {Case{PathOf("dados"), PathOf("dados") + "/utilbd"},
+                          Case{std::nullopt, home + "/.local/share/utilbd"}}) {
+    const ScopedVariable data("XDG_DATA_HOME", row.xdgDataHome);
+
+    EXPECT_EQ(system_.UserScriptFolder(), row.expected);
+    EXPECT_TRUE(std::filesystem::is_directory(row.expected)) << row.expected;
+  }
+}
+
+TEST_F(OsSystemTest, AUserScriptFolderThatCannotBeMadeRaises) {
+  const ScopedVariable data("XDG_DATA_HOME", std::string("/dev/null/dados"));
+  try {
+    system_.UserScriptFolder();
+    ADD_FAILURE() << "no error";
+  } catch (const SystemError& error) {
+    EXPECT_THAT(error.what(), HasSubstr("/dev/null/dados/utilbd"));
+  }
 }
 
 struct UnwritableCase {

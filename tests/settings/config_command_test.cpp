@@ -72,6 +72,21 @@ TEST_F(ConfigCommandTest, RefusesEmptyInput) {
   EXPECT_EQ(SettingsFileText(), "");
 }
 
+TEST_F(ConfigCommandTest, RefusesAPasswordThatWouldBeCutAlteredOrTooLong) {
+  const std::pair<std::string, const char*> cases[] = {
+      {std::string("ANTES\0DEPOIS\n", 13), "NUL"},
+      {"SENHA\xe7\xc3O\n", "UTF-8"},
+      {std::string(200 * 1024, 'A') + "\n", "128 bytes"},
+  };
+  for (const auto& [input, refusal] : cases) {
+    const ConfigRun run =
+        RunConfig({QStringLiteral("set"), QStringLiteral("drop-password")}, input, environment_);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find(refusal), std::string::npos) << run.output;
+  }
+  EXPECT_EQ(SettingsFileText(), "");
+}
+
 TEST_F(ConfigCommandTest, SetsTheServerSettings) {
   const ConfigRun adapter =
       RunConfig({QStringLiteral("set"), QStringLiteral("server-adapter"), QStringLiteral("odbc")},

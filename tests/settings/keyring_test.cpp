@@ -89,5 +89,31 @@ TEST_F(KeyringTest, ConfigurationCommandStoresWhatThePortReads) {
   EXPECT_EQ(port_.AppLoginPassword(), std::nullopt);
 }
 
+// A server whose SA login has no password: stored as empty, told apart from not set.
+TEST_F(KeyringTest, AnExplicitlyEmptySaPasswordIsSetAndReadsAsEmpty) {
+  const auto environment = QProcessEnvironment::systemEnvironment();
+  const auto status = [&] {
+    return testing_support::RunConfig({QStringLiteral("status")}, "", environment).output;
+  };
+  const auto refused = testing_support::RunConfig(
+      {QStringLiteral("set"), QStringLiteral("sa-password")}, "\n", environment);
+  EXPECT_EQ(refused.exitCode, 1) << refused.output;
+  EXPECT_EQ(port_.SaPassword(), std::nullopt);
+  EXPECT_NE(status().find("sa-password: não definida\n"), std::string::npos);
+
+  const auto set = testing_support::RunConfig(
+      {QStringLiteral("set"), QStringLiteral("sa-password"), QStringLiteral("--empty")},
+      "Ignorada1\n", environment);
+  EXPECT_EQ(set.exitCode, 0) << set.output;
+  EXPECT_EQ(port_.SaPassword(), "");
+  EXPECT_EQ(settings_.StateOf(kSaPassword), SettingState::kSetEmpty);
+  EXPECT_NE(status().find("sa-password: definida (vazia)\n"), std::string::npos) << status();
+
+  settings_.Set(kSaPassword, "Cheia1");
+  EXPECT_NE(status().find("sa-password: definida\n"), std::string::npos) << status();
+  settings_.Clear(kSaPassword);
+  EXPECT_EQ(settings_.StateOf(kSaPassword), SettingState::kNotSet);
+}
+
 }  // namespace
 }  // namespace platform::settings

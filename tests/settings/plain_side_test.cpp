@@ -2,7 +2,9 @@
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
@@ -98,6 +100,24 @@ TEST_F(PlainSideTest, SettingsFileIsReadableByItsOwnerAlone) {
                                           QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
   EXPECT_EQ(QFileInfo(fileName).permissions() & others, QFileDevice::Permissions());
   EXPECT_TRUE(QFileInfo(fileName).permissions().testFlag(QFile::ReadOwner));
+}
+#endif
+
+#ifndef _WIN32
+// Created under any umask, the file and its folder never give a moment's access to others.
+TEST_F(PlainSideTest, ANewSettingsFileIsTheOwnersFromItsCreation) {
+  const QFileInfo file(ProgramSettings().fileName());
+  ASSERT_TRUE(QDir(file.absolutePath()).removeRecursively());
+  const mode_t saved = umask(022);
+  WriteOdbcDriver("FreeTDS");
+  EXPECT_EQ(umask(saved), 022) << "the umask is given back";
+  const QFileDevice::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
+  EXPECT_EQ(
+      QFile::permissions(file.absoluteFilePath()) & ~(owner | QFile::ReadUser | QFile::WriteUser),
+      QFileDevice::Permissions());
+  EXPECT_EQ(QFile::permissions(file.absolutePath()) &
+                (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
+            QFileDevice::Permissions());
 }
 #endif
 

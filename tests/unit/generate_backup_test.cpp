@@ -189,7 +189,7 @@ TEST_F(GenerateBackupTest, AnUnwritableScriptIsReportedAndNothingLaunched) {
 }
 
 TEST_F(GenerateBackupTest, ANameAScriptCannotCarryIsRefusedBeforeAnyQuestion) {
-  for (const std::string name : {"LOJA 1", "A'B", "VEN%DAS", "AçãO", "X]Y"}) {
+  for (const std::string name : {"LOJA 1", "A'B", "VEN%DAS", "A-B", "X]Y"}) {
     fakes::WindowFixture fresh;
     fresh.Start();
     fresh.view.Type(Control::cbbDatabase, name);

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "scripts/placeholder_text.h"
-#include "scripts/script_values.h"
 #include "scripts/templates.h"
 
 namespace {
@@ -75,42 +74,6 @@ TEST(Templates, LinesAndLineBreaks) {
             "'%ProgramFiles%\\Microsoft SQL Server\\MSSQL\\Data\\NOME_BASE.LDF',REPLACE\"");
   EXPECT_EQ(Lines(scripts::acmCriaBackup)[4], "Pause");
   EXPECT_EQ(restore[13], "PAUSE");
-}
-
-struct NameCase {
-  std::string name;
-  bool scriptable;
-};
-
-TEST(ScriptValues, DatabaseNameRule) {
-  const std::vector<NameCase> cases = {
-      {"VENDAS", true},
-      {" VENDAS ", true},
-      {"_X1@#$", true},
-      {"NOME_BASE_2", true},
-      {"A" + std::string(122, 'B'), true},
-      {"A" + std::string(123, 'B'), false},
-      {"", false},
-      {"   ", false},
-      {"1VENDAS", false},
-      {"@X", false},
-      {"LOJA 1", false},
-      {"A'B", false},
-      {"A]B", false},
-      {"A%B", false},
-      {"A\"B", false},
-      {"A;B", false},
-      {"AçãO", false},
-      {"A-B", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(scripts::IsScriptableDatabaseName(c.name), c.scriptable) << c.name;
-  }
-}
-
-TEST(ScriptValues, QuotesAndPercents) {
-  EXPECT_EQ(scripts::QuotedForSql("C:\\D'Ávila\\x'.bak"), "C:\\D''Ávila\\x''.bak");
-  EXPECT_EQ(scripts::EscapedForBatch("C:\\100%\\%PATH%.bak"), "C:\\100%%\\%%PATH%%.bak");
 }
 
 }  // namespace

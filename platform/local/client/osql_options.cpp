@@ -3,10 +3,28 @@
 namespace platform::local {
 
 const char* const kOsqlUsage =
-    "usage: osql [-U login id] [-P password] [-E trusted connection] [-d use database name] "
-    "[-Q \"cmdline query\" and exit]";
+    "usage: osql [-U login id] [-P password] [-E trusted connection]\n"
+    "            [-d use database name] [-Q \"cmdline query\" and exit]\n"
+    "            [-? show syntax summary] [--version]\n"
+    "  -U login   log in with that server login (SA, or one added with SP_ADDLOGIN)\n"
+    "  -P pass    the login's password; a bare -P is an empty one; without -P the password\n"
+    "             is taken from OSQLPASSWORD, else asked for on standard input\n"
+    "  -E         trusted connection, also used when neither -E nor -U is given\n"
+    "  -d name    the database the query runs in (default: the login's default database)\n"
+    "  -Q query   runs the query and exits; required\n"
+    "  -?, --help shows this summary\n"
+    "  --version  shows the version\n"
+    "The server is the local stand-in whose instance folder is $UTILBD_INSTANCE, else\n"
+    "~/.local/share/utilbd/instance. Exit status: 0 done, 1 the server refused or failed,\n"
+    "2 a wrong command line.";
 
 namespace {
+
+std::optional<OsqlRequest> RequestNamedBy(const std::string& argument) {
+  if (argument == "-?" || argument == "--help") return OsqlRequest::kShowHelp;
+  if (argument == "--version") return OsqlRequest::kShowVersion;
+  return std::nullopt;
+}
 
 class OptionReader {
  public:
@@ -16,10 +34,10 @@ class OptionReader {
     OsqlOptions options;
     for (; at_ < arguments_.size(); ++at_) {
       const std::string& argument = arguments_[at_];
-      if (argument.size() < 2 || argument[0] != '-') {
-        throw OsqlUsageError("osql: unknown option " + argument);
+      if (argument.size() < 2 || argument[0] != '-' || argument[1] == '-') {
+        throw Unknown(argument);
       }
-      Apply(argument[1], argument.substr(2), options);
+      Apply(argument, options);
     }
     if (options.query && options.query->empty()) {
       throw OsqlUsageError("osql: -Q requires a query");
@@ -29,44 +47,43 @@ class OptionReader {
   }
 
  private:
-  void Apply(char letter, const std::string& attached, OsqlOptions& options) {
-    switch (letter) {
+  void Apply(const std::string& argument, OsqlOptions& options) {
+    const std::string attached = argument.substr(2);
+    switch (argument[1]) {
       case 'E':
-        if (!attached.empty()) throw Unknown(letter);
+        if (!attached.empty()) throw Unknown(argument);
         options.trusted = true;
         return;
       case 'U':
-        options.login = Value(letter, attached, true);
+        options.login = Value(argument, true);
         return;
       case 'P':
-        options.password = Value(letter, attached, false);
+        options.password = Value(argument, false);
         return;
       case 'd':
-        options.database = Value(letter, attached, true);
+        options.database = Value(argument, true);
         return;
       case 'Q':
-        options.query = Value(letter, attached, true);
+        options.query = Value(argument, true);
         return;
       default:
-        throw Unknown(letter);
+        throw Unknown(argument);
     }
   }
 
-  // The value written after the letter, else the next argument. A bare -P as the last argument
-  // is an empty password.
-  std::string Value(char letter, const std::string& attached, bool required) {
-    if (!attached.empty()) return attached;
+  // The value written after the letter, else the next argument. A bare -P as the last argument,
+  // or before another option, is an empty password.
+  std::string Value(const std::string& argument, bool required) {
+    if (argument.size() > 2) return argument.substr(2);
     const bool nextIsValue =
         at_ + 1 < arguments_.size() && (required || !arguments_[at_ + 1].starts_with('-'));
     if (nextIsValue) return arguments_[++at_];
-    if (required) {
-      throw OsqlUsageError(std::string("osql: option -") + letter + " requires an argument");
-    }
+    if (required) throw OsqlUsageError("osql: option " + argument + " requires an argument");
     return "";
   }
 
-  static OsqlUsageError Unknown(char letter) {
-    return OsqlUsageError(std::string("osql: unknown option -") + letter);
+  static OsqlUsageError Unknown(const std::string& argument) {
+    return OsqlUsageError("osql: unknown option " + argument);
   }
 
   const std::vector<std::string>& arguments_;
@@ -76,6 +93,13 @@ class OptionReader {
 }  // namespace
 
 OsqlOptions ParseOsqlOptions(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (const std::optional<OsqlRequest> request = RequestNamedBy(argument)) {
+      OsqlOptions options;
+      options.request = *request;
+      return options;
+    }
+  }
   return OptionReader(arguments).Read();
 }
 

@@ -7,9 +7,14 @@
 
 namespace platform::local {
 
+// What the command line asks of the client.
+enum class OsqlRequest { kRunQuery, kShowHelp, kShowVersion };
+
 // The client's options: -E, -U<login>, -P<password>, -d <database>, -Q "<statement>". Values
-// may follow their letter directly or as the next argument; letters are case-sensitive.
+// may follow their letter directly or as the next argument; letters are case-sensitive. "-?" or
+// "--help" asks for the usage summary and "--version" for the version, whatever else is given.
 struct OsqlOptions {
+  OsqlRequest request = OsqlRequest::kRunQuery;
   bool trusted = false;
   std::optional<std::string> login;
   std::optional<std::string> password;
@@ -17,7 +22,8 @@ struct OsqlOptions {
   std::optional<std::string> query;
 };
 
-// A command line the client does not accept; what() is the client's complaint.
+// A command line the client does not accept; what() is the client's complaint, naming the whole
+// offending argument.
 class OsqlUsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -26,7 +32,7 @@ class OsqlUsageError : public std::runtime_error {
 // The arguments after the program name. Raises OsqlUsageError.
 OsqlOptions ParseOsqlOptions(const std::vector<std::string>& arguments);
 
-// The line the client prints after a usage error.
+// The usage summary: printed for -? and --help, and after a usage error.
 extern const char* const kOsqlUsage;
 
 }  // namespace platform::local

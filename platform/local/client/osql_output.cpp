@@ -1,8 +1,13 @@
 #include "platform/local/client/osql_output.h"
 
-#include <QString>
-#include <QSysInfo>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <array>
 
 #include "common/text.h"
 
@@ -44,6 +49,18 @@ std::string FormatRows(const platform::RowSet& rows) {
   return text + "\n(" + std::to_string(count) + (count == 1 ? " row" : " rows") + " affected)\n";
 }
 
+// Empty when the system cannot tell.
+std::string HostName() {
+  std::array<char, 256> name{};
+#ifdef _WIN32
+  DWORD size = static_cast<DWORD>(name.size());
+  if (!GetComputerNameExA(ComputerNameDnsHostname, name.data(), &size)) return {};
+#else
+  if (gethostname(name.data(), name.size() - 1) != 0) return {};
+#endif
+  return name.data();
+}
+
 }  // namespace
 
 std::string FormatServerError(const ServerError& error, const std::string& serverName) {
@@ -60,7 +77,7 @@ std::string FormatReply(const ServerReply& reply) {
 }
 
 std::string LocalServerName() {
-  const std::string host = QSysInfo::machineHostName().toStdString();
+  const std::string host = HostName();
   return common::UpperCase(host.substr(0, host.find('.')));
 }
 

@@ -1,6 +1,6 @@
 #include "platform/local/cmd/batch_runner.h"
 
-#include <sstream>
+#include <algorithm>
 
 #include "common/text.h"
 #include "platform/local/cmd/crt_arguments.h"
@@ -10,15 +10,33 @@ namespace platform::local {
 namespace {
 
 constexpr const char* kPausePrompt = "Pressione qualquer tecla para continuar. . .";
+constexpr const char* kLineTooLong = "A linha de entrada é muito longa.";
 
+// CR LF, LF and a lone CR each end a line.
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
   }
   return lines;
+}
+
+// Characters, not bytes: UTF-8 continuation bytes do not count.
+std::size_t CharacterCount(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+void CheckLength(const std::string& line) {
+  if (CharacterCount(line) > kMaxBatchLineLength) throw BatchError(kLineTooLong);
 }
 
 std::string NotRecognised(const std::string& command) {
@@ -54,9 +72,18 @@ int RunCommand(const std::string& line, const BatchHost& host) {
 
 int RunBatchText(const std::string& text, const std::vector<std::string>& batchArguments,
                  const BatchHost& host) {
+  const std::vector<std::string> lines = Lines(text);
+  std::for_each(lines.begin(), lines.end(), CheckLength);
   int exitCode = 0;
-  for (const std::string& raw : Lines(text)) {
-    std::string line = common::Trim(ExpandBatchLine(raw, host.variable, batchArguments));
+  const VariableLookup variable = [&](const std::string& name) {
+    const std::optional<std::string> value = host.variable(name);
+    if (value || !common::EqualsIgnoringAsciiCase(name, "ERRORLEVEL")) return value;
+    return std::optional<std::string>(std::to_string(exitCode));
+  };
+  for (const std::string& raw : lines) {
+    const std::string expanded = ExpandBatchLine(raw, variable, batchArguments);
+    CheckLength(expanded);
+    std::string line = common::Trim(expanded);
     if (line.empty()) continue;
     const bool silent = line.front() == '@';
     if (silent) line = common::Trim(line.substr(1));

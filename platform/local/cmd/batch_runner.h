@@ -2,12 +2,22 @@
 
 #include <functional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/local/cmd/batch_expansion.h"
 
 namespace platform::local {
+
+// The interpreter refuses the batch file or one of its lines; what() is its complaint.
+class BatchError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The longest line the interpreter takes, before and after expansion, in characters.
+inline constexpr std::size_t kMaxBatchLineLength = 8191;
 
 // What the batch runner needs of its surroundings.
 struct BatchHost {
@@ -21,9 +31,12 @@ struct BatchHost {
   std::string currentFolder;  // shown in the echo's prompt
 };
 
-// Runs the lines of a batch file (UTF-8, CR LF or LF): each line is expanded, echoed after the
-// prompt, and run: OSQL, PAUSE and REM in any letter case; other commands get the
-// interpreter's complaint and the next line runs. Returns the last command's exit code.
+// Runs the lines of a batch file (UTF-8; CR LF, LF or CR ends a line): each line is expanded,
+// echoed after the prompt, and run: OSQL, PAUSE and REM in any letter case; other commands get
+// the interpreter's complaint and the next line runs. %ERRORLEVEL% is the last command's exit
+// code unless the environment defines it. Raises BatchError, before running anything, when a
+// line is longer than kMaxBatchLineLength, and stops with it when an expanded line is. Returns
+// the last command's exit code.
 int RunBatchText(const std::string& text, const std::vector<std::string>& batchArguments,
                  const BatchHost& host);
 

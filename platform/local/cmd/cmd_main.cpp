@@ -1,18 +1,18 @@
 // utilbd-cmd: runs a batch file as the Windows command interpreter would, for the stand-in.
-#include <QCoreApplication>
-#include <QDir>
-#include <QProcess>
 #include <QProcessEnvironment>
+#include <QString>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
-#include "common/windows_1252.h"
+#include "common/code_page.h"
+#include "platform/local/client/osql_client.h"
+#include "platform/local/cmd/batch_file.h"
 #include "platform/local/cmd/batch_runner.h"
-#include "platform/os/utf8_path.h"
+#include "platform/local/cmd/cmd_arguments.h"
+#include "platform/local/cmd/program_arguments.h"
+#include "platform/os/oem_code_page.h"
+#include "utilbd_version.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -34,21 +34,10 @@ std::optional<std::string> Variable(const std::string& name) {
   return std::nullopt;
 }
 
+// In this process, so that no password expanded into the line shows among a process's
+// arguments.
 int RunClient(const std::vector<std::string>& arguments) {
-  const QString client = QDir(QCoreApplication::applicationDirPath()).filePath(u"utilbd-osql"_qs);
-  QStringList list;
-  for (const std::string& argument : arguments) list << QString::fromStdString(argument);
-  QProcess process;
-  process.setProcessChannelMode(QProcess::ForwardedChannels);
-  process.setInputChannelMode(QProcess::ForwardedInputChannel);
-  process.start(client, list);
-  if (!process.waitForStarted(-1)) {
-    std::cerr << "'OSQL' não é reconhecido como um comando interno\n"
-                 "ou externo, um programa operável ou um arquivo em lotes.\n";
-    return 1;
-  }
-  process.waitForFinished(-1);
-  return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : 1;
+  return platform::local::RunOsqlClient(arguments, std::cout, std::cerr);
 }
 
 #ifdef _WIN32
@@ -75,29 +64,43 @@ void WaitForKey() {
 }
 #endif
 
+// The interpreter reads a batch file in the console's code page, not the ANSI one.
+std::string DecodedScript(const std::string& bytes) {
+  return common::CodePage::Numbered(platform::os::OemCodePage()).Decode(bytes);
+}
+
+int RunBatchFile(const std::vector<std::string>& batchArguments) {
+  try {
+    const std::string text = DecodedScript(platform::local::ReadBatchFile(batchArguments.front()));
+    const platform::local::BatchHost host{Variable,   RunClient,
+                                          WaitForKey, std::cout,
+                                          std::cerr,  std::filesystem::current_path().string()};
+    return platform::local::RunBatchText(text, batchArguments, host);
+  } catch (const std::exception& error) {
+    std::cout.flush();
+    std::cerr << error.what() << "\n";
+    return 1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  QCoreApplication application(argc, argv);
-  // Qt reads the wide command line on Windows, where argv holds the lossy ANSI code page.
-  std::vector<std::string> arguments;
-  for (const QString& argument : QCoreApplication::arguments()) {
-    arguments.push_back(argument.toStdString());
+  using platform::local::CmdRequest;
+  const platform::local::CmdCommandLine line =
+      platform::local::ReadCmdArguments(platform::local::ProgramArguments(argc, argv));
+  switch (line.request) {
+    case CmdRequest::kShowHelp:
+      std::cout << platform::local::kCmdHelp;
+      return 0;
+    case CmdRequest::kShowVersion:
+      std::cout << "utilbd-cmd " << UTILBD_VERSION << "\n";
+      return 0;
+    case CmdRequest::kUsageError:
+      std::cerr << line.complaint << "\n" << platform::local::kCmdUsage;
+      return 2;
+    case CmdRequest::kRunBatch:
+      break;
   }
-  if (arguments.size() < 2) {
-    std::cerr << "uso: utilbd-cmd ARQUIVO.bat [argumentos]\n";
-    return EXIT_FAILURE;
-  }
-  std::ifstream file(platform::os::Utf8Path(arguments[1]), std::ios::binary);
-  if (!file) {
-    std::cerr << "O sistema não pode encontrar o arquivo especificado.\n";
-    return EXIT_FAILURE;
-  }
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  const platform::local::BatchHost host{Variable,   RunClient,
-                                        WaitForKey, std::cout,
-                                        std::cerr,  std::filesystem::current_path().string()};
-  return platform::local::RunBatchText(
-      common::Windows1252ToUtf8(bytes),
-      std::vector<std::string>(arguments.begin() + 1, arguments.end()), host);
+  return RunBatchFile(line.batchArguments);
 }

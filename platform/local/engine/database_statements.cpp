@@ -1,7 +1,10 @@
 #include "platform/local/engine/database_statements.h"
 
-#include "platform/local/storage/database_files.h"
 #include "platform/local/engine/server_error.h"
+#include "platform/local/storage/database_files.h"
+#include "platform/local/storage/database_lock.h"
+#include "platform/local/storage/staged_files.h"
+#include "platform/local/storage/stop_point.h"
 
 namespace platform::local {
 
@@ -9,26 +12,44 @@ void RunListDatabases(const StatementContext& context) {
   SqliteTransaction transaction(context.catalogue.Sql(), SqliteTransaction::Kind::kRead);
   context.reply.hasRows = true;
   context.reply.rows.columns = {"CATALOG_NAME", "DESCRIPTION"};
-  for (const DatabaseRecord& database : context.catalogue.Databases()) {
-    if (!database.system) context.reply.rows.rows.push_back({database.name, std::nullopt});
+  for (std::string& name : context.catalogue.UserDatabaseNames()) {
+    context.reply.rows.rows.push_back({std::move(name), std::nullopt});
   }
   transaction.Commit();
 }
 
 void RunCreateDatabase(const StatementContext& context, const CreateDatabaseStatement& statement) {
-  SqliteTransaction transaction(context.catalogue.Sql(), SqliteTransaction::Kind::kWrite);
-  if (context.catalogue.FindDatabase(statement.name)) {
-    throw errors::DatabaseExists(statement.name);
-  }
   const DatabaseRecord database = PlanDatabaseFiles(context.instance, statement.name);
-  CreateDatabaseFiles(database);
-  try {
-    context.catalogue.InsertDatabase(database);
-    transaction.Commit();
-  } catch (...) {
-    RemoveDatabaseFiles(database);
-    throw;
+  const DatabaseLock lock(context.instance, statement.name, DatabaseLock::Mode::kExclusive);
+  StagedFiles staged;
+  {
+    SqliteTransaction look(context.catalogue.Sql(), SqliteTransaction::Kind::kRead);
+    if (context.catalogue.FindDatabase(statement.name)) {
+      throw errors::DatabaseExists(statement.name);
+    }
   }
+  try {
+    staged.Stage(database.dataPath);
+    staged.Stage(database.logPath);
+    staged.Sync();
+  } catch (const FileFailure& failure) {
+    if (failure.What() == FileFailure::Kind::kDiskFull) throw errors::DiskFull(statement.name);
+    throw errors::CannotCreateFile(database.dataPath, failure.Reason());
+  }
+  StopPoint("create-staged");
+  SqliteTransaction transaction(context.catalogue.Sql(), SqliteTransaction::Kind::kWrite);
+  if (context.catalogue.FindDatabase(statement.name)) throw errors::DatabaseExists(statement.name);
+  for (const std::string& file : {database.dataPath, database.logPath}) {
+    if (std::filesystem::exists(std::filesystem::symlink_status(file))) {
+      throw errors::FileExists(file);
+    }
+  }
+  staged.Record(context.catalogue, {});
+  context.catalogue.InsertDatabase(database);
+  transaction.Commit();
+  staged.Committed();
+  StopPoint("create-committed");
+  FinishPendingFiles(context.catalogue);
   context.reply.messages = {"The CREATE DATABASE process is allocating 0.63 MB on disk '" +
                                 database.dataLogicalName + "'.",
                             "The CREATE DATABASE process is allocating 0.49 MB on disk '" +
@@ -36,14 +57,20 @@ void RunCreateDatabase(const StatementContext& context, const CreateDatabaseStat
 }
 
 void RunDropDatabase(const StatementContext& context, const DropDatabaseStatement& statement) {
-  SqliteTransaction transaction(context.catalogue.Sql(), SqliteTransaction::Kind::kWrite);
-  const auto database = context.catalogue.FindDatabase(statement.name);
-  if (!database) throw errors::NoSuchDatabaseToDrop(statement.name);
-  if (database->system) throw errors::SystemDatabase(database->name);
-  context.catalogue.DeleteDatabase(database->name);
-  transaction.Commit();
-  // Only once the catalogue no longer names them, so a failed drop loses no file.
-  RemoveDatabaseFiles(*database);
+  const DatabaseLock lock(context.instance, statement.name, DatabaseLock::Mode::kExclusive);
+  std::optional<DatabaseRecord> database;
+  {
+    SqliteTransaction transaction(context.catalogue.Sql(), SqliteTransaction::Kind::kWrite);
+    database = context.catalogue.FindDatabase(statement.name);
+    if (!database) throw errors::NoSuchDatabaseToDrop(statement.name);
+    if (database->system) throw errors::SystemDatabase(database->name);
+    // The files go only once the catalogue no longer names them, so a failed drop loses none.
+    StagedFiles none;
+    none.Record(context.catalogue, {database->dataPath, database->logPath});
+    context.catalogue.DeleteDatabase(database->name);
+    transaction.Commit();
+  }
+  FinishPendingFiles(context.catalogue);
   context.reply.messages = {"Deleting database file '" + database->logPath + "'.",
                             "Deleting database file '" + database->dataPath + "'."};
 }

@@ -9,6 +9,7 @@
 #include "platform/local/engine/procedure_call.h"
 #include "platform/local/engine/server_error.h"
 #include "platform/local/engine/sql_statement.h"
+#include "platform/local/storage/file_handle.h"
 
 namespace platform::local {
 
@@ -21,9 +22,14 @@ auto AsServerErrors(Action action) {
     return action();
   } catch (const SqliteError& error) {
     if (error.IsBusy()) throw errors::LockTimeout();
+    if (error.IsFull()) throw errors::DiskFull("master");
     throw errors::CatalogueFailure(error.what());
+  } catch (const FileFailure& failure) {
+    if (failure.What() == FileFailure::Kind::kDiskFull) throw errors::DiskFull("master");
+    throw errors::OperatingSystemError(failure);
   } catch (const std::filesystem::filesystem_error& error) {
-    throw errors::CatalogueFailure(error.what());
+    throw errors::OperatingSystemError(FileFailure(FileFailure::Kind::kOther, error.code().value(),
+                                                   error.code().message(), error.path1()));
   }
 }
 
@@ -68,7 +74,19 @@ std::string LocalServer::CheckLogin(const std::string& login, const std::string&
   if (!record || !record->passwordHash || !PasswordMatches(*record->passwordHash, password)) {
     throw errors::LoginFailed(login);
   }
+  if (IsOutdatedHash(*record->passwordHash)) ReplaceOutdatedHash(record->name, password);
   return record->defaultDatabase;
+}
+
+// An older instance's slow hash costs every later login its price: the first login that proves
+// the password stores the cheap one instead.
+void LocalServer::ReplaceOutdatedHash(const std::string& login, const std::string& password) {
+  const std::string hash = HashPassword(password);
+  AsServerErrors([&] {
+    SqliteTransaction transaction(catalogue_.Sql(), SqliteTransaction::Kind::kWrite);
+    catalogue_.SetPasswordHash(login, hash);
+    transaction.Commit();
+  });
 }
 
 std::string LocalServer::DatabaseName(const std::string& name) {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/database.h"
-#include "platform/local/storage/catalogue.h"
 #include "platform/local/engine/statement_context.h"
+#include "platform/local/storage/catalogue.h"
 
 namespace platform::local {
 
@@ -30,6 +30,8 @@ class LocalServer {
   const std::filesystem::path& InstanceFolder() const { return instance_; }
 
  private:
+  void ReplaceOutdatedHash(const std::string& login, const std::string& password);
+
   std::filesystem::path instance_;
   Catalogue catalogue_;
 };

@@ -50,7 +50,6 @@ std::string ExistingDatabaseName(const StatementContext& context, const std::str
 }  // namespace
 
 void RunAddLogin(const StatementContext& context, const ProcedureArguments& arguments) {
-  // Hashed before the catalogue is locked: the slow hash must not hold other writers up.
   const std::string hash = HashPassword(Value(arguments[1]));
   SqliteTransaction transaction(context.catalogue.Sql(), SqliteTransaction::Kind::kWrite);
   const std::string login = Value(arguments[0]);

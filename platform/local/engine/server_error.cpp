@@ -1,5 +1,7 @@
 #include "platform/local/engine/server_error.h"
 
+#include "platform/local/storage/file_handle.h"
+
 namespace platform::local {
 
 ServerError::ServerError(int number, int level, int state, const std::string& text)
@@ -123,6 +125,63 @@ ServerError CannotOpenBackupDevice(const std::string& path) {
   return {3201, 16, 1,
           "Cannot open backup device " + Quoted(path) +
               ". Device error or device off-line. See the SQL Server error log for more details."};
+}
+ServerError CannotOpenBackupDevice(const std::string& path, const FileFailure& failure) {
+  return {3201, 16, 1,
+          "Cannot open backup device " + Quoted(path) + ". Operating system error " +
+              std::to_string(failure.Code()) + "(" + failure.Reason() + ")."};
+}
+ServerError BackupWriteFailed(const std::string& path, const FileFailure& failure) {
+  if (failure.What() == FileFailure::Kind::kDiskFull) {
+    return {3202, 16, 1,
+            "Write on " + Quoted(path) + " failed: 112(There is not enough space on the disk.)"};
+  }
+  return {3202, 16, 1,
+          "Write on " + Quoted(path) + " failed: " + std::to_string(failure.Code()) + "(" +
+              failure.Reason() + ")"};
+}
+ServerError DiskFull(const std::string& database) {
+  return {1105, 17, 2,
+          "Could not allocate space for database " + Quoted(database) +
+              " because the 'PRIMARY' filegroup is full: the disk is full."};
+}
+ServerError OperatingSystemError(const FileFailure& failure) {
+  return {823, 24, 2,
+          "The operating system returned error " + std::to_string(failure.Code()) + "(" +
+              failure.Reason() + ") to SQL Server on file " + Quoted(failure.File().string()) +
+              "."};
+}
+ServerError IdentifierTooLong(const std::string& name) {
+  return {103, 15, 4,
+          "The identifier that starts with " + Quoted(name.substr(0, 128)) +
+              " is too long. Maximum length is 128."};
+}
+ServerError MasterNeedsSingleUser() {
+  return {3108, 16, 1,
+          "RESTORE DATABASE must be used in single user mode when trying to restore the master "
+          "database."};
+}
+ServerError NotOnTempdb() {
+  return {3147, 16, 1, "Backup and restore operations are not allowed on database tempdb."};
+}
+ServerError FileClaimedTwice(const std::string& path, const std::string& first,
+                             const std::string& second) {
+  return {3176, 16, 1,
+          "File " + Quoted(path) + " is claimed by " + Quoted(first) + "(1) and " + Quoted(second) +
+              "(2). The WITH MOVE clause can be used to relocate one or more files."};
+}
+ServerError WouldOverwriteFile(const std::string& path) {
+  return {3142, 16, 1,
+          "File " + Quoted(path) +
+              " cannot be restored over the existing file. Reissue the RESTORE statement using "
+              "WITH REPLACE to overwrite pre-existing files, or WITH MOVE to identify an "
+              "alternate location."};
+}
+ServerError CatalogueLost(const std::string& catalogue, const std::string& dataFolder) {
+  return {945, 14, 2,
+          "Database 'master' cannot be opened: the catalogue " + Quoted(catalogue) +
+              " is missing or empty while the data folder " + Quoted(dataFolder) +
+              " holds database files."};
 }
 ServerError NotABackup(const std::string& path) {
   return {3241, 16, 1,

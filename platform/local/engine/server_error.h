@@ -5,6 +5,10 @@
 #include "platform/database.h"
 
 namespace platform::local {
+class FileFailure;
+}
+
+namespace platform::local {
 
 // A message of the server with its number, severity level and state; what() is the text alone.
 class ServerError : public platform::DatabaseError {
@@ -52,6 +56,17 @@ ServerError DeviceExists(const std::string& name);
 ServerError UnknownDeviceType(const std::string& type);
 ServerError NoBackupDevice(const std::string& name);
 ServerError CannotOpenBackupDevice(const std::string& path);
+ServerError CannotOpenBackupDevice(const std::string& path, const FileFailure& failure);
+ServerError BackupWriteFailed(const std::string& path, const FileFailure& failure);
+ServerError DiskFull(const std::string& database);
+ServerError OperatingSystemError(const FileFailure& failure);
+ServerError IdentifierTooLong(const std::string& name);
+ServerError MasterNeedsSingleUser();
+ServerError NotOnTempdb();
+ServerError FileClaimedTwice(const std::string& path, const std::string& first,
+                             const std::string& second);
+ServerError WouldOverwriteFile(const std::string& path);
+ServerError CatalogueLost(const std::string& catalogue, const std::string& dataFolder);
 ServerError NotABackup(const std::string& path);
 ServerError LogicalFileNotInBackup(const std::string& logicalName, const std::string& database);
 ServerError OtherDatabaseInBackup(const std::string& database);

@@ -17,6 +17,8 @@ constexpr std::string_view kListQuery =
     "FROM MASTER.DBO.SYSDATABASES WHERE NAME NOT IN ('MASTER','MODEL','MSDB','TEMPDB') "
     "ORDER BY NAME";
 
+constexpr std::size_t kLongestName = 128;
+
 // Statements the stand-in does not run; they are not taken for procedure names.
 constexpr std::array<std::string_view, 14> kReservedWords = {
     "SELECT",  "INSERT", "UPDATE", "DELETE", "ALTER", "USE",   "GRANT",
@@ -131,6 +133,7 @@ class Parser {
                         token.kind == Kind::kQuotedName;
     if (!isName) throw Unexpected();
     if (token.value.empty()) throw errors::EmptyName();
+    if (token.value.size() > kLongestName) throw errors::IdentifierTooLong(token.value);
     ++at_;
     return token.value;
   }

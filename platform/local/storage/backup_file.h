@@ -2,12 +2,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/local/storage/catalogue_records.h"
-#include "platform/local/storage/sqlite_database.h"
+#include "platform/local/storage/file_handle.h"
 
 namespace platform::local {
 
@@ -18,7 +19,6 @@ struct BackupFileEntry {
   std::optional<std::string> fileGroup;
   std::int64_t size = 0;
   std::int64_t maxSize = 0;
-  Bytes content;
 };
 
 // One backup of a database: its files (data file first), users and role members.
@@ -29,15 +29,36 @@ struct BackupSet {
   std::vector<RoleMemberRecord> roleMembers;
 };
 
-// Backup files are containers of our own: a SQLite file with a magic tag and the backup sets in
-// order, each with a checksum. `shownPath` is the path as the statement named it, for messages.
+// Backup files are media of our own: two alternating superblocks (each with a checksum) name how
+// many sets are visible and where they end; each set is a header listing its files, with a
+// checksum, followed by the files' bytes in chunks, each with a checksum bound to its place.
+// An append writes past the visible end, syncs, and only then writes the superblock that shows
+// it, so a failed or killed append leaves the earlier sets as they were. Writers queue on a lock
+// of the file; readers take none, as the visible part never changes. Files of the earlier
+// format (a SQLite container) are still read. `shownPath` is the path as the statement named it.
 
-// Adds the set after those already in the file, creating the file when there is none; returns
-// the set's position, from 1. Raises ServerError (3201, 3241).
+// Adds the set after those already in the file, creating the file when there is none, with the
+// content of each entry read from the file at the same index of `sources`. Returns the set's
+// position, from 1. Raises ServerError (3201, 3202, 3241).
 int AppendBackupSet(const std::filesystem::path& file, const std::string& shownPath,
-                    const BackupSet& set);
+                    const BackupSet& set, const std::vector<std::filesystem::path>& sources);
 
-// Raises ServerError: 3201 when the file cannot be opened, 3241 when it is not a whole backup.
-BackupSet ReadFirstBackupSet(const std::filesystem::path& file, const std::string& shownPath);
+// One set of a backup file (from 1): its header at once, its files' bytes on demand.
+class BackupReader {
+ public:
+  // Raises ServerError: 3201 when the file cannot be opened, 3241 when it is not a backup or
+  // holds no such set.
+  BackupReader(const std::filesystem::path& file, const std::string& shownPath, int position = 1);
+  ~BackupReader();
+
+  const BackupSet& Set() const;
+  // Writes the file at that index of the set into target from its start, checking every
+  // chunk; raises ServerError 3241 at the first damaged one.
+  void CopyFile(std::size_t index, FileHandle& target) const;
+
+ private:
+  class Source;
+  std::unique_ptr<Source> source_;
+};
 
 }  // namespace platform::local

@@ -1,7 +1,9 @@
 #include "platform/local/storage/catalogue.h"
 
+#include "platform/local/engine/server_error.h"
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/instance_seed.h"
+#include "platform/local/storage/staged_files.h"
 
 namespace platform::local {
 
@@ -27,6 +29,10 @@ CREATE TABLE devices(
   name TEXT PRIMARY KEY COLLATE NOCASE, type TEXT NOT NULL, physical_name TEXT NOT NULL);
 )sql";
 
+constexpr const char* kPendingTable =
+    "CREATE TABLE IF NOT EXISTS pending_files(step INTEGER PRIMARY KEY, temporary TEXT, "
+    "target TEXT NOT NULL)";
+
 constexpr const char* kDatabaseColumns =
     "SELECT name, is_system, data_logical_name, data_path, log_logical_name, log_path "
     "FROM databases ";
@@ -41,10 +47,32 @@ std::optional<LoginRecord> ReadOneLogin(SqliteStatement& query) {
                      query.Text(4)};
 }
 
+bool HoldsDatabaseFiles(const std::filesystem::path& dataFolder) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dataFolder, error)) {
+    if (!IsStagedName(entry.path())) return true;
+  }
+  return false;
+}
+
+[[noreturn]] void CatalogueLost(const std::filesystem::path& instance) {
+  throw errors::CatalogueLost(CatalogueFile(instance).string(), DataFolder(instance).string());
+}
+
 std::filesystem::path PrepareFolders(const std::filesystem::path& instance) {
   std::filesystem::create_directories(instance);
   std::filesystem::create_directories(DataFolder(instance));
-  return CatalogueFile(instance);
+  const std::filesystem::path file = CatalogueFile(instance);
+  if (!std::filesystem::exists(file) && HoldsDatabaseFiles(DataFolder(instance))) {
+    CatalogueLost(instance);
+  }
+  return file;
+}
+
+bool HasTable(SqliteDatabase& sql, const char* name) {
+  auto exists = sql.Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+  exists.Bind(1, std::string(name));
+  return exists.Step();
 }
 
 }  // namespace
@@ -53,15 +81,40 @@ Catalogue::Catalogue(const std::filesystem::path& instance)
     : sql_(PrepareFolders(instance), SqliteDatabase::Mode::kReadWriteCreate) {
   sql_.SetBusyTimeout(kBusyTimeoutMilliseconds);
   CreateIfNeeded(instance);
+  AddPendingTable();
+  RecoverFiles(*this, DataFolder(instance));
 }
 
 void Catalogue::CreateIfNeeded(const std::filesystem::path& instance) {
+  {
+    SqliteTransaction look(sql_, SqliteTransaction::Kind::kRead);
+    if (HasTable(sql_, "databases")) return;
+  }
+  StagedFiles staged;
+  {
+    SqliteTransaction transaction(sql_, SqliteTransaction::Kind::kWrite);
+    if (HasTable(sql_, "databases")) return;
+    // Never a new instance over the files of one whose catalogue was lost.
+    if (HoldsDatabaseFiles(DataFolder(instance))) CatalogueLost(instance);
+    sql_.Execute(kSchema);
+    sql_.Execute(kPendingTable);
+    SeedInstance(*this, instance, staged);
+    staged.Sync();
+    staged.Record(*this, {});
+    transaction.Commit();
+    staged.Committed();
+  }
+  FinishPendingFiles(*this);
+}
+
+// Catalogues of earlier versions have no table of pending steps.
+void Catalogue::AddPendingTable() {
+  {
+    SqliteTransaction look(sql_, SqliteTransaction::Kind::kRead);
+    if (HasTable(sql_, "pending_files")) return;
+  }
   SqliteTransaction transaction(sql_, SqliteTransaction::Kind::kWrite);
-  auto exists =
-      sql_.Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'databases'");
-  if (exists.Step()) return;
-  sql_.Execute(kSchema);
-  SeedInstance(*this, instance);
+  sql_.Execute(kPendingTable);
   transaction.Commit();
 }
 
@@ -77,6 +130,15 @@ std::vector<DatabaseRecord> Catalogue::Databases() {
   std::vector<DatabaseRecord> databases;
   while (query.Step()) databases.push_back(ReadDatabase(query));
   return databases;
+}
+
+std::vector<std::string> Catalogue::UserDatabaseNames() {
+  auto query = sql_.Prepare(
+      "SELECT name FROM databases WHERE name NOT IN ('master', 'model', 'msdb', 'tempdb') "
+      "ORDER BY name");
+  std::vector<std::string> names;
+  while (query.Step()) names.push_back(query.Text(0));
+  return names;
 }
 
 void Catalogue::InsertDatabase(const DatabaseRecord& database) {
@@ -121,6 +183,12 @@ void Catalogue::InsertLogin(const LoginRecord& login) {
 void Catalogue::SetDefaultDatabase(const std::string& login, const std::string& database) {
   auto update = sql_.Prepare("UPDATE logins SET default_database = ?2 WHERE name = ?1");
   update.Bind(1, login).Bind(2, database);
+  update.Step();
+}
+
+void Catalogue::SetPasswordHash(const std::string& login, const std::string& hash) {
+  auto update = sql_.Prepare("UPDATE logins SET password_hash = ?2 WHERE name = ?1");
+  update.Bind(1, login).Bind(2, hash);
   update.Step();
 }
 
@@ -188,6 +256,23 @@ void Catalogue::DeleteDevice(const std::string& name) {
   auto remove = sql_.Prepare("DELETE FROM devices WHERE name = ?1");
   remove.Bind(1, name);
   remove.Step();
+}
+
+std::vector<PendingStep> Catalogue::PendingSteps() {
+  auto query = sql_.Prepare("SELECT temporary, target FROM pending_files ORDER BY step");
+  std::vector<PendingStep> steps;
+  while (query.Step()) steps.push_back({query.OptionalText(0), query.Text(1)});
+  return steps;
+}
+
+void Catalogue::AddPendingStep(const PendingStep& step) {
+  auto insert = sql_.Prepare("INSERT INTO pending_files(temporary, target) VALUES(?1, ?2)");
+  insert.Bind(1, step.temporary).Bind(2, step.target);
+  insert.Step();
+}
+
+void Catalogue::ClearPendingSteps() {
+  sql_.Execute("DELETE FROM pending_files");
 }
 
 }  // namespace platform::local

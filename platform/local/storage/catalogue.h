@@ -14,13 +14,18 @@ namespace platform::local {
 // uses the instance. Callers wrap each statement in one SqliteTransaction on Sql().
 class Catalogue {
  public:
-  // Opens the instance's catalogue, creating the instance with its databases on first use.
+  // Opens the instance's catalogue, creating the instance with its databases on first use and
+  // finishing what a crash left (staged_files.h). A missing or empty catalogue beside database
+  // files raises ServerError 945 and changes nothing.
   explicit Catalogue(const std::filesystem::path& instance);
 
   SqliteDatabase& Sql() { return sql_; }
 
   std::optional<DatabaseRecord> FindDatabase(const std::string& name);
   std::vector<DatabaseRecord> Databases();
+  // The names of the databases other than the four system ones, in name order. Read from the
+  // name index alone: with many databases, reading whole records is most of a listing's time.
+  std::vector<std::string> UserDatabaseNames();
   void InsertDatabase(const DatabaseRecord& database);
   // Removes the database with its users and role members.
   void DeleteDatabase(const std::string& name);
@@ -28,6 +33,7 @@ class Catalogue {
   std::optional<LoginRecord> FindLogin(const std::string& name);
   void InsertLogin(const LoginRecord& login);
   void SetDefaultDatabase(const std::string& login, const std::string& database);
+  void SetPasswordHash(const std::string& login, const std::string& hash);
 
   std::vector<UserRecord> Users(const std::string& database);
   std::optional<UserRecord> FindUser(const std::string& database, const std::string& name);
@@ -41,8 +47,13 @@ class Catalogue {
   void InsertDevice(const DeviceRecord& device);
   void DeleteDevice(const std::string& name);
 
+  std::vector<PendingStep> PendingSteps();
+  void AddPendingStep(const PendingStep& step);
+  void ClearPendingSteps();
+
  private:
   void CreateIfNeeded(const std::filesystem::path& instance);
+  void AddPendingTable();
 
   SqliteDatabase sql_;
 };

@@ -33,6 +33,12 @@ struct RoleMemberRecord {
   std::string member;
 };
 
+// A file step left to do after a commit: rename temporary over target, or remove target.
+struct PendingStep {
+  std::optional<std::string> temporary;
+  std::string target;
+};
+
 struct DeviceRecord {
   std::string name;
   std::string type;

@@ -8,6 +8,7 @@
 
 #include "platform/local/engine/server_error.h"
 #include "platform/local/storage/instance.h"
+#include "platform/local/storage/staged_files.h"
 
 namespace platform::local {
 
@@ -20,40 +21,18 @@ std::filesystem::filesystem_error FileError(const std::string& what,
   return {what, file, std::error_code(errno, std::generic_category())};
 }
 
-void CreateEmptyFile(const std::filesystem::path& file) {
-  std::ofstream out(file, std::ios::binary);
-  if (!out) throw errors::CannotCreateFile(file.string(), std::strerror(errno));
-}
-
 }  // namespace
 
 DatabaseRecord PlanDatabaseFiles(const std::filesystem::path& instance, const std::string& name) {
   const std::filesystem::path folder = DataFolder(instance);
-  if (name.find_first_of(kForbiddenInFileNames) != std::string::npos) {
+  // A name that reads as a temporary would be removed as one.
+  if (name.find_first_of(kForbiddenInFileNames) != std::string::npos ||
+      IsStagedName(name + ".mdf")) {
     throw errors::BadPhysicalName((folder / (name + ".mdf")).string());
   }
   return {name,           false,
           name + "_Data", (folder / (name + ".mdf")).string(),
           name + "_Log",  (folder / (name + "_log.LDF")).string()};
-}
-
-void CreateDatabaseFiles(const DatabaseRecord& database) {
-  for (const std::string& file : {database.dataPath, database.logPath}) {
-    if (std::filesystem::exists(file)) throw errors::FileExists(file);
-  }
-  try {
-    CreateEmptyFile(database.dataPath);
-    CreateEmptyFile(database.logPath);
-  } catch (...) {
-    RemoveDatabaseFiles(database);
-    throw;
-  }
-}
-
-void RemoveDatabaseFiles(const DatabaseRecord& database) {
-  std::error_code ignored;
-  std::filesystem::remove(database.dataPath, ignored);
-  std::filesystem::remove(database.logPath, ignored);
 }
 
 Bytes ReadFileBytes(const std::filesystem::path& file) {

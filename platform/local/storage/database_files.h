@@ -12,12 +12,6 @@ namespace platform::local {
 // names NAME_Data and NAME_Log. Raises ServerError for a name that cannot be a file name.
 DatabaseRecord PlanDatabaseFiles(const std::filesystem::path& instance, const std::string& name);
 
-// Creates both files empty; none is left behind on failure. Raises ServerError.
-void CreateDatabaseFiles(const DatabaseRecord& database);
-
-// Removes both files, ignoring those already gone.
-void RemoveDatabaseFiles(const DatabaseRecord& database);
-
 // Raise std::filesystem::filesystem_error on failure.
 Bytes ReadFileBytes(const std::filesystem::path& file);
 void WriteFileBytes(const std::filesystem::path& file, const Bytes& bytes);

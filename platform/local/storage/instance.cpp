@@ -1,7 +1,5 @@
 #include "platform/local/storage/instance.h"
 
-#include <QStandardPaths>
-#include <QString>
 #include <cctype>
 #include <cstdlib>
 
@@ -19,12 +17,21 @@ namespace platform::local {
 
 namespace {
 
+const char* NonEmptyVariable(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : nullptr;
+}
+
+// Where the system keeps per-user data: %LOCALAPPDATA% on Windows, the XDG data folder elsewhere.
 std::filesystem::path PerUserDataFolder() {
-  const QString generic = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  if (!generic.isEmpty()) return std::filesystem::path(generic.toStdU16String());
-  if (const char* home = std::getenv("HOME"); home && *home) {
+#ifdef _WIN32
+  if (const char* local = NonEmptyVariable("LOCALAPPDATA")) return local;
+#else
+  if (const char* xdg = NonEmptyVariable("XDG_DATA_HOME"); xdg && *xdg == '/') return xdg;
+  if (const char* home = NonEmptyVariable("HOME")) {
     return std::filesystem::path(home) / ".local" / "share";
   }
+#endif
   return std::filesystem::temp_directory_path();
 }
 
@@ -90,9 +97,7 @@ bool IsDriveLetterPath(const std::string& path) {
 }  // namespace
 
 std::filesystem::path DefaultInstanceFolder() {
-  if (const char* folder = std::getenv("UTILBD_INSTANCE"); folder && *folder) {
-    return std::filesystem::path(folder);
-  }
+  if (const char* folder = NonEmptyVariable("UTILBD_INSTANCE")) return folder;
   // The generic folder, not the application's own, so that the program, the client and the batch
   // runner find the same instance whatever their application names.
   return PerUserDataFolder() / "utilbd" / "instance";

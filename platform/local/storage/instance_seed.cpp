@@ -7,6 +7,7 @@
 #include "platform/local/storage/catalogue.h"
 #include "platform/local/storage/database_files.h"
 #include "platform/local/storage/instance.h"
+#include "platform/local/storage/staged_files.h"
 
 namespace platform::local {
 
@@ -30,29 +31,29 @@ constexpr std::array<SystemDatabase, 4> kSystemDatabases = {{
 // Mixed letter case, so that a first start shows how the list is upper-cased and sorted.
 constexpr std::array<const char*, 2> kSampleDatabases = {"Vendas", "estoque"};
 
-void AddDatabase(Catalogue& catalogue, const DatabaseRecord& database) {
-  RemoveDatabaseFiles(database);  // leftovers of an instance whose catalogue was deleted
-  CreateDatabaseFiles(database);
+void AddDatabase(Catalogue& catalogue, StagedFiles& staged, const DatabaseRecord& database) {
+  staged.Stage(database.dataPath);
+  staged.Stage(database.logPath);
   catalogue.InsertDatabase(database);
 }
 
-std::optional<std::string> SaPasswordHash() {
+std::string SaPasswordHash() {
   const char* password = std::getenv("UTILBD_SA_PASSWORD");
-  if (password == nullptr || *password == '\0') return std::nullopt;
-  return HashPassword(password);
+  return HashPassword(password == nullptr ? "" : password);
 }
 
 }  // namespace
 
-void SeedInstance(Catalogue& catalogue, const std::filesystem::path& instance) {
+void SeedInstance(Catalogue& catalogue, const std::filesystem::path& instance,
+                  StagedFiles& staged) {
   const std::filesystem::path folder = DataFolder(instance);
   for (const SystemDatabase& system : kSystemDatabases) {
-    AddDatabase(catalogue,
+    AddDatabase(catalogue, staged,
                 {system.name, true, system.dataLogicalName, (folder / system.dataFile).string(),
                  system.logLogicalName, (folder / system.logFile).string()});
   }
   for (const char* name : kSampleDatabases)
-    AddDatabase(catalogue, PlanDatabaseFiles(instance, name));
+    AddDatabase(catalogue, staged, PlanDatabaseFiles(instance, name));
   catalogue.InsertLogin({"sa", NewSid(), SaPasswordHash(), "master", "us_english"});
 }
 

@@ -20,6 +20,10 @@ bool SqliteError::IsBusy() const {
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+bool SqliteError::IsFull() const {
+  return (code_ & 0xff) == SQLITE_FULL;
+}
+
 SqliteStatement::SqliteStatement(sqlite3* database, const std::string& sql) : database_(database) {
   Check(database_, sqlite3_prepare_v2(database_, sql.c_str(), static_cast<int>(sql.size()),
                                       &statement_, nullptr));

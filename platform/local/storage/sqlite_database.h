@@ -18,6 +18,7 @@ class SqliteError : public std::runtime_error {
   SqliteError(int code, const std::string& message);
   int Code() const { return code_; }
   bool IsBusy() const;
+  bool IsFull() const;
 
  private:
   int code_;

@@ -1,0 +1,30 @@
+#include "app/program_arguments.h"
+
+#include "utilbd_version.h"
+
+namespace app {
+namespace {
+
+constexpr const char* kHelp =
+    "uso: utilbd [ARQUIVO.bak]\n"
+    "     utilbd --help | --version\n"
+    "Utilitário de banco de dados - MSDE. Sem argumentos, abre a janela: lista as bases do\n"
+    "servidor e, para a base escolhida, gera backup, importa backup, cria base vazia, define a\n"
+    "base padrão do login VELMORA e apaga a base. Com um arquivo de backup como argumento, só\n"
+    "pergunta o nome da base de destino e importa o backup nela.\n"
+    "--help e --version só valem como único argumento e quando não há arquivo com esse nome.\n"
+    "As senhas e o servidor são configurados com utilbd-config.\n";
+
+}  // namespace
+
+std::optional<std::string> HelpOrVersion(
+    const std::vector<std::string>& arguments,
+    const std::function<bool(const std::string&)>& fileExists) {
+  if (arguments.size() != 1) return std::nullopt;
+  const std::string& argument = arguments.front();
+  if (argument != "--help" && argument != "--version") return std::nullopt;
+  if (fileExists(argument)) return std::nullopt;
+  return argument == "--help" ? kHelp : std::string("utilbd ") + UTILBD_VERSION + "\n";
+}
+
+}  // namespace app

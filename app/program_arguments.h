@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// The program's first argument is a backup file to import; only a sole "--help" or "--version"
+// that names no existing file asks for the help text or the version instead. Returns the text to
+// print, or nullopt when the program is to start as usual.
+std::optional<std::string> HelpOrVersion(const std::vector<std::string>& arguments,
+                                         const std::function<bool(const std::string&)>& fileExists);
+
+}  // namespace app

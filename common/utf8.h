@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace common {
+
+// What DecodeUtf8 gives for each ill-formed part of its input.
+inline constexpr char32_t kIllFormed = 0xFFFFFFFF;
+
+// The characters of UTF-8 text; each maximal ill-formed part (a lone continuation byte, a
+// truncated or overlong sequence, a surrogate, past U+10FFFF) becomes one kIllFormed.
+std::u32string DecodeUtf8(std::string_view utf8);
+
+void AppendUtf8(std::string& out, char32_t character);
+
+}  // namespace common

@@ -1,0 +1,71 @@
+#include "platform/local/client/osql_client.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "platform/local/client/osql_options.h"
+#include "platform/local/client/osql_output.h"
+#include "platform/local/engine/local_server.h"
+#include "platform/local/engine/server_error.h"
+#include "platform/local/storage/instance.h"
+#include "utilbd_version.h"
+
+namespace platform::local {
+namespace {
+
+std::string Password(const OsqlOptions& options, std::ostream& out) {
+  if (options.password) return *options.password;
+  if (const char* password = std::getenv("OSQLPASSWORD")) return password;
+  out << "Password: " << std::flush;
+  std::string typed;
+  std::getline(std::cin, typed);
+  return typed;
+}
+
+// Without -E or -U the client uses Windows authentication, as the real one does.
+std::string LogIn(LocalServer& server, const OsqlOptions& options, std::ostream& out) {
+  if (options.trusted || !options.login) return "master";
+  return server.CheckLogin(*options.login, Password(options, out));
+}
+
+int RunQuery(const OsqlOptions& options, std::ostream& out) {
+  try {
+    LocalServer server(DefaultInstanceFolder());
+    const std::string defaultDatabase = LogIn(server, options, out);
+    const std::string database = server.DatabaseName(options.database.value_or(defaultDatabase));
+    out << FormatReply(server.Run(*options.query, {}, database));
+    return kOsqlExitDone;
+  } catch (const ServerError& error) {
+    out << FormatServerError(error, LocalServerName());
+  } catch (const std::exception& error) {
+    out << error.what() << "\n";
+  }
+  return kOsqlExitFailed;
+}
+
+}  // namespace
+
+int RunOsqlClient(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  OsqlOptions options;
+  try {
+    options = ParseOsqlOptions(arguments);
+  } catch (const OsqlUsageError& error) {
+    err << error.what() << "\n" << kOsqlUsage << "\n";
+    return kOsqlExitUsage;
+  }
+  switch (options.request) {
+    case OsqlRequest::kShowHelp:
+      out << kOsqlUsage << "\n";
+      return kOsqlExitDone;
+    case OsqlRequest::kShowVersion:
+      out << "utilbd-osql " << UTILBD_VERSION << "\n";
+      return kOsqlExitDone;
+    case OsqlRequest::kRunQuery:
+      break;
+  }
+  const int status = RunQuery(options, out);
+  out.flush();
+  return status;
+}
+
+}  // namespace platform::local

@@ -1,0 +1,128 @@
+#include "platform/local/storage/staged_files.h"
+
+#include <random>
+#include <set>
+#include <system_error>
+
+#include "platform/local/storage/catalogue.h"
+#include "platform/local/storage/stop_point.h"
+
+namespace platform::local {
+
+namespace {
+
+std::filesystem::path TemporaryFor(const std::filesystem::path& target) {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  return target.parent_path() /
+         (kStagedPrefix + std::to_string(random()) + "-" + target.filename().string());
+}
+
+// Runs the recorded steps in order; the caller holds a write transaction.
+void ApplyPendingSteps(Catalogue& catalogue) {
+  const std::vector<PendingStep> steps = catalogue.PendingSteps();
+  if (steps.empty()) return;
+  std::set<std::filesystem::path> folders;
+  for (const PendingStep& step : steps) {
+    const std::filesystem::path target = step.target;
+    folders.insert(target.parent_path());
+    std::error_code ignored;
+    if (!step.temporary) {
+      std::filesystem::remove(target, ignored);
+    } else if (std::filesystem::exists(*step.temporary)) {
+      ReplaceFile(*step.temporary, target);
+    }
+  }
+  for (const auto& folder : folders) SyncFolder(folder);
+  StopPoint("steps-applied");
+  catalogue.ClearPendingSteps();
+}
+
+void RemoveAbandoned(const std::filesystem::path& dataFolder) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dataFolder, error)) {
+    if (!IsStagedName(entry.path()) || !IsPlainFile(entry.path())) continue;
+    try {
+      FileHandle file(entry.path(), FileHandle::Open::kReadWrite);
+      if (file.TryLockExclusive()) std::filesystem::remove(entry.path(), error);
+    } catch (const FileFailure&) {
+      // Gone already, or another client's to deal with.
+    }
+  }
+}
+
+bool HasAbandoned(const std::filesystem::path& dataFolder) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dataFolder, error)) {
+    if (IsStagedName(entry.path())) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+StagedFiles::StagedFiles() = default;
+
+StagedFiles::~StagedFiles() {
+  if (committed_) return;
+  std::error_code ignored;
+  for (const auto& staged : staged_) {
+    if (staged->file.IsStill(staged->file.Path())) {
+      std::filesystem::remove(staged->file.Path(), ignored);
+    }
+  }
+}
+
+FileHandle& StagedFiles::Stage(const std::filesystem::path& target) {
+  FileHandle file(TemporaryFor(target), FileHandle::Open::kCreateNew);
+  file.LockExclusive();
+  staged_.push_back(std::make_unique<Staged>(Staged{target, std::move(file)}));
+  return staged_.back()->file;
+}
+
+void StagedFiles::Sync() {
+  std::set<std::filesystem::path> folders;
+  for (const auto& staged : staged_) {
+    staged->file.Sync();
+    folders.insert(staged->file.Path().parent_path());
+  }
+  for (const auto& folder : folders) SyncFolder(folder);
+}
+
+void StagedFiles::Record(Catalogue& catalogue, const std::vector<std::filesystem::path>& retired) {
+  ApplyPendingSteps(catalogue);
+  for (const auto& staged : staged_) {
+    const std::filesystem::path& temporary = staged->file.Path();
+    if (!staged->file.IsStill(temporary)) {
+      throw FileFailure(FileFailure::Kind::kNotFound, 2, "staged file removed", temporary);
+    }
+    catalogue.AddPendingStep({temporary.string(), staged->target.string()});
+  }
+  for (const auto& file : retired) catalogue.AddPendingStep({std::nullopt, file.string()});
+}
+
+void StagedFiles::Committed() {
+  committed_ = true;
+}
+
+void FinishPendingFiles(Catalogue& catalogue) {
+  SqliteTransaction transaction(catalogue.Sql(), SqliteTransaction::Kind::kWrite);
+  ApplyPendingSteps(catalogue);
+  transaction.Commit();
+}
+
+void RecoverFiles(Catalogue& catalogue, const std::filesystem::path& dataFolder) {
+  {
+    SqliteTransaction look(catalogue.Sql(), SqliteTransaction::Kind::kRead);
+    if (catalogue.PendingSteps().empty() && !HasAbandoned(dataFolder)) return;
+  }
+  SqliteTransaction transaction(catalogue.Sql(), SqliteTransaction::Kind::kWrite);
+  ApplyPendingSteps(catalogue);
+  RemoveAbandoned(dataFolder);
+  transaction.Commit();
+}
+
+bool IsStagedName(const std::filesystem::path& file) {
+  return file.filename().string().starts_with(kStagedPrefix);
+}
+
+}  // namespace platform::local

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/local/engine/server_error.h"
+#include "platform/local/storage/instance.h"
+#include "storage_fixture.h"
+
+namespace {
+
+// A catalogue that is gone or empty beside database files is an error naming the folder; the
+// files are never truncated by a new instance.
+TEST(InstanceRecoveryTest, ALostCatalogueIsReportedAndTheFilesAreKept) {
+  test::StorageFixture fixture;
+  const std::filesystem::path catalogue = platform::local::CatalogueFile(fixture.Instance());
+  for (bool emptied : {false, true}) {
+    std::filesystem::remove(catalogue);
+    if (emptied) std::ofstream{catalogue};
+    try {
+      platform::local::LocalServer server(fixture.Instance());
+      FAIL() << "opened over a lost catalogue";
+    } catch (const platform::local::ServerError& error) {
+      EXPECT_EQ(error.Number(), 945);
+      EXPECT_NE(std::string(error.what()).find(fixture.DataFile("").parent_path().string()),
+                std::string::npos)
+          << error.what();
+    }
+    EXPECT_EQ(std::filesystem::file_size(fixture.DataFile("Vendas.mdf")),
+              std::string("pedido 1: 3 caixas").size());
+    EXPECT_EQ(std::filesystem::exists(catalogue), emptied);
+  }
+}
+
+// Media written by the earlier format (a SQLite container) are still listed and restored, and
+// never appended to.
+TEST(InstanceRecoveryTest, EarlierBackupFilesAreStillRead) {
+  test::StorageFixture fixture;
+  std::filesystem::copy_file(UTILBD_LOCAL_FIXTURES "/earlier_format_vendas.bak",
+                             fixture.BackupFile());
+  const auto list =
+      fixture.Run("RESTORE FILELISTONLY FROM DISK = '" + fixture.BackupFile().string() + "'");
+  ASSERT_EQ(list.rows.rows.size(), 2u);
+  EXPECT_EQ(list.rows.rows[0][0], "Vendas_Data");
+  EXPECT_EQ(list.rows.rows[0][4], "23");
+  fixture.Run(fixture.RestoreInto("Copia", ""));
+  EXPECT_EQ(fixture.Payload("Copia"), "pedido antigo: 2 caixas");
+  EXPECT_EQ(fixture.ErrorNumberOf("BACKUP DATABASE Vendas TO VendasDEV"), 3241);
+  EXPECT_EQ(std::filesystem::file_size(fixture.BackupFile()),
+            std::filesystem::file_size(UTILBD_LOCAL_FIXTURES "/earlier_format_vendas.bak"));
+}
+
+}  // namespace

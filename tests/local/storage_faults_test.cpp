@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/local/engine/server_error.h"
+#include "storage_fixture.h"
+
+namespace {
+
+constexpr std::size_t kMiB = 1 << 20;
+
+// A small file system of its own (tmpfs, or a read-only view of a folder), mounted for one test.
+class Mount {
+ public:
+  Mount(const std::filesystem::path& target, const char* tmpfsOptions) : target_(target) {
+    std::filesystem::create_directories(target);
+    mounted_ = ::mount("utilbd-test", target.c_str(), "tmpfs", 0, tmpfsOptions) == 0;
+  }
+  Mount(const std::filesystem::path& source, const std::filesystem::path& target)
+      : target_(target) {
+    std::filesystem::create_directories(target);
+    mounted_ =
+        ::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+        ::mount(nullptr, target.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+  }
+  ~Mount() { ::umount2(target_.c_str(), MNT_DETACH); }
+  bool Mounted() const { return mounted_; }
+
+ private:
+  std::filesystem::path target_;
+  bool mounted_ = false;
+};
+
+std::string MessageOf(test::StorageFixture& fixture, const std::string& statement) {
+  try {
+    fixture.Run(statement);
+  } catch (const platform::local::ServerError& error) {
+    return std::to_string(error.Number()) + " " + error.what();
+  }
+  return "0";
+}
+
+TEST(StorageFaultsTest, AFullDiskFailsWithTheServersMessageAndKeepsEveryEarlierSet) {
+  test::TemporaryFolder folder;
+  const Mount disk(folder.Path() / "disk", "size=8m");
+  if (!disk.Mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+  test::StorageFixture fixture(folder.Path() / "disk");
+  const std::string first(3 * kMiB, 'v');
+  fixture.SetPayload("Vendas", first);
+  fixture.Run("BACKUP DATABASE Vendas TO VendasDEV");
+  const auto backupSize = std::filesystem::file_size(fixture.BackupFile());
+  fixture.SetPayload("Vendas", std::string(3 * kMiB, 'w'));
+
+  EXPECT_EQ(MessageOf(fixture, "BACKUP DATABASE Vendas TO VendasDEV"),
+            "3202 Write on '" + fixture.BackupFile().string() +
+                "' failed: 112(There is not enough space on the disk.)");
+  EXPECT_EQ(std::filesystem::file_size(fixture.BackupFile()), backupSize);
+  EXPECT_EQ(fixture.PayloadInSet(1), first);
+  EXPECT_EQ(MessageOf(fixture, fixture.RestoreInto("Copia", "")),
+            "1105 Could not allocate space for database 'Copia' because the 'PRIMARY' filegroup "
+            "is full: the disk is full.");
+  fixture.ExpectWholeAfterReopening();
+  EXPECT_EQ(fixture.ErrorNumberOf("DROP DATABASE Copia"), 3701);
+  EXPECT_EQ(fixture.Payload("Vendas"), std::string(3 * kMiB, 'w'));
+
+  EXPECT_EQ(fixture.ErrorNumberOf("CREATE DATABASE Nova"), 0);
+  std::filesystem::remove(fixture.BackupFile());
+  EXPECT_EQ(fixture.ErrorNumberOf("BACKUP DATABASE Vendas TO VendasDEV"), 0);
+  EXPECT_EQ(fixture.PayloadInSet(1), std::string(3 * kMiB, 'w'));
+}
+
+TEST(StorageFaultsTest, AnUnwritableFolderGivesTheSystemsReason) {
+  test::TemporaryFolder folder;
+  std::filesystem::create_directories(folder.Path() / "source");
+  const Mount readOnly(folder.Path() / "source", folder.Path() / "ro");
+  if (!readOnly.Mounted()) GTEST_SKIP() << "a read-only mount needs root";
+  test::StorageFixture fixture;
+  const std::pair<std::filesystem::path, std::string> cases[] = {
+      {folder.Path() / "ro" / "v.bak", "Operating system error 30(Read-only file system)."},
+      {folder.Path() / "nada" / "v.bak", "Operating system error 2(No such file or directory)."},
+  };
+  for (const auto& [file, reason] : cases) {
+    fixture.Run("EXEC SP_DROPDEVICE 'VendasDEV'");
+    fixture.Run("EXEC SP_ADDUMPDEVICE 'DISK','VendasDEV', '" + file.string() + "'");
+    EXPECT_EQ(MessageOf(fixture, "BACKUP DATABASE Vendas TO VendasDEV"),
+              "3201 Cannot open backup device '" + file.string() + "'. " + reason);
+  }
+}
+
+TEST(StorageFaultsTest, AReadOnlyDataFolderRefusesNewFilesAndKeepsTheOldOnes) {
+  test::StorageFixture fixture;
+  fixture.Run("BACKUP DATABASE Vendas TO VendasDEV");
+  const std::filesystem::path data = fixture.DataFile("").parent_path();
+  const Mount readOnly(data, data);
+  if (!readOnly.Mounted()) GTEST_SKIP() << "a read-only mount needs root";
+  EXPECT_EQ(fixture.ErrorNumberOf(fixture.RestoreInto("Vendas")), 3156);
+  EXPECT_EQ(fixture.ErrorNumberOf("CREATE DATABASE Nova"), 5123);
+  EXPECT_EQ(fixture.Payload("Vendas"), "pedido 1: 3 caixas");
+  EXPECT_EQ(fixture.ErrorNumberOf("BACKUP DATABASE Vendas TO VendasDEV"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#include "storage_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/local/engine/server_error.h"
+#include "platform/local/storage/backup_file.h"
+#include "platform/local/storage/catalogue.h"
+#include "platform/local/storage/database_payload.h"
+#include "platform/local/storage/instance.h"
+#include "platform/local/storage/staged_files.h"
+
+namespace test {
+
+StorageFixture::StorageFixture(const std::filesystem::path& root)
+    : root_(root.empty() ? folder_.Path() : root), instance_(root_ / "server") {
+  std::filesystem::create_directories(root_ / "copias");
+  Run("EXEC SP_ADDUMPDEVICE 'DISK','VendasDEV', '" + BackupFile().string() + "'");
+  SetPayload("Vendas", "pedido 1: 3 caixas");
+}
+
+std::filesystem::path StorageFixture::DataFile(const std::string& name) const {
+  return platform::local::DataFolder(instance_) / name;
+}
+
+platform::local::ServerReply StorageFixture::Run(const std::string& statement) {
+  platform::local::LocalServer server(instance_);
+  return server.Run(statement, {}, "master");
+}
+
+int StorageFixture::ErrorNumberOf(const std::string& statement) {
+  try {
+    Run(statement);
+    return 0;
+  } catch (const platform::local::ServerError& error) {
+    return error.Number();
+  }
+}
+
+ProcessResult StorageFixture::Osql(const std::string& statement,
+                                   std::vector<std::pair<std::string, std::string>> environment) {
+  environment.emplace_back("UTILBD_INSTANCE", instance_.string());
+  return RunProcess(UTILBD_OSQL_PATH, {"-E", "-Q", statement}, environment);
+}
+
+std::string StorageFixture::RestoreInto(const std::string& name, const std::string& options) {
+  return "RESTORE DATABASE " + name + " FROM DISK = '" + BackupFile().string() +
+         "' WITH MOVE 'Vendas_Data' TO '" + DataFile(name + ".mdf").string() +
+         "', MOVE 'Vendas_Log' TO '" + DataFile(name + ".LDF").string() + "'" + options;
+}
+
+std::string StorageFixture::Payload(const std::string& database) {
+  return platform::local::ReadDatabasePayload(instance_, database);
+}
+
+void StorageFixture::SetPayload(const std::string& database, const std::string& text) {
+  platform::local::WriteDatabasePayload(instance_, database, text);
+}
+
+std::string StorageFixture::PayloadInSet(int position) {
+  const platform::local::BackupReader reader(BackupFile(), BackupFile().string(), position);
+  const std::filesystem::path copy = folder_.Path() / "set-copy";
+  std::filesystem::remove(copy);
+  {
+    platform::local::FileHandle out(copy, platform::local::FileHandle::Open::kCreateNew);
+    reader.CopyFile(0, out);
+  }
+  std::ifstream in(copy, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void StorageFixture::ExpectWholeAfterReopening() {
+  platform::local::Catalogue catalogue(instance_);
+  for (const auto& entry : std::filesystem::directory_iterator(DataFile(""))) {
+    EXPECT_FALSE(platform::local::IsStagedName(entry.path())) << entry.path();
+  }
+  platform::local::SqliteTransaction transaction(catalogue.Sql(),
+                                                 platform::local::SqliteTransaction::Kind::kRead);
+  EXPECT_TRUE(catalogue.PendingSteps().empty());
+  for (const auto& database : catalogue.Databases()) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(database.dataPath)) << database.dataPath;
+    EXPECT_TRUE(std::filesystem::is_regular_file(database.logPath)) << database.logPath;
+  }
+}
+
+}  // namespace test

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "process_run.h"
+#include "temporary_instance.h"
+
+namespace test {
+
+// An instance whose Vendas holds a known payload and whose device VendasDEV writes
+// copias/vendas.bak; statements run in fresh servers or in the real client, as separate
+// programs would.
+class StorageFixture {
+ public:
+  // In a fresh temporary folder, or in root when one is given.
+  explicit StorageFixture(const std::filesystem::path& root = {});
+
+  const std::filesystem::path& Instance() const { return instance_; }
+  std::filesystem::path BackupFile() const { return root_ / "copias" / "vendas.bak"; }
+  std::filesystem::path DataFile(const std::string& name) const;
+
+  platform::local::ServerReply Run(const std::string& statement);
+  int ErrorNumberOf(const std::string& statement);
+  // The real client with extra environment variables.
+  ProcessResult Osql(const std::string& statement,
+                     std::vector<std::pair<std::string, std::string>> environment = {});
+
+  // RESTORE of the backup's first set into name, its files moved into the data folder.
+  std::string RestoreInto(const std::string& name, const std::string& options = ", REPLACE");
+  std::string Payload(const std::string& database);
+  void SetPayload(const std::string& database, const std::string& text);
+  // The data file's bytes in the backup set at that position.
+  std::string PayloadInSet(int position);
+
+  // After opening: every database the catalogue names has its files, and no temporary is left.
+  void ExpectWholeAfterReopening();
+
+ private:
+  TemporaryFolder folder_;
+  std::filesystem::path root_;
+  std::filesystem::path instance_;
+};
+
+}  // namespace test
