@@ -66,6 +66,11 @@ std::chrono::nanoseconds Median(std::vector<std::chrono::nanoseconds> times) {
   return *middle;
 }
 
+std::chrono::nanoseconds Fastest(const std::vector<std::chrono::nanoseconds>& times) {
+  if (times.empty()) throw std::logic_error("no times to take the fastest of");
+  return *std::min_element(times.begin(), times.end());
+}
+
 double Milliseconds(std::chrono::nanoseconds time) {
   return std::chrono::duration<double, std::milli>(time).count();
 }

@@ -20,8 +20,10 @@ void Stop(pid_t child);
 // One run of the command from start to exit.
 std::chrono::nanoseconds TimeRun(const std::vector<std::string>& command);
 
-// The middle value; the runs are noisy, and the median ignores a few slow ones.
+// The middle value, for showing alongside the fastest.
 std::chrono::nanoseconds Median(std::vector<std::chrono::nanoseconds> times);
+// What the work costs when nothing else holds the machine up: the ratios compare these.
+std::chrono::nanoseconds Fastest(const std::vector<std::chrono::nanoseconds>& times);
 
 double Milliseconds(std::chrono::nanoseconds time);
 

@@ -53,13 +53,14 @@ int main() {
       clientTimes.push_back(bench::TimeRun(client));
       sqliteTimes.push_back(bench::TimeRun(sqlite));
     }
-    const double clientMs = bench::Milliseconds(bench::Median(clientTimes));
-    const double sqliteMs = bench::Milliseconds(bench::Median(sqliteTimes));
+    const double clientMs = bench::Milliseconds(bench::Fastest(clientTimes));
+    const double sqliteMs = bench::Milliseconds(bench::Fastest(sqliteTimes));
     const double ratio = clientMs / sqliteMs;
     std::printf(
-        "utilbd-osql %.2f ms, sqlite3 %.2f ms (medians of %d), ratio %.2f (target %.1f, "
-        "limit %.1f)\n",
-        clientMs, sqliteMs, kRuns, ratio, kTargetRatio, kMaxRatio);
+        "one call: utilbd-osql %.2f ms (median %.2f), sqlite3 %.2f ms (median %.2f), "
+        "fastest of %d; ratio %.2f (target %.1f, limit %.1f)\n",
+        clientMs, bench::Milliseconds(bench::Median(clientTimes)), sqliteMs,
+        bench::Milliseconds(bench::Median(sqliteTimes)), kRuns, ratio, kTargetRatio, kMaxRatio);
     return ratio < kMaxRatio ? EXIT_SUCCESS : EXIT_FAILURE;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());

@@ -13,7 +13,7 @@ constexpr std::size_t kNameLength = 123;
 constexpr std::size_t kPasswordLength = 128;
 
 ScriptValue Quoted(std::string role, std::string text) {
-  return {std::move(role), std::move(text), ValuePlace::kQuoted, 0, false};
+  return {std::move(role), std::move(text), ValuePlace::kQuoted, 0, false, true};
 }
 
 bool IsControl(char32_t c) {
@@ -25,8 +25,7 @@ bool IsDigit(char32_t c) {
 }
 
 bool IsLaterNameCharacter(char32_t c, const common::CodePage& codePage) {
-  return codePage.HoldsLetter(c) || IsDigit(c) || c == U'_' || c == U'@' || c == U'#' ||
-         c == U'$';
+  return codePage.HoldsLetter(c) || IsDigit(c) || c == U'_' || c == U'@' || c == U'#' || c == U'$';
 }
 
 bool KeepsNameRule(const std::u32string& name, std::size_t maxLength,
@@ -41,8 +40,8 @@ bool KeepsNameRule(const std::u32string& name, std::size_t maxLength,
 
 std::string CodePageRefusal(const ScriptValue& value, char32_t character,
                             const common::CodePage& codePage) {
-  const std::string codePageName = "a página de código " + std::to_string(codePage.Number()) +
-                                   " dos scripts não representa.";
+  const std::string codePageName =
+      "a página de código " + std::to_string(codePage.Number()) + " dos scripts não representa.";
   if (value.secret || character == common::kIllFormed) {
     return value.role + " tem um caractere que " + codePageName;
   }
@@ -60,7 +59,7 @@ std::string NameRuleRefusal(const ScriptValue& value) {
 }  // namespace
 
 ScriptValue DatabaseNameValue(std::string name) {
-  return {"O nome da base de dados", std::move(name), ValuePlace::kBare, kNameLength, false};
+  return {"O nome da base de dados", std::move(name), ValuePlace::kBare, kNameLength, false, true};
 }
 ScriptValue BackupPathValue(std::string path) {
   return Quoted("O caminho do arquivo de backup", std::move(path));
@@ -75,8 +74,12 @@ ScriptValue ProgramFilesValue(std::string folder) {
   return Quoted("A pasta de programas do sistema", std::move(folder));
 }
 ScriptValue AppLoginPasswordValue(std::string password) {
-  return {"A senha do login VELMORA", std::move(password), ValuePlace::kBare, kPasswordLength,
-          true};
+  return {"A senha do login VELMORA",
+          std::move(password),
+          ValuePlace::kBare,
+          kPasswordLength,
+          true,
+          false};
 }
 
 std::optional<std::string> RefusalOf(const ScriptValue& value, const common::CodePage& codePage) {
@@ -86,15 +89,15 @@ std::optional<std::string> RefusalOf(const ScriptValue& value, const common::Cod
     }
     if (c == U'"') return value.role + " não pode conter aspas duplas (\").";
   }
-  const std::string trimmed = common::Trim(value.text);
-  if (const auto unheld = codePage.FirstUnheld(trimmed)) {
+  const std::string inserted = value.insertedTrimmed ? common::Trim(value.text) : value.text;
+  if (const auto unheld = codePage.FirstUnheld(inserted)) {
     return CodePageRefusal(value, *unheld, codePage);
   }
   if (value.place == ValuePlace::kBare) {
-    if (KeepsNameRule(common::DecodeUtf8(trimmed), value.maxLength, codePage)) return std::nullopt;
+    if (KeepsNameRule(common::DecodeUtf8(inserted), value.maxLength, codePage)) return std::nullopt;
     return NameRuleRefusal(value);
   }
-  if (!trimmed.empty() && trimmed.back() == '\\') {
+  if (!inserted.empty() && inserted.back() == '\\') {
     return value.role + " não pode terminar em \"\\\".";
   }
   return std::nullopt;

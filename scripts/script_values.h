@@ -24,6 +24,9 @@ struct ScriptValue {
   ValuePlace place = ValuePlace::kQuoted;
   std::size_t maxLength = 0;  // of a bare value, in characters
   bool secret = false;        // never quoted back, not even a character of it
+  // Inserted trimmed, as by a placeholder; otherwise as it is (the password, through its
+  // variable), so blanks at its ends would be lost on the way.
+  bool insertedTrimmed = true;
 };
 
 ScriptValue DatabaseNameValue(std::string name);
@@ -49,9 +52,10 @@ class ScriptValueRefused : public ScriptError {
 // - a quoted value does not end in "\": before a '"' the client would take "\"" for a quote;
 //   inside it "'" and "%" are doubled on insertion (QuotedForSql, EscapedForBatch), and
 //   "^", "&", "|", "<", ">", "!" are literal within the double quotes;
-// - a bare value keeps the name rule: 1 to maxLength characters once trimmed, the first a letter
-//   or "_", the others letters, digits, "_", "@", "#" or "$", letters being those of the code
-//   page (ASCII and accented alike).
+// - a bare value keeps the name rule: 1 to maxLength characters (once trimmed, when it is
+//   inserted trimmed), the first a letter
+//   or "_", the others letters, digits, "_", "@", "#" or "$", letters being those of the
+//   code page (ASCII and accented alike).
 // Returns why the value is refused, or nullopt.
 std::optional<std::string> RefusalOf(const ScriptValue& value, const common::CodePage& codePage);
 

@@ -11,16 +11,22 @@ namespace {
 
 constexpr int kGlyphSize = 16;
 
-QString ResourceOf(Glyph glyph) {
+// Built in as XPM arrays: reading them needs no image-format plug-in, which would cost the
+// start-up a search of the plug-in folders.
+#include "platform/qt/glyphs/base-vazia.xpm"
+#include "platform/qt/glyphs/gerar.xpm"
+#include "platform/qt/glyphs/importa.xpm"
+
+const char* const* XpmOf(Glyph glyph) {
   switch (glyph) {
     case Glyph::kGerar:
-      return QStringLiteral(":/glyphs/gerar.xpm");
+      return gerar;
     case Glyph::kImporta:
-      return QStringLiteral(":/glyphs/importa.xpm");
+      return importa;
     case Glyph::kBaseVazia:
-      return QStringLiteral(":/glyphs/base-vazia.xpm");
+      return base_vazia;
   }
-  return {};
+  return nullptr;
 }
 
 QPixmap StyleDisabledLook(const QPixmap& normal) {
@@ -32,7 +38,7 @@ QPixmap StyleDisabledLook(const QPixmap& normal) {
 }  // namespace
 
 QIcon GlyphIcon(Glyph glyph) {
-  const QPixmap strip(ResourceOf(glyph));
+  const QPixmap strip(XpmOf(glyph));
   const QPixmap normal = strip.copy(0, 0, kGlyphSize, kGlyphSize);
   const QPixmap disabled = strip.width() >= 2 * kGlyphSize
                                ? strip.copy(kGlyphSize, 0, kGlyphSize, kGlyphSize)

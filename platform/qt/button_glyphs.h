@@ -6,7 +6,7 @@ namespace platform::qt {
 
 enum class Glyph { kGerar, kImporta, kBaseVazia };
 
-// The 16 x 16 image of a button with its disabled look. A 32 x 16 resource holds both images
+// The 16 x 16 image of a button with its disabled look. A 32 x 16 glyph holds both images
 // side by side; a 16 x 16 one gets the style's disabled look.
 QIcon GlyphIcon(Glyph glyph);
 

@@ -3,20 +3,58 @@
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <algorithm>
+#include <future>
+#include <iterator>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 namespace platform::qt {
 
-void SortDatabaseNames(QStringList& names) {
+namespace {
+
+// Below this many names a part, starting a thread costs more than it saves.
+constexpr qsizetype kLeastNamesPerPart = 2048;
+
+using SortKeys = std::vector<QCollatorSortKey>;
+
+// Each part gets a collator of its own: one is never used by two threads at once.
+SortKeys KeysOfPart(const QStringList& names, qsizetype begin, qsizetype end) {
   QCollator collator;
   collator.setCaseSensitivity(Qt::CaseInsensitive);
-  // One key per name, computed once: comparing keys is far cheaper than comparing texts.
-  std::vector<QCollatorSortKey> keys;
-  keys.reserve(static_cast<std::size_t>(names.size()));
-  for (const QString& name : names) {
-    keys.push_back(collator.sortKey(name));
+  SortKeys keys;
+  keys.reserve(static_cast<std::size_t>(end - begin));
+  for (qsizetype index = begin; index < end; ++index) {
+    keys.push_back(collator.sortKey(names[index]));
   }
+  return keys;
+}
+
+// One key per name, computed once: comparing keys is far cheaper than comparing texts. In the
+// locales with a full collation the keys cost several times the sort itself, so a long list
+// has them computed in parts on several threads.
+SortKeys KeysOf(const QStringList& names) {
+  const qsizetype threads = std::max(1U, std::thread::hardware_concurrency());
+  const qsizetype parts = std::clamp(names.size() / kLeastNamesPerPart, qsizetype{1}, threads);
+  const qsizetype partSize = (names.size() + parts - 1) / parts;
+  std::vector<std::future<SortKeys>> others;
+  for (qsizetype part = 1; part < parts; ++part) {
+    others.push_back(std::async(std::launch::async, KeysOfPart, std::cref(names), part * partSize,
+                                std::min(names.size(), (part + 1) * partSize)));
+  }
+  SortKeys keys = KeysOfPart(names, 0, std::min(names.size(), partSize));
+  keys.reserve(static_cast<std::size_t>(names.size()));
+  for (auto& other : others) {
+    SortKeys part = other.get();
+    std::move(part.begin(), part.end(), std::back_inserter(keys));
+  }
+  return keys;
+}
+
+}  // namespace
+
+void SortDatabaseNames(QStringList& names) {
+  const SortKeys keys = KeysOf(names);
   std::vector<std::size_t> order(keys.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&keys](std::size_t left, std::size_t right) {

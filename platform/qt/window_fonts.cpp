@@ -15,12 +15,13 @@ QFont FontOfPixelSize(int pixelSize, bool bold) {
 
 }  // namespace
 
+// Asked once: each question of the font database goes through the system's font substitution.
 QString WindowFontFamily() {
-  const QString preferred = QStringLiteral("MS Sans Serif");
-  if (QFontDatabase::hasFamily(preferred)) {
-    return preferred;
-  }
-  return QStringLiteral("Liberation Sans");
+  static const QString family = [] {
+    const QString preferred = QStringLiteral("MS Sans Serif");
+    return QFontDatabase::hasFamily(preferred) ? preferred : QStringLiteral("Liberation Sans");
+  }();
+  return family;
 }
 
 QFont WindowFont(bool bold) {

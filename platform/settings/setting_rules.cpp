@@ -1,8 +1,9 @@
 #include "platform/settings/setting_rules.h"
 
-#include <algorithm>
-
+#include "common/code_page.h"
 #include "common/text.h"
+#include "platform/os/oem_code_page.h"
+#include "scripts/script_values.h"
 
 namespace platform::settings {
 namespace {
@@ -49,26 +50,20 @@ std::optional<std::string> RefusalOfAnyPassword(std::string_view value) {
   return std::nullopt;
 }
 
-// Characters that the command interpreter or the client's argument splitting would take for
-// syntax, plus blanks, control characters and anything outside ASCII, which the scripts'
-// code page may not write back unchanged.
-bool BreaksScriptLine(char character) {
-  const auto code = static_cast<unsigned char>(character);
-  if (code <= 32 || code >= 127) return true;
-  return std::string_view("\"%&|<>^").find(character) != std::string_view::npos;
-}
-
+// The same rule as the scripts apply when they read the password: it stands bare in
+// SP_ADDLOGIN once the client has split its line, in the console's code page.
 std::optional<std::string> RefusalOfAppLoginPassword(std::string_view value) {
-  if (std::any_of(value.begin(), value.end(), BreaksScriptLine)) {
-    return "A senha do login da aplicação não pode conter espaços, aspas duplas, %, &, |, <, >, "
-           "^, caracteres de controle nem caracteres fora do ASCII: os scripts de restauração e "
-           "de base vazia a passam sem aspas na linha de comando do cliente.";
+  try {
+    const common::CodePage codePage = common::CodePage::Numbered(platform::os::OemCodePage());
+    const auto refusal =
+        scripts::RefusalOf(scripts::AppLoginPasswordValue(std::string(value)), codePage);
+    if (!refusal) return std::nullopt;
+    return *refusal +
+           " Os scripts de restauração e de base vazia a passam sem aspas ao comando "
+           "SP_ADDLOGIN.";
+  } catch (const std::exception& error) {
+    return error.what();
   }
-  if (value.back() == '\\') {
-    return "A senha do login da aplicação não pode terminar em \\: na linha de comando do "
-           "cliente a barra se juntaria às aspas que a seguem.";
-  }
-  return std::nullopt;
 }
 
 std::optional<std::string> RefusalOfDropPassword(std::string_view value) {

@@ -13,10 +13,10 @@ inline constexpr std::size_t kMaxPasswordBytes = 128;
 
 // Why a new value cannot be stored for that setting, in Portuguese, or nullopt when it can.
 // Every setting refuses an empty or blank value, one longer than kMaxPasswordBytes, one holding
-// NUL and one that is not well-formed UTF-8. The application login's password travels bare
-// inside the client's command line of the scripts, so it must hold only characters that line
-// carries unchanged. The drop password is compared with upper-cased typed text, so a value
-// with lower-case letters could never match.
+// NUL and one that is not well-formed UTF-8. The application login's password stands bare in
+// the statement of the scripts that creates the login, so it keeps the scripts' rule for bare
+// values (scripts::RefusalOf) in the console's code page. The drop password is compared with
+// upper-cased typed text, so a value with lower-case letters could never match.
 std::optional<std::string> RefusalOf(SettingName name, std::string_view value);
 
 }  // namespace platform::settings

@@ -13,12 +13,12 @@
 #include "fake_dialogs.h"
 #include "fake_settings.h"
 #include "fake_view.h"
+#include "platform/local/engine/local_server.h"
+#include "platform/local/engine/password_hash.h"
+#include "platform/local/local_connection.h"
 #include "platform/local/storage/catalogue.h"
 #include "platform/local/storage/database_payload.h"
 #include "platform/local/storage/instance.h"
-#include "platform/local/local_connection.h"
-#include "platform/local/engine/local_server.h"
-#include "platform/local/engine/password_hash.h"
 #include "platform/local/storage/sqlite_database.h"
 #include "script_running_system.h"
 #include "shell/frm_util_bd.h"
@@ -26,6 +26,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The program's texts are UTF-8; string() would give the ANSI code page on Windows.
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
 using platform::Answer;
 using platform::Control;
 using platform::Key;
@@ -78,7 +84,7 @@ class OperationsEndToEnd : public ::testing::Test {
     auto run = Run();
     run->view.Type(Control::cbbDatabase, name);
     run->dialogs.answers = {Answer::kYes};
-    run->dialogs.fileChoice = file.string();
+    run->dialogs.fileChoice = Utf8(file);
     run->form->btnGerarClick();
     ASSERT_EQ(run->system.launched.size(), 1u) << run->system.output;
     ASSERT_EQ(run->system.exitCode, 0) << run->system.output;
@@ -102,7 +108,7 @@ class OperationsEndToEnd : public ::testing::Test {
     auto run = Run();
     run->view.Type(Control::cbbDatabase, name);
     run->dialogs.answers = {Answer::kYes};
-    run->dialogs.fileChoice = file.string();
+    run->dialogs.fileChoice = Utf8(file);
     run->form->btnImportaClick();
     ASSERT_EQ(run->system.launched.size(), 1u) << run->system.output;
   }
@@ -124,6 +130,37 @@ class OperationsEndToEnd : public ::testing::Test {
     EXPECT_EQ(roles, kSevenRoles);
     platform::local::LocalServer server(instance);
     EXPECT_NO_THROW(server.CheckLogin("VELMORA", "Segredo1"));
+  }
+
+  // A database whose logical file names were chosen by whoever made it: the server's own
+  // database, its record given other names.
+  void CreateDatabaseWithLogicalNames(const std::string& name, const std::string& data,
+                                      const std::string& log) {
+    CreateEmpty(name);
+    platform::local::Catalogue catalogue(instance);
+    platform::local::SqliteTransaction transaction(
+        catalogue.Sql(), platform::local::SqliteTransaction::Kind::kWrite);
+    auto record = catalogue.FindDatabase(name).value();
+    record.dataLogicalName = data;
+    record.logLogicalName = log;
+    catalogue.DeleteDatabase(name);
+    catalogue.InsertDatabase(record);
+    transaction.Commit();
+  }
+
+  // Restores the file through the command line; the restore is expected to be refused.
+  void ExpectCommandLineImportRefused(const std::string& name, const fs::path& file,
+                                      const std::string& refusal) {
+    ProgramRun run(program, instance);
+    run.dialogs.inputValue = name;
+    run.Start({Utf8(file)});
+    EXPECT_TRUE(run.application.TerminationRequested());
+    ASSERT_EQ(run.dialogs.messages.size(), 1u) << file;
+    EXPECT_EQ(run.dialogs.messages[0].kind, platform::MessageKind::kWarning);
+    EXPECT_NE(run.dialogs.messages[0].text.find(refusal), std::string::npos)
+        << run.dialogs.messages[0].text;
+    EXPECT_FALSE(fs::exists(program / "ImportaBase.bat"));
+    EXPECT_TRUE(run.system.launched.empty());
   }
 
   bool Exists(const std::string& database) {
@@ -284,6 +321,74 @@ TEST_F(OperationsEndToEnd, TheDefaultDatabaseAndTheDropRunOnTheServer) {
   EXPECT_TRUE(Exists("Vendas"));
   EXPECT_EQ(run->dialogs.messages.back().kind, platform::MessageKind::kError);
   EXPECT_TRUE(run->view.IsVisible(Control::pnlSenha));
+}
+
+TEST_F(OperationsEndToEnd, ACraftedBackupCannotPutCommandsIntoTheRestoreScript) {
+  struct Crafted {
+    std::string data;
+    std::string log;
+    std::string refusal;
+  };
+  const Crafted crafted[] = {
+      {"Vendas_Data\nOSQL -E -Q \"DROP DATABASE VENDAS\"\nREM ", "Vendas_Log",
+       "O nome lógico do arquivo de dados do backup não pode conter quebras de linha"},
+      {"Vendas_Data", "x\" & OSQL -E -Q \"DROP DATABASE VENDAS\" & \"",
+       "O nome lógico do arquivo de log do backup não pode conter aspas duplas"},
+  };
+  int made = 0;
+  for (const auto& c : crafted) {
+    const std::string name = "PRESENTE" + std::to_string(++made);
+    CreateDatabaseWithLogicalNames(name, c.data, c.log);
+    Backup(name, backups / (name + ".bak"));
+    ExpectCommandLineImportRefused("LOJA3", backups / (name + ".bak"), c.refusal);
+  }
+  EXPECT_TRUE(Exists("VENDAS"));
+  EXPECT_FALSE(Exists("LOJA3"));
+}
+
+TEST_F(OperationsEndToEnd, AFileNameOrATargetTheScriptsCannotCarryIsRefused) {
+  CreateApplicationDatabase("ORIGEM", "itens");
+  Backup("ORIGEM", backups / "bom.bak");
+  // Windows file names cannot hold line breaks.
+#ifndef _WIN32
+  const fs::path renamed = backups / "bom\nOSQL -E -Q \"DROP DATABASE VENDAS\"\nREM .bak";
+  fs::copy_file(backups / "bom.bak", renamed);
+  ExpectCommandLineImportRefused("LOJA3", renamed, "O caminho do arquivo de backup não pode");
+#endif
+  ExpectCommandLineImportRefused("master", backups / "bom.bak", "é uma base de sistema");
+  EXPECT_TRUE(Exists("VENDAS"));
+  EXPECT_FALSE(Exists("LOJA3"));
+  EXPECT_EQ(platform::local::Catalogue(instance).FindDatabase("master")->dataLogicalName, "master");
+}
+
+TEST_F(OperationsEndToEnd, AccentedFoldersAndNamesReachTheServerExactly) {
+  CreateApplicationDatabase("ORIGEM", "pão de açúcar");
+  const fs::path desktop = backups / u8"Cópias" / u8"Área de Trabalho";
+  fs::create_directories(desktop);
+  Backup("ORIGEM", desktop / u8"cópia.bak");
+  ASSERT_TRUE(fs::exists(desktop / u8"cópia.bak"));
+  std::ifstream script(program / "GeraCpa.bat", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(script)), {});
+  const std::string separator(1, fs::path::preferred_separator);
+  EXPECT_NE(
+      bytes.find("C\xA2pias" + separator + "\xB5rea de Trabalho" + separator + "c\xA2pia.bak"),
+      std::string::npos)
+      << "written in the console code page 850";
+
+  Restore("AÇAÍ", desktop / u8"cópia.bak");
+  ASSERT_TRUE(Exists("AÇAÍ"));
+  EXPECT_EQ(platform::local::ReadDatabasePayload(instance, "AÇAÍ"), "pão de açúcar");
+  ExpectApplicationLogin("AÇAÍ");
+}
+
+TEST_F(OperationsEndToEnd, SignsInAPathReachTheServerExactly) {
+  CreateApplicationDatabase("ORIGEM", "itens");
+  const fs::path odd = backups / u8"100% & ^ ! d'Ávila (cópia)";
+  fs::create_directories(odd);
+  Backup("ORIGEM", odd / "x%PATH%!a!.bak");
+  ASSERT_TRUE(fs::exists(odd / "x%PATH%!a!.bak"));
+  Restore("SINAIS", odd / "x%PATH%!a!.bak");
+  EXPECT_EQ(platform::local::ReadDatabasePayload(instance, "SINAIS"), "itens");
 }
 
 }  // namespace

@@ -143,6 +143,26 @@ TEST_F(BackupRestoreTest, DamagedOrForeignFilesAreRefusedAndChangeNothing) {
     EXPECT_EQ(ReadAll(BackupFile()), damaged.bytes) << "a refused file was changed";
     EXPECT_EQ(ReadDatabasePayload(instance_.Folder(), "Vendas"), "atual");
   }
+  // An empty file is blank media, as a new one would be.
+  EXPECT_EQ(instance_.Run("BACKUP DATABASE Vendas TO VendasDEV").messages.at(0),
+            "Processed 1 pages for database 'Vendas', file 'Vendas_Data' on file 1.");
+}
+
+// Each chunk's checksum is bound to its place: chunks moved within the file are refused.
+TEST_F(BackupRestoreTest, MovedChunksAreRefused) {
+  constexpr std::size_t kChunk = 1 << 20;
+  WriteDatabasePayload(instance_.Folder(), "Vendas",
+                       std::string(kChunk, 'a') + std::string(kChunk, 'b'));
+  instance_.Run("BACKUP DATABASE Vendas TO VendasDEV");
+  std::string bytes = ReadAll(BackupFile());
+  const std::size_t first = bytes.find(std::string(64, 'a')) - 8;
+  const std::string chunkA = bytes.substr(first, kChunk + 8);
+  const std::string chunkB = bytes.substr(first + kChunk + 8, kChunk + 8);
+  bytes.replace(first, kChunk + 8, chunkB);
+  bytes.replace(first + kChunk + 8, kChunk + 8, chunkA);
+  WriteAll(BackupFile(), bytes);
+  EXPECT_EQ(instance_.ErrorNumberOf(RestoreInto("Copia")), 3241);
+  EXPECT_EQ(instance_.ErrorNumberOf("DROP DATABASE Copia"), 3701);
 }
 
 TEST_F(BackupRestoreTest, ARestoreThatFailsPartWayLeavesTheEarlierFilesWhole) {

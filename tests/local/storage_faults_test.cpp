@@ -77,9 +77,12 @@ TEST(StorageFaultsTest, AnUnwritableFolderGivesTheSystemsReason) {
   const Mount readOnly(folder.Path() / "source", folder.Path() / "ro");
   if (!readOnly.Mounted()) GTEST_SKIP() << "a read-only mount needs root";
   test::StorageFixture fixture;
+  std::filesystem::create_symlink("/dev/null", folder.Path() / "atalho.bak");
   const std::pair<std::filesystem::path, std::string> cases[] = {
       {folder.Path() / "ro" / "v.bak", "Operating system error 30(Read-only file system)."},
       {folder.Path() / "nada" / "v.bak", "Operating system error 2(No such file or directory)."},
+      {folder.Path() / "atalho.bak",
+       "Operating system error 40(Too many levels of symbolic links)."},
   };
   for (const auto& [file, reason] : cases) {
     fixture.Run("EXEC SP_DROPDEVICE 'VendasDEV'");
@@ -99,6 +102,32 @@ TEST(StorageFaultsTest, AReadOnlyDataFolderRefusesNewFilesAndKeepsTheOldOnes) {
   EXPECT_EQ(fixture.ErrorNumberOf("CREATE DATABASE Nova"), 5123);
   EXPECT_EQ(fixture.Payload("Vendas"), "pedido 1: 3 caixas");
   EXPECT_EQ(fixture.ErrorNumberOf("BACKUP DATABASE Vendas TO VendasDEV"), 0);
+}
+
+// A catalogue that cannot be written still answers what only reads it, and says which file
+// refuses the rest.
+TEST(StorageFaultsTest, AReadOnlyInstanceListsAndRefusesChanges) {
+  test::StorageFixture fixture;
+  fixture.Run("BACKUP DATABASE Vendas TO VendasDEV");
+  const Mount readOnly(fixture.Instance(), fixture.Instance());
+  if (!readOnly.Mounted()) GTEST_SKIP() << "a read-only mount needs root";
+  EXPECT_EQ(fixture.ErrorNumberOf("RESTORE FILELISTONLY FROM DISK = '" +
+                                  fixture.BackupFile().string() + "'"),
+            0);
+  EXPECT_EQ(fixture
+                .Run("SELECT CATALOG_NAME = NAME, DESCRIPTION = CONVERT(NVARCHAR(1),NULL) FROM "
+                     "MASTER.DBO.SYSDATABASES WHERE NAME NOT IN ('MASTER','MODEL','MSDB','TEMPDB') "
+                     "ORDER BY NAME")
+                .rows.rows.size(),
+            2u);
+  const std::string message = MessageOf(fixture, "EXEC SP_ADDUMPDEVICE 'DISK','Outro', 'o.bak'");
+  EXPECT_TRUE(message.starts_with("5120 Unable to open the physical file '" +
+                                  (fixture.Instance() / "catalogue.sqlite").string() +
+                                  "' for writing: "))
+      << message;
+  EXPECT_NE(MessageOf(fixture, "CREATE DATABASE Nova").find("30(Read-only file system)"),
+            std::string::npos);
+  EXPECT_EQ(fixture.Payload("Vendas"), "pedido 1: 3 caixas");
 }
 
 }  // namespace

@@ -46,7 +46,12 @@ ProcessResult StorageFixture::Osql(const std::string& statement,
 }
 
 std::string StorageFixture::RestoreInto(const std::string& name, const std::string& options) {
-  return "RESTORE DATABASE " + name + " FROM DISK = '" + BackupFile().string() +
+  return RestoreFrom(BackupFile(), name, options);
+}
+
+std::string StorageFixture::RestoreFrom(const std::filesystem::path& backup,
+                                        const std::string& name, const std::string& options) {
+  return "RESTORE DATABASE " + name + " FROM DISK = '" + backup.string() +
          "' WITH MOVE 'Vendas_Data' TO '" + DataFile(name + ".mdf").string() +
          "', MOVE 'Vendas_Log' TO '" + DataFile(name + ".LDF").string() + "'" + options;
 }

@@ -29,6 +29,8 @@ class StorageFixture {
 
   // RESTORE of the backup's first set into name, its files moved into the data folder.
   std::string RestoreInto(const std::string& name, const std::string& options = ", REPLACE");
+  std::string RestoreFrom(const std::filesystem::path& backup, const std::string& name,
+                          const std::string& options);
   std::string Payload(const std::string& database);
   void SetPayload(const std::string& database, const std::string& text);
   // The data file's bytes in the backup set at that position.

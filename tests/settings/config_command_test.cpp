@@ -87,6 +87,31 @@ TEST_F(ConfigCommandTest, RefusesAPasswordThatWouldBeCutAlteredOrTooLong) {
   EXPECT_EQ(SettingsFileText(), "");
 }
 
+TEST_F(ConfigCommandTest, RefusesALoginPasswordTheStatementCannotCarry) {
+  const std::string kBare = "sem aspas ao comando SP_ADDLOGIN";
+  const std::pair<std::string, std::string> refused[] = {
+      {"Senha-2024", kBare},
+      {"a b", kBare},
+      {"'; DROP DATABASE X --", kBare},
+      {"abc;defgh", kBare},
+      {"A" + std::string(128, 'b'), "mais de 128"}};
+  for (const auto& [password, reason] : refused) {
+    const ConfigRun run = RunConfig({QStringLiteral("set"), QStringLiteral("app-login-password")},
+                                    password + "\n", environment_);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find(reason), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(password), std::string::npos) << run.output;
+  }
+  // Windows takes the console code page from the system, not from a variable.
+#ifndef _WIN32
+  environment_.insert(QStringLiteral("UTILBD_OEM_CODEPAGE"), QStringLiteral("437"));
+  const ConfigRun accented = RunConfig(
+      {QStringLiteral("set"), QStringLiteral("app-login-password")}, "Ação1\n", environment_);
+  EXPECT_EQ(accented.exitCode, 1) << accented.output;
+  EXPECT_NE(accented.output.find("página de código 437"), std::string::npos) << accented.output;
+#endif
+}
+
 TEST_F(ConfigCommandTest, SetsTheServerSettings) {
   const ConfigRun adapter =
       RunConfig({QStringLiteral("set"), QStringLiteral("server-adapter"), QStringLiteral("odbc")},

@@ -35,9 +35,9 @@ TEST_F(KeyringTest, UnsetSecretsReadAsNothing) {
 
 TEST_F(KeyringTest, EachSecretIsReadBackThroughThePort) {
   settings_.Set(kSaPassword, "Sa senha €1");
-  settings_.Set(kAppLoginPassword, "Velm0ra!");
+  settings_.Set(kAppLoginPassword, "Velm0ra_1");
   EXPECT_EQ(port_.SaPassword(), "Sa senha €1");
-  EXPECT_EQ(port_.AppLoginPassword(), "Velm0ra!");
+  EXPECT_EQ(port_.AppLoginPassword(), "Velm0ra_1");
   EXPECT_TRUE(settings_.IsSet(kSaPassword));
   EXPECT_TRUE(settings_.IsSet(kAppLoginPassword));
 }

@@ -31,8 +31,13 @@ TEST(CodePageTest, ConvertsByTheCodePagesOwnTable) {
       {850, std::string("a\0b", 3), std::string("a\0b", 3)},
       // The path and the word that came out as "D'-vila" and "atpo" when written in 1252.
       {850, "D'Ávila ação", "D'\xB5vila a\x87\xC6o"},
-      {850, "Açaí AÇAÍ ÿ ø", "A\x87" "a\xA1 A\x80" "A\xD6 \x98 \x9B"},
-      {437, "Açúcar çÇ é ñ ß", "A\x87\xA3" "car \x87\x80 \x82 \xA4 \xE1"},
+      {850, "Açaí AÇAÍ ÿ ø",
+       "A\x87"
+       "a\xA1 A\x80"
+       "A\xD6 \x98 \x9B"},
+      {437, "Açúcar çÇ é ñ ß",
+       "A\x87\xA3"
+       "car \x87\x80 \x82 \xA4 \xE1"},
       {437, "α ░ ²", "\xE0 \xB0 \xFD"},
       {1252, "Ação çÇ ãÃ é ÿ", "A\xE7\xE3o \xE7\xC7 \xE3\xC3 \xE9 \xFF"},
       {1252, "€ œ Œ ‚ “” – — ™ Ÿ ž", "\x80 \x9C \x8C \x82 \x93\x94 \x96 \x97 \x99 \x9F \x9E"},
@@ -53,11 +58,17 @@ struct UnheldCase {
 
 TEST(CodePageTest, ACharacterTheCodePageLacksIsNeverReplaced) {
   const UnheldCase cases[] = {
-      {850, "x€y", U'€'},      {850, "Ãł", U'ł'},    {437, "Ação", U'ã'},
-      {437, "ÁB", U'Á'},       {1252, "ł中", U'ł'},  {1252, "a😀", U'😀'},
-      {850, "\u0081", 0x81},   {1252, "α", U'α'},
+      {850, "x€y", U'€'},
+      {850, "Ãł", U'ł'},
+      {437, "Ação", U'ã'},
+      {437, "ÁB", U'Á'},
+      {1252, "ł中", U'ł'},
+      {1252, "a😀", U'😀'},
+      {850, "\u0081", 0x81},
+      {1252, "α", U'α'},
       // Ill-formed UTF-8: a lone continuation byte, a truncated sequence, a surrogate.
-      {850, "a\x80z", common::kIllFormed}, {850, "a\xE2\x82", common::kIllFormed},
+      {850, "a\x80z", common::kIllFormed},
+      {850, "a\xE2\x82", common::kIllFormed},
       {1252, "\xED\xA0\x80", common::kIllFormed},
   };
   for (const auto& c : cases) {

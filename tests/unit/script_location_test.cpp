@@ -3,21 +3,28 @@
 // own folder, where the console then starts.
 #include <gtest/gtest.h>
 
+#include "common/path.h"
 #include "fake_system.h"
-#include "script_text.h"
 #include "scripts/script_writer.h"
 #include "window_fixture.h"
 
 namespace {
 
-using fakes::NativePath;
 using platform::Answer;
 using platform::Control;
+
+// The fake's program and user folders: /opt/utilbd and /home/ana/.local/share/utilbd, or their
+// Windows forms.
+const std::string kProgramFolder = common::FolderOfPath(fakes::FakeSystem().executablePath);
+const std::string kUserFolder = fakes::FakeSystem().userScriptFolder;
+// The console keeps the program's current folder.
+const std::string kCurrentFolder;
 
 struct LocationCase {
   const char* name;
   bool programFolderReadOnly;
-  scripts::ScriptLocation expected;
+  const std::string& scriptFolder;
+  const std::string& workingFolder;
   int userFolderRequests;
 };
 
@@ -25,15 +32,16 @@ class ScriptLocationTest : public testing::TestWithParam<LocationCase> {};
 
 TEST_P(ScriptLocationTest, WritesAndLaunchesTheScriptThere) {
   fakes::FakeSystem system;
-  if (GetParam().programFolderReadOnly) system.readOnlyFolders = {NativePath({"opt", "utilbd"})};
+  if (GetParam().programFolderReadOnly) system.readOnlyFolders = {kProgramFolder};
+  const std::string script = GetParam().scriptFolder + common::kPathSeparator + "GeraCpa.bat";
 
   scripts::WriteAndLaunchScript(system, "PAUSE", "GeraCpa.bat", {{"OSQLPASSWORD", "pw"}});
 
-  EXPECT_EQ(system.writtenScripts, std::vector<std::string>{GetParam().expected.path});
-  EXPECT_EQ(system.files.at(GetParam().expected.path), "PAUSE\r\n");
+  EXPECT_EQ(system.writtenScripts, std::vector<std::string>{script});
+  EXPECT_EQ(system.files.at(script), "PAUSE\r\n");
   ASSERT_EQ(system.launches.size(), 1u);
-  EXPECT_EQ(system.launches[0].path, GetParam().expected.path);
-  EXPECT_EQ(system.launches[0].workingFolder, GetParam().expected.workingFolder);
+  EXPECT_EQ(system.launches[0].path, script);
+  EXPECT_EQ(system.launches[0].workingFolder, GetParam().workingFolder);
   EXPECT_EQ(system.launches[0].environment, (platform::Environment{{"OSQLPASSWORD", "pw"}}));
   EXPECT_EQ(system.userScriptFolderRequests, GetParam().userFolderRequests);
 }
@@ -41,20 +49,15 @@ TEST_P(ScriptLocationTest, WritesAndLaunchesTheScriptThere) {
 // The user's folder is only made when the program's folder refuses the script.
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScriptLocationTest,
-    testing::Values(
-        LocationCase{
-            "BesideAWritableProgram", false, {NativePath({"opt", "utilbd", "GeraCpa.bat"}), ""}, 0},
-        LocationCase{"ReadOnlyProgramFolder",
-                     true,
-                     {fakes::FakeSystem().userScriptFolder + common::kPathSeparator + "GeraCpa.bat",
-                      fakes::FakeSystem().userScriptFolder},
-                     1}),
+    testing::Values(LocationCase{"BesideAWritableProgram", false, kProgramFolder, kCurrentFolder,
+                                 0},
+                    LocationCase{"ReadOnlyProgramFolder", true, kUserFolder, kUserFolder, 1}),
     [](const testing::TestParamInfo<LocationCase>& row) { return row.param.name; });
 
 class ReadOnlyProgramFolderTest : public testing::Test {
  protected:
   ReadOnlyProgramFolderTest() {
-    window.system.readOnlyFolders = {NativePath({"opt", "utilbd"})};
+    window.system.readOnlyFolders = {kProgramFolder};
     window.Start();
     window.view.Type(Control::cbbDatabase, "NOVA");
     window.dialogs.answers = {Answer::kYes};

@@ -90,6 +90,8 @@ std::vector<GateCase> Cases() {
       {password, "abc;defgh", 850, "de 1 a 128"},
       {password, "ab'cdefg", 850, "de 1 a 128"},
       {password, "2024Senha", 850, "de 1 a 128"},
+      {password, " Segredo1", 850, "de 1 a 128"},
+      {password, "Segredo1 ", 850, "de 1 a 128"},
       {password, "Sen€ha", 850, "A senha do login VELMORA tem um caractere que a página"},
   };
 }
@@ -116,10 +118,10 @@ TEST(ScriptValueGate, TheFirstRefusedValueIsRaised) {
   EXPECT_NO_THROW(scripts::CheckScriptValues(
       {scripts::DatabaseNameValue("LOJA"), scripts::BackupPathValue("C:\\a.bak")}, cp850));
   try {
-    scripts::CheckScriptValues({scripts::DatabaseNameValue("LOJA"),
-                                scripts::BackupPathValue("C:\\a\".bak"),
-                                scripts::ProgramFilesValue("C:\\x\\")},
-                               cp850);
+    scripts::CheckScriptValues(
+        {scripts::DatabaseNameValue("LOJA"), scripts::BackupPathValue("C:\\a\".bak"),
+         scripts::ProgramFilesValue("C:\\x\\")},
+        cp850);
     ADD_FAILURE();
   } catch (const scripts::ScriptValueRefused& error) {
     EXPECT_EQ(std::string(error.what()),

@@ -128,7 +128,7 @@ void RunRestore(const StatementContext& context, const RestoreStatement& stateme
   const BackupReader reader(ResolveServerPath(context.instance, statement.backupPath),
                             statement.backupPath);
   const RestorePlan plan = PlanRestore(context, reader.Set(), statement);
-  StagedFiles staged;
+  StagedFiles staged(context.instance);
   WriteTargets(reader, statement, plan, staged);
   StopPoint("restore-staged");
   CommitRestore(context, reader.Set(), statement, plan, staged);

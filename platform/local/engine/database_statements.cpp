@@ -12,8 +12,12 @@ void RunListDatabases(const StatementContext& context) {
   SqliteTransaction transaction(context.catalogue.Sql(), SqliteTransaction::Kind::kRead);
   context.reply.hasRows = true;
   context.reply.rows.columns = {"CATALOG_NAME", "DESCRIPTION"};
-  for (std::string& name : context.catalogue.UserDatabaseNames()) {
-    context.reply.rows.rows.push_back({std::move(name), std::nullopt});
+  std::vector<std::string> names = context.catalogue.UserDatabaseNames();
+  auto& rows = context.reply.rows.rows;
+  rows.reserve(names.size());
+  for (std::string& name : names) {
+    auto& row = rows.emplace_back(2);  // DESCRIPTION stays null
+    row[0] = std::move(name);
   }
   transaction.Commit();
 }
@@ -21,7 +25,7 @@ void RunListDatabases(const StatementContext& context) {
 void RunCreateDatabase(const StatementContext& context, const CreateDatabaseStatement& statement) {
   const DatabaseRecord database = PlanDatabaseFiles(context.instance, statement.name);
   const DatabaseLock lock(context.instance, statement.name, DatabaseLock::Mode::kExclusive);
-  StagedFiles staged;
+  StagedFiles staged(context.instance);
   {
     SqliteTransaction look(context.catalogue.Sql(), SqliteTransaction::Kind::kRead);
     if (context.catalogue.FindDatabase(statement.name)) {
@@ -65,7 +69,7 @@ void RunDropDatabase(const StatementContext& context, const DropDatabaseStatemen
     if (!database) throw errors::NoSuchDatabaseToDrop(statement.name);
     if (database->system) throw errors::SystemDatabase(database->name);
     // The files go only once the catalogue no longer names them, so a failed drop loses none.
-    StagedFiles none;
+    StagedFiles none(context.instance);
     none.Record(context.catalogue, {database->dataPath, database->logPath});
     context.catalogue.DeleteDatabase(database->name);
     transaction.Commit();

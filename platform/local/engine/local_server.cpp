@@ -10,6 +10,7 @@
 #include "platform/local/engine/server_error.h"
 #include "platform/local/engine/sql_statement.h"
 #include "platform/local/storage/file_handle.h"
+#include "platform/local/storage/instance.h"
 
 namespace platform::local {
 
@@ -17,13 +18,15 @@ namespace {
 
 // Catalogue and file failures below the statements become the server's own messages.
 template <typename Action>
-auto AsServerErrors(Action action) {
+auto AsServerErrors(const std::filesystem::path& instance, Action action) {
   try {
     return action();
   } catch (const SqliteError& error) {
     if (error.IsBusy()) throw errors::LockTimeout();
     if (error.IsFull()) throw errors::DiskFull("master");
-    throw errors::CatalogueFailure(error.what());
+    const std::string catalogue = CatalogueFile(instance).string();
+    if (error.IsReadOnly()) throw errors::CatalogueUnwritable(catalogue, error.what());
+    throw errors::CatalogueFailure(catalogue, error.what());
   } catch (const FileFailure& failure) {
     if (failure.What() == FileFailure::Kind::kDiskFull) throw errors::DiskFull("master");
     throw errors::OperatingSystemError(failure);
@@ -64,10 +67,10 @@ void Dispatch(const StatementContext& context, const SqlStatement& statement) {
 
 LocalServer::LocalServer(const std::filesystem::path& instance)
     : instance_(Absolute(instance)),
-      catalogue_(AsServerErrors([this] { return Catalogue(instance_); })) {}
+      catalogue_(AsServerErrors(instance_, [this] { return Catalogue(instance_); })) {}
 
 std::string LocalServer::CheckLogin(const std::string& login, const std::string& password) {
-  const auto record = AsServerErrors([&] {
+  const auto record = AsServerErrors(instance_, [&] {
     SqliteTransaction transaction(catalogue_.Sql(), SqliteTransaction::Kind::kRead);
     return catalogue_.FindLogin(login);
   });
@@ -82,7 +85,7 @@ std::string LocalServer::CheckLogin(const std::string& login, const std::string&
 // the password stores the cheap one instead.
 void LocalServer::ReplaceOutdatedHash(const std::string& login, const std::string& password) {
   const std::string hash = HashPassword(password);
-  AsServerErrors([&] {
+  AsServerErrors(instance_, [&] {
     SqliteTransaction transaction(catalogue_.Sql(), SqliteTransaction::Kind::kWrite);
     catalogue_.SetPasswordHash(login, hash);
     transaction.Commit();
@@ -90,7 +93,7 @@ void LocalServer::ReplaceOutdatedHash(const std::string& login, const std::strin
 }
 
 std::string LocalServer::DatabaseName(const std::string& name) {
-  const auto record = AsServerErrors([&] {
+  const auto record = AsServerErrors(instance_, [&] {
     SqliteTransaction transaction(catalogue_.Sql(), SqliteTransaction::Kind::kRead);
     return catalogue_.FindDatabase(name);
   });
@@ -103,7 +106,7 @@ ServerReply LocalServer::Run(const std::string& statement, const platform::Param
   const SqlStatement parsed = ParseStatement(Tokenize(statement, parameters));
   ServerReply reply;
   const StatementContext context{catalogue_, instance_, currentDatabase, reply};
-  AsServerErrors([&] { Dispatch(context, parsed); });
+  AsServerErrors(instance_, [&] { Dispatch(context, parsed); });
   return reply;
 }
 

@@ -214,8 +214,14 @@ ServerError LoginFailed(const std::string& login) {
 ServerError LockTimeout() {
   return {1222, 16, 50, "Lock request time out period exceeded."};
 }
-ServerError CatalogueFailure(const std::string& detail) {
-  return {823, 24, 2, "I/O error (" + detail + ") detected while reading the server catalogue."};
+ServerError CatalogueFailure(const std::string& catalogue, const std::string& detail) {
+  return {823, 24, 2,
+          "I/O error (" + detail + ") detected on the server catalogue " + Quoted(catalogue) + "."};
+}
+ServerError CatalogueUnwritable(const std::string& catalogue, const std::string& detail) {
+  return {
+      5120, 16, 101,
+      "Unable to open the physical file " + Quoted(catalogue) + " for writing: " + detail + "."};
 }
 
 }  // namespace errors

@@ -74,7 +74,8 @@ ServerError FileInUse(const std::string& path, const std::string& database);
 ServerError CannotRestoreFile(const std::string& logicalName, const std::string& path);
 ServerError LoginFailed(const std::string& login);
 ServerError LockTimeout();
-ServerError CatalogueFailure(const std::string& detail);
+ServerError CatalogueFailure(const std::string& catalogue, const std::string& detail);
+ServerError CatalogueUnwritable(const std::string& catalogue, const std::string& detail);
 }  // namespace errors
 
 }  // namespace platform::local

@@ -1,7 +1,5 @@
 #include "platform/local/storage/backup_file.h"
 
-#include <array>
-#include <cstring>
 #include <system_error>
 
 #include "platform/local/engine/server_error.h"
@@ -59,11 +57,11 @@ int AppendTo(FileHandle& out, const std::string& shownPath, const BackupSet& set
   const bool blank = out.Size() == 0;
   Superblock current{1, 0, media::kFirstSetOffset};
   if (blank) {
-    // Empty media first, so that a first set killed half-way leaves media the next one appends to.
+    // Empty media first, so that a first set killed half-way leaves media the next one appends
+    // to; the sync after the set makes it durable with the set.
     try {
       out.Truncate(current.end);
       media::WriteSuperblock(out, current);
-      out.Sync();
     } catch (const FileFailure& failure) {
       std::error_code ignored;
       std::filesystem::remove(out.Path(), ignored);

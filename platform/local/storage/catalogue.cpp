@@ -1,5 +1,10 @@
 #include "platform/local/storage/catalogue.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "common/text.h"
 #include "platform/local/engine/server_error.h"
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/instance_seed.h"
@@ -10,6 +15,9 @@ namespace platform::local {
 namespace {
 
 constexpr int kBusyTimeoutMilliseconds = 10000;
+
+constexpr std::array<std::string_view, 4> kSystemDatabaseNames = {"master", "model", "msdb",
+                                                                  "tempdb"};
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE databases(
@@ -75,6 +83,12 @@ bool HasTable(SqliteDatabase& sql, const char* name) {
   return exists.Step();
 }
 
+bool IsSystemDatabaseName(std::string_view name) {
+  return std::any_of(
+      kSystemDatabaseNames.begin(), kSystemDatabaseNames.end(),
+      [name](std::string_view system) { return common::EqualsIgnoringAsciiCase(name, system); });
+}
+
 }  // namespace
 
 Catalogue::Catalogue(const std::filesystem::path& instance)
@@ -82,7 +96,7 @@ Catalogue::Catalogue(const std::filesystem::path& instance)
   sql_.SetBusyTimeout(kBusyTimeoutMilliseconds);
   CreateIfNeeded(instance);
   AddPendingTable();
-  RecoverFiles(*this, DataFolder(instance));
+  RecoverFiles(*this, instance, DataFolder(instance));
 }
 
 void Catalogue::CreateIfNeeded(const std::filesystem::path& instance) {
@@ -90,7 +104,7 @@ void Catalogue::CreateIfNeeded(const std::filesystem::path& instance) {
     SqliteTransaction look(sql_, SqliteTransaction::Kind::kRead);
     if (HasTable(sql_, "databases")) return;
   }
-  StagedFiles staged;
+  StagedFiles staged(instance);
   {
     SqliteTransaction transaction(sql_, SqliteTransaction::Kind::kWrite);
     if (HasTable(sql_, "databases")) return;
@@ -132,12 +146,14 @@ std::vector<DatabaseRecord> Catalogue::Databases() {
   return databases;
 }
 
+// The four are left out here rather than in SQL: a filter there costs more than the whole scan.
 std::vector<std::string> Catalogue::UserDatabaseNames() {
-  auto query = sql_.Prepare(
-      "SELECT name FROM databases WHERE name NOT IN ('master', 'model', 'msdb', 'tempdb') "
-      "ORDER BY name");
+  auto query = sql_.Prepare("SELECT name FROM databases ORDER BY name");
   std::vector<std::string> names;
-  while (query.Step()) names.push_back(query.Text(0));
+  while (query.Step()) {
+    std::string name = query.Text(0);
+    if (!IsSystemDatabaseName(name)) names.push_back(std::move(name));
+  }
   return names;
 }
 

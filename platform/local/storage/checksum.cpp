@@ -1,5 +1,6 @@
 #include "platform/local/storage/checksum.h"
 
+#include <bit>
 #include <cstring>
 
 namespace platform::local {
@@ -16,9 +17,13 @@ std::uint64_t RotateLeft(std::uint64_t value, int bits) {
   return (value << bits) | (value >> (64 - bits));
 }
 
+// Little-endian words whatever the machine, so that a file checks the same everywhere.
 std::uint64_t Word(const unsigned char* at) {
   std::uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = (value << 8) | at[i];
+  std::memcpy(&value, at, sizeof value);
+  if constexpr (std::endian::native == std::endian::big) {
+    value = __builtin_bswap64(value);
+  }
   return value;
 }
 
@@ -39,7 +44,10 @@ std::uint64_t Checksum(const void* data, std::size_t size, std::uint64_t seed) {
   if (size >= 32) {
     std::uint64_t lanes[4] = {seed + kPrime1 + kPrime2, seed + kPrime2, seed, seed - kPrime1};
     for (; at + 32 <= end; at += 32) {
-      for (int i = 0; i < 4; ++i) lanes[i] = Round(lanes[i], Word(at + 8 * i));
+      lanes[0] = Round(lanes[0], Word(at));
+      lanes[1] = Round(lanes[1], Word(at + 8));
+      lanes[2] = Round(lanes[2], Word(at + 16));
+      lanes[3] = Round(lanes[3], Word(at + 24));
     }
     hash = RotateLeft(lanes[0], 1) + RotateLeft(lanes[1], 7) + RotateLeft(lanes[2], 12) +
            RotateLeft(lanes[3], 18);

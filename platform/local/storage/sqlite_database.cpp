@@ -24,6 +24,11 @@ bool SqliteError::IsFull() const {
   return (code_ & 0xff) == SQLITE_FULL;
 }
 
+bool SqliteError::IsReadOnly() const {
+  const int primary = code_ & 0xff;
+  return primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_CANTOPEN;
+}
+
 SqliteStatement::SqliteStatement(sqlite3* database, const std::string& sql) : database_(database) {
   Check(database_, sqlite3_prepare_v2(database_, sql.c_str(), static_cast<int>(sql.size()),
                                       &statement_, nullptr));
@@ -88,8 +93,10 @@ Bytes SqliteStatement::Blob(int column) const {
 }
 
 SqliteDatabase::SqliteDatabase(const std::filesystem::path& file, Mode mode) {
-  const int flags =
-      mode == Mode::kReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  // A connection is only ever used by the thread that opened it: no lock on every call.
+  const int flags = (mode == Mode::kReadOnly ? SQLITE_OPEN_READONLY
+                                             : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                    SQLITE_OPEN_NOMUTEX;
   // SQLite takes UTF-8 names; string() would be the ANSI code page on Windows.
   const std::u8string name = file.u8string();
   const int code =

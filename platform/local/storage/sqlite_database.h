@@ -19,6 +19,7 @@ class SqliteError : public std::runtime_error {
   int Code() const { return code_; }
   bool IsBusy() const;
   bool IsFull() const;
+  bool IsReadOnly() const;
 
  private:
   int code_;

@@ -11,6 +11,19 @@ namespace platform::local {
 
 namespace {
 
+// Held shared while a temporary is created and locked, and exclusive while abandoned ones are
+// removed, so that no temporary is taken for abandoned in the instant before its lock.
+FileHandle CreationLock(const std::filesystem::path& instance, bool exclusive) {
+  std::filesystem::create_directories(instance / "locks");
+  FileHandle lock(instance / "locks" / "staging.lock", FileHandle::Open::kReadWriteCreate);
+  if (exclusive) {
+    lock.LockExclusive();
+  } else {
+    lock.LockShared();
+  }
+  return lock;
+}
+
 std::filesystem::path TemporaryFor(const std::filesystem::path& target) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
   return target.parent_path() /
@@ -37,7 +50,9 @@ void ApplyPendingSteps(Catalogue& catalogue) {
   catalogue.ClearPendingSteps();
 }
 
-void RemoveAbandoned(const std::filesystem::path& dataFolder) {
+void RemoveAbandoned(const std::filesystem::path& instance,
+                     const std::filesystem::path& dataFolder) {
+  const FileHandle lock = CreationLock(instance, true);
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(dataFolder, error)) {
     if (!IsStagedName(entry.path()) || !IsPlainFile(entry.path())) continue;
@@ -60,7 +75,7 @@ bool HasAbandoned(const std::filesystem::path& dataFolder) {
 
 }  // namespace
 
-StagedFiles::StagedFiles() = default;
+StagedFiles::StagedFiles(std::filesystem::path instance) : instance_(std::move(instance)) {}
 
 StagedFiles::~StagedFiles() {
   if (committed_) return;
@@ -73,6 +88,7 @@ StagedFiles::~StagedFiles() {
 }
 
 FileHandle& StagedFiles::Stage(const std::filesystem::path& target) {
+  const FileHandle lock = CreationLock(instance_, false);
   FileHandle file(TemporaryFor(target), FileHandle::Open::kCreateNew);
   file.LockExclusive();
   staged_.push_back(std::make_unique<Staged>(Staged{target, std::move(file)}));
@@ -110,14 +126,15 @@ void FinishPendingFiles(Catalogue& catalogue) {
   transaction.Commit();
 }
 
-void RecoverFiles(Catalogue& catalogue, const std::filesystem::path& dataFolder) {
+void RecoverFiles(Catalogue& catalogue, const std::filesystem::path& instance,
+                  const std::filesystem::path& dataFolder) {
   {
     SqliteTransaction look(catalogue.Sql(), SqliteTransaction::Kind::kRead);
     if (catalogue.PendingSteps().empty() && !HasAbandoned(dataFolder)) return;
   }
   SqliteTransaction transaction(catalogue.Sql(), SqliteTransaction::Kind::kWrite);
   ApplyPendingSteps(catalogue);
-  RemoveAbandoned(dataFolder);
+  RemoveAbandoned(instance, dataFolder);
   transaction.Commit();
 }
 

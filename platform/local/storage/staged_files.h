@@ -29,7 +29,8 @@ constexpr const char* kStagedPrefix = ".utilbd-staged-";
 // The new files of one operation, removed again unless the operation commits.
 class StagedFiles {
  public:
-  StagedFiles();
+  // The instance holds the lock that orders creating temporaries and removing abandoned ones.
+  explicit StagedFiles(std::filesystem::path instance);
   ~StagedFiles();
   StagedFiles(const StagedFiles&) = delete;
   StagedFiles& operator=(const StagedFiles&) = delete;
@@ -49,6 +50,7 @@ class StagedFiles {
     std::filesystem::path target;
     FileHandle file;
   };
+  std::filesystem::path instance_;
   std::vector<std::unique_ptr<Staged>> staged_;
   bool committed_ = false;
 };
@@ -57,7 +59,8 @@ class StagedFiles {
 void FinishPendingFiles(Catalogue& catalogue);
 
 // At open: finishes committed steps and removes the abandoned temporaries of the data folder.
-void RecoverFiles(Catalogue& catalogue, const std::filesystem::path& dataFolder);
+void RecoverFiles(Catalogue& catalogue, const std::filesystem::path& instance,
+                  const std::filesystem::path& dataFolder);
 
 // True for a name the storage uses for its temporaries.
 bool IsStagedName(const std::filesystem::path& file);

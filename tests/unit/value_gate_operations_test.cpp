@@ -1,0 +1,216 @@
+// The gate as the operations apply it: what is refused, when, and what the user then sees.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "script_text.h"
+#include "scripts/import_backup.h"
+#include "window_fixture.h"
+
+namespace {
+
+using fakes::NativePath;
+using platform::Answer;
+using platform::Control;
+using platform::MessageKind;
+
+// A window whose backup files hold the given logical names.
+struct Window : fakes::WindowFixture {
+  explicit Window(const std::vector<std::string>& logicalNames = {"Vendas_Data", "Vendas_Log"}) {
+    connection.results[std::string(scripts::kFileListQuery)] =
+        fakes::FakeConnection::Column("LogicalName", logicalNames);
+  }
+
+  void ClickImport(const std::string& name, const std::string& file) {
+    view.Type(Control::cbbDatabase, name);
+    dialogs.answers = {Answer::kYes};
+    dialogs.fileChoice = file;
+    form->btnImportaClick();
+  }
+
+  void ClickEmpty(const std::string& name) {
+    view.Type(Control::cbbDatabase, name);
+    dialogs.answers = {Answer::kYes};
+    form->btnBaseVaziaClick();
+  }
+
+  // The last message is a warning holding the fragment, and nothing was written or launched.
+  void ExpectRefusal(const std::string& fragment) const {
+    ASSERT_FALSE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.messages.back().kind, MessageKind::kWarning);
+    EXPECT_NE(dialogs.messages.back().text.find(fragment), std::string::npos)
+        << dialogs.messages.back().text;
+    EXPECT_TRUE(system.writtenScripts.empty());
+    EXPECT_TRUE(system.launches.empty());
+    EXPECT_TRUE(system.renames.empty());
+  }
+};
+
+TEST(ValueGate, ARestoreRefusesLogicalNamesThatWouldLeaveTheirSpan) {
+  struct Case {
+    std::vector<std::string> names;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {{"Vendas_Data\nOSQL -E -Q \"DROP DATABASE VENDAS\"\nREM ", "Vendas_Log"},
+       "O nome lógico do arquivo de dados do backup não pode conter quebras de linha"},
+      {{"Vendas_Data", "x\" & del /q C:\\dados\\*.* & \""},
+       "O nome lógico do arquivo de log do backup não pode conter aspas duplas"},
+      {{"Vendas\rData", "Vendas_Log"}, "quebras de linha"},
+      {{"Vendas_Data", "Log\\"}, "não pode terminar em \"\\\""},
+  };
+  for (const auto& c : cases) {
+    Window window(c.names);
+    window.Start();
+    window.ClickImport("LOJA3", NativePath({"b", "vendas.bak"}));
+    window.ExpectRefusal(c.refusal);
+    EXPECT_EQ(window.dialogs.messages.size(), 2u) << "the question, then the refusal";
+    EXPECT_TRUE(window.application.TerminationRequested());
+  }
+}
+
+TEST(ValueGate, ACommandLineImportRefusesABadPathBeforeReadingIt) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"C:\\copias\\a\" & del C:\\*.* & \".bak",
+       "O caminho do arquivo de backup não pode "
+       "conter aspas duplas"},
+      {"/tmp/a\nOSQL -E -Q \"DROP DATABASE VENDAS\"\n.bak", "quebras de linha"},
+      {"C:\\copias\\€.bak", "o caractere \"€\", que a página de código 850"},
+  };
+  for (const auto& [path, refusal] : cases) {
+    Window window;
+    window.dialogs.inputValue = "LOJA3";
+    window.Start({path});
+    window.ExpectRefusal(refusal);
+    EXPECT_EQ(window.dialogs.messages.size(), 1u);
+    EXPECT_EQ(window.connection.fetches.size(), 1u) << "only the database list was read";
+    EXPECT_TRUE(window.application.TerminationRequested());
+  }
+}
+
+TEST(ValueGate, ABackupRefusesABadPathBeforeSettingAnOldFileAside) {
+  Window window;
+  const std::string path = NativePath({"b", "a\"b.bak"});
+  window.system.files[path] = "old backup";
+  window.Start();
+  window.view.Type(Control::cbbDatabase, "VENDAS");
+  window.dialogs.answers = {Answer::kYes};
+  window.dialogs.fileChoice = path;
+  window.form->btnGerarClick();
+  window.ExpectRefusal("O caminho do arquivo de backup não pode conter aspas duplas");
+  EXPECT_EQ(window.system.files.count(path), 1u);
+  EXPECT_TRUE(window.application.TerminationRequested());
+}
+
+TEST(ValueGate, SystemDatabasesAreRefusedBeforeAnyQuestion) {
+  for (const std::string name : {"  Master ", "TEMPDB", "msdb", "model"}) {
+    for (const bool restore : {true, false}) {
+      Window window;
+      window.Start();
+      window.view.Type(Control::cbbDatabase, name);
+      window.dialogs.answers = {Answer::kYes, Answer::kYes};
+      window.dialogs.fileChoice = NativePath({"b", "vendas.bak"});
+      restore ? window.form->btnImportaClick() : window.form->btnBaseVaziaClick();
+      window.ExpectRefusal("é uma base de sistema do servidor");
+      EXPECT_EQ(window.dialogs.messages.size(), 1u) << name;
+      EXPECT_TRUE(window.dialogs.fileDialogs.empty());
+      EXPECT_FALSE(window.application.TerminationRequested());
+    }
+  }
+}
+
+TEST(ValueGate, ACommandLineImportIntoMasterIsRefusedAndEnds) {
+  Window window;
+  window.dialogs.inputValue = "master";
+  window.Start({"v.bak"});
+  window.ExpectRefusal("A base MASTER é uma base de sistema");
+  EXPECT_EQ(window.connection.fetches.size(), 1u);
+  EXPECT_TRUE(window.application.TerminationRequested());
+}
+
+TEST(ValueGate, ASystemDatabaseCanStillBeBackedUp) {
+  Window window;
+  window.Start();
+  window.view.Type(Control::cbbDatabase, "master");
+  window.dialogs.answers = {Answer::kYes};
+  window.dialogs.fileChoice = NativePath({"b", "master.bak"});
+  window.form->btnGerarClick();
+  EXPECT_EQ(window.system.writtenScripts.size(), 1u);
+}
+
+TEST(ValueGate, TheDropOfASystemDatabaseIsRefusedBeforeThePassword) {
+  Window window;
+  window.Start();
+  window.view.Type(Control::cbbDatabase, " Master ");
+  window.form->mnuDropDatabaseClick();
+  EXPECT_FALSE(window.view.IsVisible(Control::pnlSenha));
+  ASSERT_EQ(window.dialogs.messages.size(), 1u);
+  EXPECT_EQ(window.dialogs.messages[0].kind, MessageKind::kWarning);
+
+  window.view.Type(Control::cbbDatabase, "VENDAS");
+  window.form->mnuDropDatabaseClick();
+  ASSERT_TRUE(window.view.IsVisible(Control::pnlSenha));
+  window.view.SetText(Control::cbbDatabase, "TEMPDB");
+  window.view.SetText(Control::edtSenha, "APAGAR");
+  window.form->FormKeyDown(platform::Key::kEnter);
+  window.form->FormKeyUp(platform::Key::kEnter);
+  EXPECT_TRUE(window.connection.executes.empty());
+  EXPECT_EQ(window.settings.dropChecks, 0);
+  EXPECT_FALSE(window.view.IsVisible(Control::pnlSenha));
+  EXPECT_EQ(window.dialogs.messages.back().kind, MessageKind::kWarning);
+}
+
+TEST(ValueGate, APasswordTheStatementCannotCarryIsRefusedWhenRead) {
+  for (const std::string password : {"Senha-2024", "abc;defgh", "ab'cdefg", "a b"}) {
+    for (const bool restore : {true, false}) {
+      Window window;
+      window.settings.appLoginPassword = password;
+      window.Start();
+      restore ? window.ClickImport("LOJA3", NativePath({"b", "vendas.bak"}))
+              : window.ClickEmpty("LOJA3");
+      window.ExpectRefusal("A senha do login VELMORA deve ter de 1 a 128 caracteres");
+      EXPECT_EQ(window.dialogs.messages.back().text.find(password), std::string::npos);
+      EXPECT_TRUE(window.application.TerminationRequested());
+    }
+  }
+}
+
+TEST(ValueGate, AnAccentedListedNameIsUsable) {
+  Window window;
+  window.ListDatabases({"Açaí"});
+  window.Start();
+  window.ClickImport("AçAí", NativePath({"b", "açaí.bak"}));
+  EXPECT_EQ(window.dialogs.messages[0].text,
+            "A base AçAí já existe, Deseja importar o backup?\rTodos os dados da base serão "
+            "perdidos.");
+  ASSERT_EQ(window.system.writtenScripts.size(), 1u);
+  EXPECT_NE(window.system.files.at(window.system.writtenScripts[0])
+                .find("OSQL -E -d AçAí -Q \"SP_ADDUSER \"VELMORA\"\""),
+            std::string::npos);
+}
+
+TEST(ValueGate, TheCodePageDecidesWhichLettersANameMayHold) {
+  Window window;
+  window.system.scriptCodePage = 437;
+  window.Start();
+  window.ClickEmpty("AÇÃO");
+  window.ExpectRefusal("O nome da base de dados tem o caractere \"Ã\", que a página de código 437");
+  EXPECT_EQ(window.dialogs.messages.size(), 1u);
+}
+
+TEST(ValueGate, AnUnsupportedCodePageIsAnErrorBeforeAnyQuestion) {
+  Window window;
+  window.system.scriptCodePage = 65001;
+  window.Start();
+  window.view.Type(Control::cbbDatabase, "VENDAS");
+  window.dialogs.answers = {Answer::kYes};
+  window.form->btnGerarClick();
+  ASSERT_EQ(window.dialogs.messages.size(), 1u);
+  EXPECT_EQ(window.dialogs.messages[0].kind, MessageKind::kError);
+  EXPECT_NE(window.dialogs.messages[0].text.find("65001"), std::string::npos);
+  EXPECT_TRUE(window.system.writtenScripts.empty());
+  EXPECT_FALSE(window.application.TerminationRequested());
+}
+
+}  // namespace
