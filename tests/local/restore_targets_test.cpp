@@ -36,7 +36,10 @@ class RestoreTargetsTest : public ::testing::Test {
 
 TEST_F(RestoreTargetsTest, NoTargetOutsideTheDataFolderOrOverAnotherFileIsWritten) {
   const std::filesystem::path catalogue = platform::local::CatalogueFile(fixture_.Instance());
+  // Windows lets only administrators make symbolic links.
+#ifndef _WIN32
   std::filesystem::create_symlink(fixture_.BackupFile(), fixture_.DataFile("atalho.mdf"));
+#endif
   const std::string catalogueBefore = ReadAll(catalogue);
   const std::string backupBefore = ReadAll(fixture_.BackupFile());
   struct Case {
@@ -51,7 +54,9 @@ TEST_F(RestoreTargetsTest, NoTargetOutsideTheDataFolderOrOverAnotherFileIsWritte
       {fixture_.BackupFile().string(), ", REPLACE", 3156},
       {(fixture_.Instance() / "Copia.mdf").string(), "", 3156},
       {Data("..\\..\\Copia.mdf"), "", 3156},
+#ifndef _WIN32
       {Data("atalho.mdf"), ", REPLACE", 3156},
+#endif
       {Data("solto.dat"), "", 3142},
       {Data("solto.dat"), ", REPLACE", 3156},
       {Data("estoque.mdf"), ", REPLACE", 1834},
@@ -63,7 +68,9 @@ TEST_F(RestoreTargetsTest, NoTargetOutsideTheDataFolderOrOverAnotherFileIsWritte
               target.error)
         << target.data << target.options;
   }
+#ifndef _WIN32
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+#endif
   EXPECT_EQ(ReadAll(catalogue), catalogueBefore);
   EXPECT_EQ(ReadAll(fixture_.BackupFile()), backupBefore);
   EXPECT_EQ(ReadAll(fixture_.DataFile("solto.dat")), "arquivo de outro programa");

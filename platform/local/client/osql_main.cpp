@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "platform/local/client/osql_client.h"
+#include "platform/local/cmd/program_arguments.h"
 
 int main(int argc, char* argv[]) {
-  return platform::local::RunOsqlClient(std::vector<std::string>(argv + 1, argv + argc), std::cout,
+  return platform::local::RunOsqlClient(platform::local::ProgramArguments(argc, argv), std::cout,
                                         std::cerr);
 }
