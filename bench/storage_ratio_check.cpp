@@ -120,19 +120,20 @@ class Bench {
   ~Bench() { std::filesystem::remove_all(root_); }
 
   Comparison BackupRuns() {
-    return Compare((platform::local::DataFolder(instance_) / "Vendas.mdf").string(), false, [this] {
-      std::filesystem::remove(Backup());
-      return Osql("BACKUP DATABASE Vendas TO BenchDEV");
-    });
+    return Compare((platform::local::DataFolder(instance_) / "Vendas.mdf").string(), false,
+                   [this] { std::filesystem::remove(Backup()); },
+                   [this] { return Osql("BACKUP DATABASE Vendas TO BenchDEV"); });
   }
 
   Comparison RestoreRuns() {
     const std::string data = platform::local::DataFolder(instance_).string();
-    return Compare(Backup(), true, [&] {
-      return Osql("RESTORE DATABASE Vendas FROM DISK = '" + Backup() +
-                  "' WITH MOVE 'Vendas_Data' TO '" + data + "/Vendas.mdf', MOVE 'Vendas_Log' TO '" +
-                  data + "/Vendas_log.LDF', REPLACE");
-    });
+    return Compare(
+        Backup(), true, [] {},
+        [&] {
+          return Osql("RESTORE DATABASE Vendas FROM DISK = '" + Backup() +
+                      "' WITH MOVE 'Vendas_Data' TO '" + data +
+                      "/Vendas.mdf', MOVE 'Vendas_Log' TO '" + data + "/Vendas_log.LDF', REPLACE");
+        });
   }
 
   double FileListMilliseconds() {
@@ -154,17 +155,22 @@ class Bench {
     return RunTimed({UTILBD_OSQL_PATH, "-E", "-Q", statement}, instance_);
   }
 
-  template <typename Operation>
-  Comparison Compare(const std::string& source, bool overwrite, Operation operation) {
+  // Each run prepares (as removing the last run's file), syncs so that no earlier write is
+  // flushed during the timing, then runs the operation.
+  template <typename Prepare, typename Operation>
+  Comparison Compare(const std::string& source, bool overwrite, Prepare prepare,
+                     Operation operation) {
     Comparison best;
     const std::string copy = (root_ / "copy").string();
     std::filesystem::remove(copy);
     if (overwrite) RunTimed({"sh", "-c", "cp \"$0\" \"$1\" && sync", source, copy}, instance_);
     for (int run = 0; run < options_.runs; ++run) {
       if (!overwrite) std::filesystem::remove(copy);
+      RunTimed({"sync"}, instance_);
       best.copy = std::min(
           best.copy,
           RunTimed({"sh", "-c", "cp \"$0\" \"$1\" && sync", source, copy}, instance_).seconds);
+      prepare();
       RunTimed({"sync"}, instance_);
       const Measured measured = operation();
       if (measured.seconds < best.operation.seconds) best.operation.seconds = measured.seconds;
@@ -181,10 +187,11 @@ class Bench {
 
 bool Report(const char* name, const Comparison& comparison, std::size_t sizeMiB) {
   const double ratio = comparison.operation.seconds / comparison.copy;
-  std::printf("%s of %zu MiB: %.3f s, cp+sync %.3f s, ratio %.2f (limit %.1f), peak %.1f MiB "
-              "(limit %.0f)\n",
-              name, sizeMiB, comparison.operation.seconds, comparison.copy, ratio, kMaxRatio,
-              comparison.operation.peakMiB, kMaxPeakMiB);
+  std::printf(
+      "%s of %zu MiB: %.3f s, cp+sync %.3f s, ratio %.2f (limit %.1f), peak %.1f MiB "
+      "(limit %.0f)\n",
+      name, sizeMiB, comparison.operation.seconds, comparison.copy, ratio, kMaxRatio,
+      comparison.operation.peakMiB, kMaxPeakMiB);
   return ratio < kMaxRatio && comparison.operation.peakMiB < kMaxPeakMiB;
 }
 
