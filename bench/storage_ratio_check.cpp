@@ -2,9 +2,10 @@
 // `sync` of the same bytes, with the client's peak memory, and FILELISTONLY of the backup. As
 // BACKUP makes a new file and RESTORE replaces one, cp makes a new file for the one and
 // overwrites a file of the same size for the other.
-// Fails when an operation takes over 1.5 times the copy, a client peaks at 64 MiB or more, or
-// FILELISTONLY takes 50 ms or more. Options: --size-mib N (64; CTest runs 128, the figures
-// for 1 GiB and 5 GiB come from --size-mib 1024 and 5120), --runs N (3), --folder DIR.
+// Fails when an operation takes over 1.5 times the copy (or --max-ratio R), a client peaks at
+// 64 MiB or more, or FILELISTONLY takes 50 ms or more. Options: --size-mib N (64; CTest runs
+// 128 with a margin for a busy machine, the figures for 1 GiB and 5 GiB come from --size-mib
+// 1024 and 5120), --runs N (3), --max-ratio R, --folder DIR.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -27,13 +28,14 @@ extern char** environ;
 
 namespace {
 
-constexpr double kMaxRatio = 1.5;
+constexpr double kTargetRatio = 1.5;
 constexpr double kMaxPeakMiB = 64;
 constexpr double kMaxFileListMilliseconds = 50;
 
 struct Options {
   std::size_t sizeMiB = 64;
   int runs = 3;
+  double maxRatio = kTargetRatio;
   std::filesystem::path folder = std::filesystem::temp_directory_path();
 };
 
@@ -45,6 +47,8 @@ Options ReadOptions(int argc, char** argv) {
       options.sizeMiB = std::stoul(argv[i + 1]);
     } else if (name == "--runs") {
       options.runs = std::stoi(argv[i + 1]);
+    } else if (name == "--max-ratio") {
+      options.maxRatio = std::stod(argv[i + 1]);
     } else if (name == "--folder") {
       options.folder = argv[i + 1];
     } else {
@@ -185,14 +189,14 @@ class Bench {
   std::string instance_;
 };
 
-bool Report(const char* name, const Comparison& comparison, std::size_t sizeMiB) {
+bool Report(const char* name, const Comparison& comparison, const Options& options) {
   const double ratio = comparison.operation.seconds / comparison.copy;
   std::printf(
       "%s of %zu MiB: %.3f s, cp+sync %.3f s, ratio %.2f (limit %.1f), peak %.1f MiB "
       "(limit %.0f)\n",
-      name, sizeMiB, comparison.operation.seconds, comparison.copy, ratio, kMaxRatio,
+      name, options.sizeMiB, comparison.operation.seconds, comparison.copy, ratio, options.maxRatio,
       comparison.operation.peakMiB, kMaxPeakMiB);
-  return ratio < kMaxRatio && comparison.operation.peakMiB < kMaxPeakMiB;
+  return ratio < options.maxRatio && comparison.operation.peakMiB < kMaxPeakMiB;
 }
 
 }  // namespace
@@ -201,8 +205,8 @@ int main(int argc, char** argv) {
   try {
     const Options options = ReadOptions(argc, argv);
     Bench bench(options);
-    const bool backup = Report("BACKUP", bench.BackupRuns(), options.sizeMiB);
-    const bool restore = Report("RESTORE", bench.RestoreRuns(), options.sizeMiB);
+    const bool backup = Report("BACKUP", bench.BackupRuns(), options);
+    const bool restore = Report("RESTORE", bench.RestoreRuns(), options);
     const double list = bench.FileListMilliseconds();
     std::printf("FILELISTONLY of %zu MiB: %.2f ms (limit %.0f)\n", options.sizeMiB, list,
                 kMaxFileListMilliseconds);
