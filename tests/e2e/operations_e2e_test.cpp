@@ -195,7 +195,7 @@ TEST_F(OperationsEndToEnd, RestoreOverAnExistingDatabaseReplacesIt) {
 }
 
 TEST_F(OperationsEndToEnd, ASecondBackupToTheSameFileSetsTheFirstAside) {
-  platform::local::LocalConnection(instance).Open("Data Source=here");
+  platform::local::LocalConnection(instance).Open("Data Source=.");
   platform::local::WriteDatabasePayload(instance, "Vendas", "primeira");
   Backup("VENDAS", backups / "v.bak");
   platform::local::WriteDatabasePayload(instance, "Vendas", "segunda");

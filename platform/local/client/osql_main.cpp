@@ -1,11 +1,16 @@
-// utilbd-osql: the stand-in server's command-line client.
+// utilbd-osql: the stand-in server's command-line client; called sqlcmd, it plays SQLCMD.
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "platform/local/client/osql_client.h"
 
 int main(int argc, char* argv[]) {
-  return platform::local::RunOsqlClient(std::vector<std::string>(argv + 1, argv + argc), std::cout,
-                                        std::cerr);
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::string name = argc > 0 ? std::filesystem::path(argv[0]).stem().string() : "";
+  if (common::EqualsIgnoringAsciiCase(name, "sqlcmd"))
+    arguments.insert(arguments.begin(), "--sqlcmd");
+  return platform::local::RunOsqlClient(arguments, std::cout, std::cerr);
 }

@@ -11,7 +11,8 @@ std::filesystem::path DefaultInstanceFolder();
 // The stand-in's own program-files folder: instance/"Program Files".
 std::filesystem::path ProgramFilesFolder(const std::filesystem::path& instance);
 
-// Where CREATE DATABASE puts its files.
+// Where CREATE DATABASE puts its files, laid out as the server the instance plays has it
+// (server_identity.h).
 std::filesystem::path DataFolder(const std::filesystem::path& instance);
 
 // The catalogue file of the instance.
