@@ -14,7 +14,6 @@
 #include "fake_settings.h"
 #include "fake_view.h"
 #include "platform/local/engine/local_server.h"
-#include "platform/local/engine/password_hash.h"
 #include "platform/local/local_connection.h"
 #include "platform/local/storage/catalogue.h"
 #include "platform/local/storage/database_payload.h"
@@ -245,22 +244,9 @@ TEST_F(OperationsEndToEnd, TheSaLoginRunsTheScriptWithItsPassword) {
   EXPECT_NE(text.find("OSQL -USA -Q"), std::string::npos);
 }
 
-// The stand-in leaves an SA created without a password locked; a real server's SA may have an
-// empty one, so the test gives it that.
-void GiveSaAnEmptyPassword(const fs::path& instance) {
-  platform::local::Catalogue catalogue(instance);
-  platform::local::SqliteTransaction transaction(catalogue.Sql(),
-                                                 platform::local::SqliteTransaction::Kind::kWrite);
-  auto update = catalogue.Sql().Prepare("UPDATE logins SET password_hash = ?2 WHERE name = ?1");
-  update.Bind(1, std::string("sa")).Bind(2, platform::local::HashPassword("")).Step();
-  transaction.Commit();
-}
-
 TEST_F(OperationsEndToEnd, TheSaLoginWithAnExplicitlyEmptyPasswordRunsTheScript) {
-  qputenv("UTILBD_SA_PASSWORD", "");
+  // A fresh stand-in's SA has an empty password, as a server installed without one.
   auto run = Run();
-  qunsetenv("UTILBD_SA_PASSWORD");
-  GiveSaAnEmptyPassword(instance);
   run->settings.saPassword = "";
   run->view.Pick(Control::cbbLogin, 1);
   run->form->cbbLoginChange();
