@@ -145,7 +145,8 @@ int RunSetOrClear(const std::vector<std::string>& arguments, std::ostream& out) 
     return RunSecretCommand(arguments, *name, out);
   }
   if (!IsServerSetting(setting)) throw UsageError(Unknown("configuração desconhecida", setting));
-  if (arguments[0] == "clear" && setting == "server" && arguments.size() == 2) {
+  if (arguments[0] == "clear" && setting == "server") {
+    if (arguments.size() > 2) throw UsageError("utilbd-config: argumento a mais: " + arguments[2]);
     ClearServerName();
     out << "server apagado.\n";
     return kConfigDone;

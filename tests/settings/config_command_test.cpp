@@ -108,6 +108,33 @@ TEST_F(ConfigCommandTest, SetsTheServerSettings) {
   EXPECT_NE(SettingsFileText().find("adapter=odbc"), std::string::npos) << SettingsFileText();
 }
 
+TEST_F(ConfigCommandTest, SetsShowsAndClearsTheServerAndTheClient) {
+  const auto run = [this](QStringList arguments) { return RunConfig(arguments, "", environment_); };
+  EXPECT_EQ(
+      run({QStringLiteral("set"), QStringLiteral("server"), QStringLiteral("CAIXA01\\SQLEXPRESS")})
+          .exitCode,
+      0);
+  EXPECT_EQ(
+      run({QStringLiteral("set"), QStringLiteral("client"), QStringLiteral("sqlcmd")}).exitCode, 0);
+  const ConfigRun status = run({QStringLiteral("status")});
+  EXPECT_NE(status.output.find("server: CAIXA01\\SQLEXPRESS\nclient: sqlcmd\n"), std::string::npos)
+      << status.output;
+
+  const ConfigRun badServer =
+      run({QStringLiteral("set"), QStringLiteral("server"), QStringLiteral("CAIXA01 & del")});
+  const ConfigRun badClient =
+      run({QStringLiteral("set"), QStringLiteral("client"), QStringLiteral("isql")});
+  EXPECT_EQ(badServer.exitCode, 1) << badServer.output;
+  EXPECT_NE(badServer.output.find("O nome do servidor deve ter"), std::string::npos);
+  EXPECT_EQ(badClient.exitCode, 1) << badClient.output;
+
+  EXPECT_EQ(run({QStringLiteral("clear"), QStringLiteral("server")}).exitCode, 0);
+  const ConfigRun cleared = run({QStringLiteral("status")});
+  EXPECT_NE(cleared.output.find("server: (o nome deste computador)\nclient: sqlcmd\n"),
+            std::string::npos)
+      << cleared.output;
+}
+
 TEST_F(ConfigCommandTest, WrongArgumentsAreAUsageError) {
   const QStringList cases[] = {
       {},
@@ -115,6 +142,9 @@ TEST_F(ConfigCommandTest, WrongArgumentsAreAUsageError) {
       {QStringLiteral("status"), QStringLiteral("sa-password")},
       {QStringLiteral("set"), QStringLiteral("senha")},
       {QStringLiteral("clear"), QStringLiteral("server-adapter")},
+      {QStringLiteral("clear"), QStringLiteral("client")},
+      {QStringLiteral("set"), QStringLiteral("server")},
+      {QStringLiteral("clear"), QStringLiteral("server"), QStringLiteral("CAIXA01")},
       {QStringLiteral("set"), QStringLiteral("sa-password"), QStringLiteral("NaLinha1")},
       {QStringLiteral("apagar"), QStringLiteral("sa-password")},
   };
