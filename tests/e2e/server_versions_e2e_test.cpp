@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/local/engine/local_server.h"
+#include "platform/local/local_connection.h"
 #include "platform/local/storage/catalogue.h"
 #include "platform/local/storage/database_payload.h"
 #include "platform/local/storage/instance.h"
@@ -77,10 +78,10 @@ class ServerVersionsEndToEnd : public ::testing::TestWithParam<ServerCase> {
   }
 
   // What every line of a script starts with, after an optional "@".
-  std::string LinePrefix() const {
+  std::string LinePrefix(bool saLogin) const {
     std::string prefix = std::string(GetParam().client) + " ";
     if (ServerSetting()) prefix += "-S " + *ServerSetting() + " ";
-    return prefix + (GetParam().saLogin ? "-USA " : "-E ");
+    return prefix + (saLogin ? "-USA " : "-E ");
   }
 
   // Runs one operation from the window, answering Yes to its question.
@@ -101,17 +102,17 @@ class ServerVersionsEndToEnd : public ::testing::TestWithParam<ServerCase> {
     ((*run.form).*click)();
     ASSERT_EQ(run.system.launched.size(), 1u);
     EXPECT_EQ(run.system.exitCode, 0) << run.system.output;
-    ExpectEveryLineCalls(run.system.launched[0]);
+    ExpectEveryLineCalls(run.system.launched[0], GetParam().saLogin);
   }
 
-  void ExpectEveryLineCalls(const fs::path& script) {
+  void ExpectEveryLineCalls(const fs::path& script, bool saLogin) {
     std::istringstream lines(ReadFile(script));
     std::string line;
     int clientLines = 0;
     while (std::getline(lines, line)) {
       if (line == "PAUSE\r" || line == "Pause\r") continue;
       const std::string call = line.starts_with('@') ? line.substr(1) : line;
-      EXPECT_TRUE(call.starts_with(LinePrefix())) << line;
+      EXPECT_TRUE(call.starts_with(LinePrefix(saLogin))) << line;
       ++clientLines;
     }
     EXPECT_GE(clientLines, 4) << script;
@@ -143,6 +144,44 @@ TEST_P(ServerVersionsEndToEnd, CreateBackUpAndRestoreIntoAnotherName) {
   EXPECT_EQ(catalogue.RoleMembers("LOJA2").size(), 7u);
   platform::local::LocalServer server(instance);
   EXPECT_NO_THROW(server.CheckLogin("VELMORA", "Segredo1"));
+}
+
+TEST_P(ServerVersionsEndToEnd, CommandLineImportRestoresIntoTheTypedName) {
+  platform::local::LocalConnection(instance).Open("Data Source=" + ServerSetting().value_or("."));
+  platform::local::WriteDatabasePayload(instance, "Vendas", "vendas de abril");
+  RunOperation("VENDAS", &shell::TfrmUtilBD::btnGerarClick, backups / "vendas.bak");
+
+  e2e::ProgramRun run(program, instance);
+  run.settings.serverName = ServerSetting();
+  run.dialogs.inputValue = "ABRIL";
+  run.Start({(backups / "vendas.bak").string()});
+  ASSERT_EQ(run.system.launched.size(), 1u)
+      << (run.dialogs.messages.empty() ? std::string() : run.dialogs.messages[0].text);
+  // The command line starts with the Windows login, whatever the window would choose.
+  ExpectEveryLineCalls(run.system.launched[0], false);
+  EXPECT_EQ(platform::local::ReadDatabasePayload(instance, "ABRIL"), "vendas de abril")
+      << run.system.output;
+}
+
+TEST(NamedInstanceEndToEnd, IsReachedOnlyThroughTheServerSetting) {
+  QTemporaryDir folder;
+  const fs::path instance = fs::path(folder.path().toStdString()) / "instance";
+  setenv("UTILBD_SERVER_VERSION", "15.0.2000.5", 1);
+  setenv("UTILBD_INSTANCE_NAME", "SQLEXPRESS", 1);
+  e2e::ProgramRun unnamed(fs::path(folder.path().toStdString()), instance);
+  unnamed.Start();
+  unsetenv("UTILBD_SERVER_VERSION");
+  unsetenv("UTILBD_INSTANCE_NAME");
+  ASSERT_EQ(unnamed.dialogs.messages.size(), 1u);
+  EXPECT_EQ(unnamed.dialogs.messages[0].text, "Não foi possível conectar ao banco de dados.");
+  EXPECT_TRUE(unnamed.application.TerminationRequested());
+
+  e2e::ProgramRun named(fs::path(folder.path().toStdString()), instance);
+  named.settings.serverName = platform::local::LocalServerName() + "\\sqlexpress";
+  named.Start();
+  EXPECT_TRUE(named.dialogs.messages.empty());
+  EXPECT_EQ(named.view.ItemCount(Control::cbbDatabase), 2);
+  EXPECT_EQ(named.view.Text(Control::cbbDatabase), "ESTOQUE");
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerVersionsEndToEnd, ::testing::ValuesIn(kServers),
