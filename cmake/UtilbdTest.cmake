@@ -1,6 +1,7 @@
 # utilbd_add_test(NAME SOURCES src... LIBS lib... [LABELS label...] [ENVIRONMENT VAR=value...]
 #                 [RESOURCE_LOCK name] [LAUNCHER command])
-# Builds one GoogleTest executable and registers its cases with CTest. Every test runs offscreen,
+# Builds one GoogleTest executable and registers its cases with CTest (the whole executable as
+# one test when cross-compiled). Every test runs offscreen,
 # with QStandardPaths' test mode set by the test main and a HOME of its executable's own. Cases
 # that share state outside their process (a settings file, the keyring) name one RESOURCE_LOCK,
 # so CTest never runs two of them at once. A LAUNCHER runs before each case (and the listing of
@@ -11,7 +12,8 @@ include(GoogleTest)
 function(utilbd_add_test name)
   cmake_parse_arguments(ARG "" "RESOURCE_LOCK;LAUNCHER" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  if(ARG_LAUNCHER)
+  # A cross-built test keeps its emulator; the launchers serve this system's own services.
+  if(ARG_LAUNCHER AND NOT CMAKE_CROSSCOMPILING)
     # gtest_discover_tests puts the target's emulator before every command, cross-built or not.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${ARG_LAUNCHER})
   endif()
@@ -22,6 +24,15 @@ function(utilbd_add_test name)
   if(ARG_RESOURCE_LOCK)
     list(APPEND properties RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
   endif()
+  set(environment QT_QPA_PLATFORM=offscreen HOME=${test_home} XDG_CONFIG_HOME=${test_home}/.config
+                  XDG_DATA_HOME=${test_home}/.local/share ${ARG_ENVIRONMENT})
+  if(CMAKE_CROSSCOMPILING)
+    # Each start of a cross-built executable costs seconds under its emulator, so one CTest test
+    # runs all the cases of one executable.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ${properties} TIMEOUT 600 ENVIRONMENT "${environment}")
+    return()
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     NO_PRETTY_VALUES
@@ -29,8 +40,6 @@ function(utilbd_add_test name)
     PROPERTIES ${properties})
   # gtest_discover_tests splits a list-valued property at its semicolons, so the environment is
   # set by a script CTest reads after the discovered cases.
-  set(environment QT_QPA_PLATFORM=offscreen HOME=${test_home} XDG_CONFIG_HOME=${test_home}/.config
-                  XDG_DATA_HOME=${test_home}/.local/share ${ARG_ENVIRONMENT})
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
   file(GENERATE OUTPUT ${script} CONTENT
        "if(${name}_cases)\n  set_tests_properties(\${${name}_cases} PROPERTIES ENVIRONMENT [==[${environment}]==])\nendif()\n")

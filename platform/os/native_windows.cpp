@@ -3,7 +3,6 @@
 // Needs the types of windows.h.
 #include <shellapi.h>
 
-#include <QString>
 #include <cwchar>
 #include <optional>
 #include <string>
@@ -15,12 +14,24 @@
 namespace platform::os::native {
 namespace {
 
+// Without Qt: the stand-in's client reads the registry through here and loads no Qt.
 std::string FromWide(const wchar_t* text, std::size_t length) {
-  return QString::fromWCharArray(text, static_cast<qsizetype>(length)).toStdString();
+  if (length == 0) return {};
+  const int wideLength = static_cast<int>(length);
+  const int size =
+      ::WideCharToMultiByte(CP_UTF8, 0, text, wideLength, nullptr, 0, nullptr, nullptr);
+  std::string result(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text, wideLength, result.data(), size, nullptr, nullptr);
+  return result;
 }
 
 std::wstring ToWide(const std::string& utf8) {
-  return QString::fromStdString(utf8).toStdWString();
+  if (utf8.empty()) return {};
+  const int length = static_cast<int>(utf8.size());
+  const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
+  std::wstring result(static_cast<std::size_t>(size), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, result.data(), size);
+  return result;
 }
 
 // The string stored in an open key; nullopt when missing or not a string.

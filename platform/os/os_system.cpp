@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -30,7 +31,7 @@ std::string OsSystem::ProgramFilesDir() {
 
 std::string OsSystem::ExecutablePath() {
   if (QCoreApplication::instance() != nullptr) {
-    return QCoreApplication::applicationFilePath().toStdString();
+    return QDir::toNativeSeparators(QCoreApplication::applicationFilePath()).toStdString();
   }
   return native::ExecutablePath();
 }

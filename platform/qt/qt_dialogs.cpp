@@ -1,5 +1,7 @@
 #include "platform/qt/qt_dialogs.h"
 
+#include <QDir>
+
 #include "platform/qt/dialog_builders.h"
 #include "platform/qt/qt_application.h"
 #include "platform/qt/screen_centre.h"
@@ -12,7 +14,8 @@ std::optional<std::string> ChosenFile(QFileDialog& dialog) {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return std::nullopt;
   }
-  return dialog.selectedFiles().constFirst().toStdString();
+  // Qt gives "/" on every system; the scripts and the server want the system's own separator.
+  return QDir::toNativeSeparators(dialog.selectedFiles().constFirst()).toStdString();
 }
 
 }  // namespace

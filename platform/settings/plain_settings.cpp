@@ -32,6 +32,7 @@ class OwnerOnlyCreation {
   mode_t saved_;
 };
 #else
+// The registry has no umask.
 struct OwnerOnlyCreation {};
 #endif
 
@@ -50,7 +51,7 @@ void RestrictToOwner(const QString& fileName) {
 // Applies one change and syncs it. QSettings keeps the old file when the sync fails, but its
 // shared in-memory copy would still hold the change, so that copy is put back too.
 void ChangeAndCommit(const QString& key, const std::optional<QString>& value) {
-  const OwnerOnlyCreation ownerOnly;
+  [[maybe_unused]] const OwnerOnlyCreation ownerOnly;
   QSettings settings = OpenSettings();
   const QVariant previous = settings.value(key);
   if (value) {

@@ -5,10 +5,10 @@
 
 namespace platform::settings {
 
-// The operating system's credential store (Windows Credential Manager, the Secret Service on
-// Linux) through QtKeychain, under the service "utilbd". Each call runs its job to the end in a
-// local event loop, so a QCoreApplication must exist. Every failure of the store raises
-// platform::SettingsError; there is never a fallback to plain storage.
+// The operating system's credential store under the service "utilbd": the Windows Credential
+// Manager directly, the Secret Service on Linux through QtKeychain, whose calls each run a job to
+// the end in a local event loop, so a QCoreApplication must exist there. Every failure of the store
+// raises platform::SettingsError; there is never a fallback to plain storage.
 class SecretStore {
  public:
   // nullopt when the store holds no entry for the key.

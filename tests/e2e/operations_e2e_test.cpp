@@ -25,6 +25,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The program's texts are UTF-8; string() would give the ANSI code page on Windows.
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
 using platform::Answer;
 using platform::Control;
 using platform::Key;
@@ -55,7 +61,7 @@ class OperationsEndToEnd : public ::testing::Test {
     auto run = Run();
     run->view.Type(Control::cbbDatabase, name);
     run->dialogs.answers = {Answer::kYes};
-    run->dialogs.fileChoice = file.string();
+    run->dialogs.fileChoice = Utf8(file);
     run->form->btnGerarClick();
     ASSERT_EQ(run->system.launched.size(), 1u) << run->system.output;
     ASSERT_EQ(run->system.exitCode, 0) << run->system.output;
@@ -79,7 +85,7 @@ class OperationsEndToEnd : public ::testing::Test {
     auto run = Run();
     run->view.Type(Control::cbbDatabase, name);
     run->dialogs.answers = {Answer::kYes};
-    run->dialogs.fileChoice = file.string();
+    run->dialogs.fileChoice = Utf8(file);
     run->form->btnImportaClick();
     ASSERT_EQ(run->system.launched.size(), 1u) << run->system.output;
   }
@@ -124,7 +130,7 @@ class OperationsEndToEnd : public ::testing::Test {
                                       const std::string& refusal) {
     ProgramRun run(program, instance);
     run.dialogs.inputValue = name;
-    run.Start({file.string()});
+    run.Start({Utf8(file)});
     EXPECT_TRUE(run.application.TerminationRequested());
     ASSERT_EQ(run.dialogs.messages.size(), 1u) << file;
     EXPECT_EQ(run.dialogs.messages[0].kind, platform::MessageKind::kWarning);
@@ -307,9 +313,12 @@ TEST_F(OperationsEndToEnd, ACraftedBackupCannotPutCommandsIntoTheRestoreScript) 
 TEST_F(OperationsEndToEnd, AFileNameOrATargetTheScriptsCannotCarryIsRefused) {
   CreateApplicationDatabase("ORIGEM", "itens");
   Backup("ORIGEM", backups / "bom.bak");
+  // Windows file names cannot hold line breaks.
+#ifndef _WIN32
   const fs::path renamed = backups / "bom\nOSQL -E -Q \"DROP DATABASE VENDAS\"\nREM .bak";
   fs::copy_file(backups / "bom.bak", renamed);
   ExpectCommandLineImportRefused("LOJA3", renamed, "O caminho do arquivo de backup não pode");
+#endif
   ExpectCommandLineImportRefused("master", backups / "bom.bak", "é uma base de sistema");
   EXPECT_TRUE(Exists("VENDAS"));
   EXPECT_FALSE(Exists("LOJA3"));
@@ -318,16 +327,19 @@ TEST_F(OperationsEndToEnd, AFileNameOrATargetTheScriptsCannotCarryIsRefused) {
 
 TEST_F(OperationsEndToEnd, AccentedFoldersAndNamesReachTheServerExactly) {
   CreateApplicationDatabase("ORIGEM", "pão de açúcar");
-  const fs::path desktop = backups / "Cópias" / "Área de Trabalho";
+  const fs::path desktop = backups / u8"Cópias" / u8"Área de Trabalho";
   fs::create_directories(desktop);
-  Backup("ORIGEM", desktop / "cópia.bak");
-  ASSERT_TRUE(fs::exists(desktop / "cópia.bak"));
+  Backup("ORIGEM", desktop / u8"cópia.bak");
+  ASSERT_TRUE(fs::exists(desktop / u8"cópia.bak"));
   std::ifstream script(program / "GeraCpa.bat", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(script)), {});
-  EXPECT_NE(bytes.find("C\xA2pias/\xB5rea de Trabalho/c\xA2pia.bak"), std::string::npos)
+  const std::string separator(1, fs::path::preferred_separator);
+  EXPECT_NE(
+      bytes.find("C\xA2pias" + separator + "\xB5rea de Trabalho" + separator + "c\xA2pia.bak"),
+      std::string::npos)
       << "written in the console code page 850";
 
-  Restore("AÇAÍ", desktop / "cópia.bak");
+  Restore("AÇAÍ", desktop / u8"cópia.bak");
   ASSERT_TRUE(Exists("AÇAÍ"));
   EXPECT_EQ(platform::local::ReadDatabasePayload(instance, "AÇAÍ"), "pão de açúcar");
   ExpectApplicationLogin("AÇAÍ");
@@ -335,7 +347,7 @@ TEST_F(OperationsEndToEnd, AccentedFoldersAndNamesReachTheServerExactly) {
 
 TEST_F(OperationsEndToEnd, SignsInAPathReachTheServerExactly) {
   CreateApplicationDatabase("ORIGEM", "itens");
-  const fs::path odd = backups / "100% & ^ ! d'Ávila (cópia)";
+  const fs::path odd = backups / u8"100% & ^ ! d'Ávila (cópia)";
   fs::create_directories(odd);
   Backup("ORIGEM", odd / "x%PATH%!a!.bak");
   ASSERT_TRUE(fs::exists(odd / "x%PATH%!a!.bak"));

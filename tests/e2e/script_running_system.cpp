@@ -1,5 +1,7 @@
 #include "script_running_system.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -21,7 +23,8 @@ void ScriptRunningSystem::LaunchScript(const std::string& path,
                                        const std::string& workingFolder) {
   launched.push_back(path);
   QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-  variables.insert(QStringLiteral("UTILBD_INSTANCE"), QString::fromStdString(instance_.string()));
+  variables.insert(QStringLiteral("UTILBD_INSTANCE"),
+                   QString::fromStdU16String(instance_.u16string()));
   for (const auto& [name, value] : environment) {
     variables.insert(QString::fromStdString(name), QString::fromStdString(value));
   }
@@ -30,7 +33,18 @@ void ScriptRunningSystem::LaunchScript(const std::string& path,
   process.setProcessChannelMode(QProcess::MergedChannels);
   process.setStandardInputFile(QProcess::nullDevice());
   if (!workingFolder.empty()) process.setWorkingDirectory(QString::fromStdString(workingFolder));
+#ifdef _WIN32
+  // The system's own command interpreter, finding the stand-in's client as OSQL on the PATH.
+  const QString osqlFolder =
+      QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + u"/osql"_qs);
+  variables.insert(QStringLiteral("PATH"),
+                   osqlFolder + u';' + variables.value(QStringLiteral("PATH")));
+  process.setProcessEnvironment(variables);
+  process.start(variables.value(QStringLiteral("COMSPEC"), QStringLiteral("cmd.exe")),
+                {QStringLiteral("/c"), QString::fromStdString(path)});
+#else
   process.start(QStringLiteral(UTILBD_CMD_PATH), {QString::fromStdString(path)});
+#endif
   process.waitForFinished(60000);
   output = process.readAll().toStdString();
   exitCode = process.exitCode();

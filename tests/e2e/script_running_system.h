@@ -10,15 +10,18 @@
 namespace e2e {
 
 // The real operating-system services, except that the executable lives in a test folder and a
-// launched script runs to its end in utilbd-cmd before LaunchScript returns, so a test can look
-// at the server afterwards.
+// launched script runs to its end before LaunchScript returns, so a test can look at the server
+// afterwards: in utilbd-cmd, or on Windows in the system's command interpreter.
 class ScriptRunningSystem final : public platform::System {
  public:
   ScriptRunningSystem(std::filesystem::path executableFolder, std::filesystem::path instance);
 
   std::string ComputerName() override { return os_.ComputerName(); }
   std::string ProgramFilesDir() override { return os_.ProgramFilesDir(); }
-  std::string ExecutablePath() override { return (executableFolder_ / "utilbd").string(); }
+  std::string ExecutablePath() override {
+    const std::u8string path = (executableFolder_ / "utilbd").make_preferred().u8string();
+    return std::string(path.begin(), path.end());
+  }
   platform::LocalDateTime Now() override { return os_.Now(); }
   bool FileExists(const std::string& path) override { return os_.FileExists(path); }
   void RenameNoReplace(const std::string& from, const std::string& to) override {

@@ -38,8 +38,9 @@ class FakeSystem final : public platform::System {
 
   std::string computerName = "CAIXA01";
   std::string programFilesDir = "C:\\Program Files";
+// The program's folder is the one the tests name with NativePath({"opt", "utilbd"}).
 #ifdef _WIN32
-  std::string executablePath = "C:\\utilbd\\utilbd.exe";
+  std::string executablePath = "\\opt\\utilbd\\utilbd.exe";
   std::string userScriptFolder = "C:\\Users\\ana\\AppData\\Local\\utilbd";
 #else
   std::string executablePath = "/opt/utilbd/utilbd";

@@ -2,6 +2,21 @@
 
 #include <QApplication>
 #include <QStandardPaths>
+#include <QTimer>
+
+namespace {
+
+// Where one process runs every case, they share the application object: the termination
+// request of one case would end the next one's dialogs at once. Running the application's loop
+// for a moment clears it.
+class ClearTerminationAfterEachCase : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -11,5 +26,6 @@ int main(int argc, char** argv) {
   }
   QStandardPaths::setTestModeEnabled(true);
   QApplication application(argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ClearTerminationAfterEachCase);
   return RUN_ALL_TESTS();
 }

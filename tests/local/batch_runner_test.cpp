@@ -53,8 +53,13 @@ TEST_F(BatchRunnerTest, AnUnknownCommandIsReportedAndTheNextLineRuns) {
 }
 
 TEST_F(BatchRunnerTest, ReadsTheFileInTheConsoleCodePage) {
+#ifdef _WIN32
+  // The system's own console code page, 850 in the tests' Brazilian locale.
+  const std::pair<const char*, std::string> cases[] = {{"", "a\x87\xC6o\r\n"}};
+#else
   const std::pair<const char*, std::string> cases[] = {
       {"", "a\x87\xC6o\r\n"}, {"850", "a\x87\xC6o\r\n"}, {"1252", "a\xe7\xe3o\r\n"}};
+#endif
   for (const auto& [codePage, bytes] : cases) {
     const auto result = RunBatch(bytes, {{"UTILBD_OEM_CODEPAGE", codePage}});
     EXPECT_EQ(result.out, Prompt() + "ação\n") << codePage;
@@ -62,12 +67,15 @@ TEST_F(BatchRunnerTest, ReadsTheFileInTheConsoleCodePage) {
   }
 }
 
+// Windows has no variable for it: the code page is the system's.
+#ifndef _WIN32
 TEST_F(BatchRunnerTest, AnUnsupportedCodePageIsReported) {
   const auto result = RunBatch("PAUSE\r\n", {{"UTILBD_OEM_CODEPAGE", "65001"}});
   EXPECT_NE(result.exitCode, 0);
   EXPECT_EQ(result.out, "");
   EXPECT_NE(result.err.find("65001"), std::string::npos) << result.err;
 }
+#endif
 
 TEST_F(BatchRunnerTest, AFailedOsqlLineDoesNotStopTheScript) {
   const auto result =

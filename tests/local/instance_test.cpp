@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
 #include <cstdlib>
 
-#include "platform/local/storage/instance.h"
 #include "platform/local/engine/local_server.h"
 #include "platform/local/engine/server_error.h"
+#include "platform/local/storage/instance.h"
 #include "temporary_instance.h"
 
 namespace {
@@ -17,16 +20,16 @@ class ScopedVariable {
   ScopedVariable(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
     if (value) {
-      setenv(name, value, 1);
+      qputenv(name, QByteArray(value));
     } else {
-      unsetenv(name);
+      qunsetenv(name);
     }
   }
   ~ScopedVariable() {
     if (old_) {
-      setenv(name_, old_->c_str(), 1);
+      qputenv(name_, QByteArray(old_->c_str()));
     } else {
-      unsetenv(name_);
+      qunsetenv(name_);
     }
   }
 
@@ -35,6 +38,50 @@ class ScopedVariable {
   std::optional<std::string> old_;
 };
 
+#ifdef _WIN32
+std::filesystem::path Utf8(const std::string& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+// Names under the registry's 32-bit program-files folder move into an instance of its own.
+TEST(InstanceTest, ServerPathsBecomeFilesOfThisMachine) {
+  const std::filesystem::path instance = "C:\\srv\\inst";
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\Cópias\\Área de Trabalho\\cópia.bak", "C:\\Cópias\\Área de Trabalho\\cópia.bak"},
+      {"d:/copias\\v.bak", "d:\\copias\\v.bak"},
+      {"\\\\caixa01\\copias\\v.bak", "\\\\caixa01\\copias\\v.bak"},
+      {"C:\\Program Files (x86)\\Microsoft SQL Server\\MSSQL\\Data\\V.mdf",
+       "C:\\srv\\inst\\Program Files\\Microsoft SQL Server\\MSSQL\\Data\\V.mdf"},
+      {"c:\\PROGRAM FILES (X86)\\Microsoft SQL Server\\MSSQL\\Data\\V.LDF",
+       "C:\\srv\\inst\\Program Files\\Microsoft SQL Server\\MSSQL\\Data\\V.LDF"},
+      {"C:\\Program Files (x86)2\\V.mdf", "C:\\Program Files (x86)2\\V.mdf"},
+      {"C:\\Program Files\\V.mdf", "C:\\Program Files\\V.mdf"},
+      {"\\Microsoft SQL Server\\MSSQL\\Data\\V.mdf",
+       "C:\\srv\\inst\\Microsoft SQL Server\\MSSQL\\Data\\V.mdf"},
+      {"v.bak", "C:\\srv\\inst\\v.bak"},
+      {"copias\\..\\v.bak", "C:\\srv\\inst\\v.bak"},
+  };
+  for (const auto& [given, expected] : cases) {
+    EXPECT_EQ(ResolveServerPath(instance, given), Utf8(expected)) << given;
+  }
+}
+
+// The machine's own instance is the server whose data folder the registry's folder holds.
+TEST(InstanceTest, OnlyTheMachinesOwnInstanceKeepsItsDataUnderTheRegistrysFolder) {
+  ScopedVariable unset("UTILBD_INSTANCE", nullptr);
+  const auto own = platform::local::DefaultInstanceFolder();
+  const std::filesystem::path programFiles =
+      qEnvironmentVariable("ProgramFiles(x86)").toStdWString();
+  const auto data = programFiles / "Microsoft SQL Server" / "MSSQL" / "Data";
+  EXPECT_EQ(platform::local::DataFolder(own), data);
+  EXPECT_EQ(ResolveServerPath(own, (data / "V.mdf").string()), data / "V.mdf");
+  EXPECT_EQ(platform::local::ProgramFilesFolder("C:\\outra"),
+            std::filesystem::path("C:\\outra\\Program Files"));
+  ScopedVariable named("UTILBD_INSTANCE", "C:\\outra");
+  EXPECT_EQ(platform::local::ProgramFilesFolder(platform::local::DefaultInstanceFolder()),
+            std::filesystem::path("C:\\outra\\Program Files"));
+}
+#else
 TEST(InstanceTest, ServerPathsBecomeFilesOfThisMachine) {
   const std::filesystem::path instance = "/srv/inst";
   const std::pair<const char*, const char*> cases[] = {
@@ -53,6 +100,7 @@ TEST(InstanceTest, ServerPathsBecomeFilesOfThisMachine) {
     EXPECT_EQ(ResolveServerPath(instance, given), std::filesystem::path(expected)) << given;
   }
 }
+#endif
 
 TEST(InstanceTest, DefaultFolderFollowsTheEnvironment) {
   {

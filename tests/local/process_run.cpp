@@ -20,7 +20,8 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   QProcess process;
   process.setProcessEnvironment(variables);
   if (!workingFolder.empty()) process.setWorkingDirectory(QString::fromStdString(workingFolder));
-  process.start(QString::fromStdString(program), list);
+  // Text mode reads the CR LF line ends of a Windows console program as "\n".
+  process.start(QString::fromStdString(program), list, QIODevice::ReadWrite | QIODevice::Text);
   process.closeWriteChannel();
   ProcessResult result;
   if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {

@@ -36,7 +36,10 @@ class RestoreTargetsTest : public ::testing::Test {
 
 TEST_F(RestoreTargetsTest, NoTargetOutsideTheDataFolderOrOverAnotherFileIsWritten) {
   const std::filesystem::path catalogue = platform::local::CatalogueFile(fixture_.Instance());
+  // Windows lets only administrators make symbolic links.
+#ifndef _WIN32
   std::filesystem::create_symlink(fixture_.BackupFile(), fixture_.DataFile("atalho.mdf"));
+#endif
   const std::string catalogueBefore = ReadAll(catalogue);
   const std::string backupBefore = ReadAll(fixture_.BackupFile());
   struct Case {
@@ -51,7 +54,9 @@ TEST_F(RestoreTargetsTest, NoTargetOutsideTheDataFolderOrOverAnotherFileIsWritte
       {fixture_.BackupFile().string(), ", REPLACE", 3156},
       {(fixture_.Instance() / "Copia.mdf").string(), "", 3156},
       {Data("..\\..\\Copia.mdf"), "", 3156},
+#ifndef _WIN32
       {Data("atalho.mdf"), ", REPLACE", 3156},
+#endif
       {Data("solto.dat"), "", 3142},
       {Data("solto.dat"), ", REPLACE", 3156},
       {Data("estoque.mdf"), ", REPLACE", 1834},
@@ -63,7 +68,9 @@ TEST_F(RestoreTargetsTest, NoTargetOutsideTheDataFolderOrOverAnotherFileIsWritte
               target.error)
         << target.data << target.options;
   }
+#ifndef _WIN32
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+#endif
   EXPECT_EQ(ReadAll(catalogue), catalogueBefore);
   EXPECT_EQ(ReadAll(fixture_.BackupFile()), backupBefore);
   EXPECT_EQ(ReadAll(fixture_.DataFile("solto.dat")), "arquivo de outro programa");
@@ -89,6 +96,25 @@ TEST_F(RestoreTargetsTest, ReplacingADatabaseReusesOrRetiresItsOwnFiles) {
   EXPECT_FALSE(std::filesystem::exists(fixture_.DataFile("Vendas_log.LDF")));
   EXPECT_TRUE(std::filesystem::exists(fixture_.DataFile("Vendas2.LDF")));
   fixture_.ExpectWholeAfterReopening();
+}
+
+// The server's own files are never taken for backup media, even when empty.
+TEST(BackupTargetsTest, TheServersOwnFilesAreNoBackupDevice) {
+  test::StorageFixture fixture;
+  fixture.Run("BACKUP DATABASE Vendas TO VendasDEV");
+  const std::filesystem::path lock =
+      *std::filesystem::directory_iterator(fixture.Instance() / "locks");
+  const std::filesystem::path files[] = {fixture.DataFile("estoque.mdf"),
+                                         fixture.DataFile("Vendas_log.LDF"),
+                                         fixture.DataFile(".utilbd-staged-7-v.bak"), lock};
+  for (const auto& file : files) {
+    fixture.Run("EXEC SP_DROPDEVICE 'VendasDEV'");
+    fixture.Run("EXEC SP_ADDUMPDEVICE 'DISK','VendasDEV', '" + file.string() + "'");
+    EXPECT_EQ(fixture.ErrorNumberOf("BACKUP DATABASE Vendas TO VendasDEV"), 3201) << file;
+  }
+  EXPECT_EQ(std::filesystem::file_size(fixture.DataFile("estoque.mdf")), 0u);
+  EXPECT_EQ(std::filesystem::file_size(lock), 0u);
+  EXPECT_FALSE(std::filesystem::exists(fixture.DataFile(".utilbd-staged-7-v.bak")));
 }
 
 }  // namespace

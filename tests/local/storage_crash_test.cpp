@@ -116,6 +116,7 @@ const Crash kCrashes[] = {
     {"backup-data", FirstSetOfNewFile, NewFileTakesTheNextBackup},
     {"restore-staged", RestoreOverVendas, VendasHolds("atual", true)},
     {"restore-committed", RestoreOverVendas, VendasHolds(kFirst, false)},
+    {"step-renamed", RestoreOverVendas, VendasHolds(kFirst, false)},
     {"steps-applied", RestoreOverVendas, VendasHolds(kFirst, false)},
     {"restore-staged", RestoreIntoCopia, CopiaExists(false)},
     {"restore-committed", RestoreIntoCopia, CopiaExists(true)},
@@ -126,11 +127,19 @@ const Crash kCrashes[] = {
 
 class StorageCrashTest : public ::testing::TestWithParam<Crash> {};
 
+// A killed process: a crash elsewhere; on Windows an ordinary end with the code it was given.
+#ifdef _WIN32
+constexpr int kKilledExitCode = 137;
+#else
+constexpr int kKilledExitCode = -1;
+#endif
+
 TEST_P(StorageCrashTest, AKilledClientLeavesTheOldStateOrTheNewOneWhole) {
   test::StorageFixture fixture;
   const std::string statement = GetParam().prepare(fixture);
   const auto killed = fixture.Osql(statement, {{"UTILBD_STOP_AT", GetParam().step}});
-  ASSERT_EQ(killed.exitCode, -1) << "not killed at " << GetParam().step << ": " << killed.out;
+  ASSERT_EQ(killed.exitCode, kKilledExitCode)
+      << "not killed at " << GetParam().step << ": " << killed.out;
   fixture.ExpectWholeAfterReopening();
   GetParam().check(fixture);
   fixture.ExpectWholeAfterReopening();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config_process.h"
+#include "settings_file.h"
 
 namespace platform::settings {
 namespace {
@@ -20,13 +21,25 @@ class ConfigCommandTest : public testing::Test {
     ASSERT_TRUE(home_.isValid());
     environment_.insert(QStringLiteral("HOME"), home_.path());
     environment_.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral("cfg")));
+#ifdef _WIN32
+    QSettings settings = testing_support::ProgramSettings();
+    settings.clear();
+    settings.sync();
+#endif
   }
 
+#ifdef _WIN32
+  // The user's registry, which the tests share: cleared before each.
+  std::string SettingsFileText() const {
+    return testing_support::RegistryText();
+  }
+#else
   std::string SettingsFileText() const {
     QFile file(home_.filePath(QStringLiteral("cfg/utilbd/utilbd.conf")));
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll().toStdString();
   }
+#endif
 
   QTemporaryDir home_;
   QProcessEnvironment environment_ = QProcessEnvironment::systemEnvironment();
@@ -89,11 +102,14 @@ TEST_F(ConfigCommandTest, RefusesALoginPasswordTheStatementCannotCarry) {
     EXPECT_NE(run.output.find(reason), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find(password), std::string::npos) << run.output;
   }
+  // Windows takes the console code page from the system, not from a variable.
+#ifndef _WIN32
   environment_.insert(QStringLiteral("UTILBD_OEM_CODEPAGE"), QStringLiteral("437"));
   const ConfigRun accented = RunConfig(
       {QStringLiteral("set"), QStringLiteral("app-login-password")}, "Ação1\n", environment_);
   EXPECT_EQ(accented.exitCode, 1) << accented.output;
   EXPECT_NE(accented.output.find("página de código 437"), std::string::npos) << accented.output;
+#endif
 }
 
 TEST_F(ConfigCommandTest, SetsTheServerSettings) {
@@ -157,6 +173,8 @@ TEST_F(ConfigCommandTest, WrongArgumentsAreAUsageError) {
   EXPECT_EQ(SettingsFileText(), "");
 }
 
+// The Credential Manager is part of Windows; only the Secret Service can be missing.
+#ifndef _WIN32
 TEST_F(ConfigCommandTest, NoCredentialStoreIsAClearFailure) {
   environment_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                       QStringLiteral("unix:path=") + home_.filePath(QStringLiteral("no-bus")));
@@ -171,6 +189,7 @@ TEST_F(ConfigCommandTest, NoCredentialStoreIsAClearFailure) {
     EXPECT_EQ(run.output.find("definida"), std::string::npos) << run.output;
   }
 }
+#endif
 
 }  // namespace
 }  // namespace platform::settings

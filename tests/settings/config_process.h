@@ -24,7 +24,12 @@ inline ConfigRun RunConfig(const QStringList& arguments, const std::string& inpu
   process.write(input.data(), static_cast<qint64>(input.size()));
   process.closeWriteChannel();
   if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) return {};
-  return {process.exitCode(), process.readAll().toStdString()};
+  QByteArray output = process.readAll();
+#ifdef _WIN32
+  // The console's line ends, read as the tests write them.
+  output.replace("\r\n", "\n");
+#endif
+  return {process.exitCode(), output.toStdString()};
 }
 
 }  // namespace platform::settings::testing_support

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
-#ifndef _WIN32
 #include <sys/stat.h>
 #endif
 #include <QtCore/QDir>
@@ -29,15 +29,22 @@ class PlainSideTest : public testing::Test {
     settings.sync();
   }
 
+#ifdef _WIN32
+  static std::string FileText() {
+    return testing_support::RegistryText();
+  }
+#else
   static std::string FileText() {
     QFile file(ProgramSettings().fileName());
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll().toStdString();
   }
+#endif
 
   StoredSettings settings_;
 };
 
+#ifndef _WIN32
 // Writes fail while it lives: files may not grow past zero bytes.
 class FileSizeLimitedToZero {
  public:
@@ -55,6 +62,7 @@ class FileSizeLimitedToZero {
  private:
   rlimit saved_{};
 };
+#endif
 
 TEST_F(PlainSideTest, NoDropPasswordSaysHowToSetIt) {
   EXPECT_FALSE(settings_.IsSet(SettingName::kDropPassword));
@@ -80,6 +88,8 @@ TEST_F(PlainSideTest, DropPasswordIsKeptOnlyAsItsHash) {
   EXPECT_FALSE(port.DropPasswordMatches("OUTRA"));
 }
 
+// A registry key has no file permissions, and no file size limit makes it unwritable.
+#ifndef _WIN32
 TEST_F(PlainSideTest, SettingsFileIsReadableByItsOwnerAlone) {
   settings_.Set(SettingName::kDropPassword, "SEGREDO");
   const QString fileName = ProgramSettings().fileName();
@@ -91,6 +101,7 @@ TEST_F(PlainSideTest, SettingsFileIsReadableByItsOwnerAlone) {
   EXPECT_EQ(QFileInfo(fileName).permissions() & others, QFileDevice::Permissions());
   EXPECT_TRUE(QFileInfo(fileName).permissions().testFlag(QFile::ReadOwner));
 }
+#endif
 
 #ifndef _WIN32
 // Created under any umask, the file and its folder never give a moment's access to others.
@@ -139,8 +150,13 @@ TEST_F(PlainSideTest, CorruptStoredHashRaises) {
 
 TEST_F(PlainSideTest, ServerSettingsDefaultAndChange) {
   const ServerSettings defaults = ReadServerSettings();
+#ifdef _WIN32
+  EXPECT_EQ(defaults.adapter, "odbc");
+  EXPECT_EQ(defaults.odbcDriver, "SQL Server");
+#else
   EXPECT_EQ(defaults.adapter, "local");
   EXPECT_EQ(defaults.odbcDriver, "FreeTDS");
+#endif
 
   WriteServerAdapter("odbc");
   WriteOdbcDriver("ODBC Driver 18 for SQL Server");
@@ -179,6 +195,7 @@ TEST_F(PlainSideTest, ServerNameAndClientDefaultChangeAndReachTheProgram) {
   EXPECT_EQ(settings.ServerName(), std::nullopt);
 }
 
+#ifndef _WIN32
 TEST_F(PlainSideTest, UnwritableFileRaisesAndKeepsThePreviousValue) {
   WriteServerAdapter("odbc");
   settings_.Set(SettingName::kDropPassword, "SEGREDO");
@@ -192,6 +209,7 @@ TEST_F(PlainSideTest, UnwritableFileRaisesAndKeepsThePreviousValue) {
   EXPECT_TRUE(settings_.DropPasswordMatches("SEGREDO"));
   EXPECT_NE(FileText().find("adapter=odbc"), std::string::npos) << FileText();
 }
+#endif
 
 }  // namespace
 }  // namespace platform::settings

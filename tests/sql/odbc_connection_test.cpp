@@ -1,4 +1,5 @@
 #include "platform/sql/odbc_connection.h"
+#include "driver_path.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ class OdbcConnectionTest : public testing::Test {
   }
 
   static std::string ConnectionStringFor(const QString& file) {
-    return "DRIVER={SQLite3};Database=" + file.toStdString();
+    return "DRIVER={SQLite3};Database=" + testing_support::DriverPath(file);
   }
 
   std::string DatabaseFile() const {
@@ -126,7 +127,7 @@ TEST(OdbcConnectionOpenTest, IsConnectedOnlyAfterASuccessfulOpen) {
   EXPECT_FALSE(connection.IsConnected());
 
   connection.OpenOdbc("DRIVER={SQLite3};Database=" +
-                      folder.filePath(QStringLiteral("open.db")).toStdString());
+                      testing_support::DriverPath(folder.filePath(QStringLiteral("open.db"))));
 
   EXPECT_TRUE(connection.IsConnected());
 }

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "catalogue/query.h"
+#include "driver_path.h"
 #include "platform/sql/odbc_connection.h"
 
 namespace {
@@ -12,8 +13,9 @@ class QueryOverOdbc : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(folder_.isValid());
-    connection_.OpenOdbc("DRIVER={SQLite3};Database=" +
-                         folder_.filePath(QStringLiteral("catalogue.db")).toStdString());
+    connection_.OpenOdbc(
+        "DRIVER={SQLite3};Database=" +
+        testing_support::DriverPath(folder_.filePath(QStringLiteral("catalogue.db"))));
     connection_.Execute("CREATE TABLE sysdatabases (name TEXT, size INTEGER)", {});
     connection_.Execute(
         "INSERT INTO sysdatabases VALUES ('Vendas', 1), ('estoque', 2), ('Ação', 3)", {});

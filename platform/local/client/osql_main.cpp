@@ -6,11 +6,13 @@
 
 #include "common/text.h"
 #include "platform/local/client/osql_client.h"
+#include "platform/local/cmd/program_arguments.h"
 
 int main(int argc, char* argv[]) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
+  std::vector<std::string> arguments = platform::local::ProgramArguments(argc, argv);
   const std::string name = argc > 0 ? std::filesystem::path(argv[0]).stem().string() : "";
-  if (common::EqualsIgnoringAsciiCase(name, "sqlcmd"))
+  if (common::EqualsIgnoringAsciiCase(name, "sqlcmd")) {
     arguments.insert(arguments.begin(), "--sqlcmd");
+  }
   return platform::local::RunOsqlClient(arguments, std::cout, std::cerr);
 }

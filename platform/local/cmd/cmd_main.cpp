@@ -10,12 +10,14 @@
 #include "platform/local/cmd/batch_file.h"
 #include "platform/local/cmd/batch_runner.h"
 #include "platform/local/cmd/cmd_arguments.h"
+#include "platform/local/cmd/program_arguments.h"
 #include "platform/os/oem_code_page.h"
 #include "utilbd_version.h"
 
 #ifdef _WIN32
+#include <windows.h>
+
 #include <conio.h>
-#include <io.h>
 #else
 #include <termios.h>
 #include <unistd.h>
@@ -39,8 +41,11 @@ int RunClient(const std::vector<std::string>& arguments) {
 }
 
 #ifdef _WIN32
+// Only a console can give a key: _isatty is also true for NUL, and _getch would then read the
+// console behind the redirection.
 void WaitForKey() {
-  if (_isatty(_fileno(stdin))) _getch();
+  DWORD mode = 0;
+  if (::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode)) _getch();
 }
 #else
 // One key, without waiting for Enter; with no terminal there is nobody to press it.
@@ -83,7 +88,7 @@ int RunBatchFile(const std::vector<std::string>& batchArguments) {
 int main(int argc, char* argv[]) {
   using platform::local::CmdRequest;
   const platform::local::CmdCommandLine line =
-      platform::local::ReadCmdArguments(std::vector<std::string>(argv + 1, argv + argc));
+      platform::local::ReadCmdArguments(platform::local::ProgramArguments(argc, argv));
   switch (line.request) {
     case CmdRequest::kShowHelp:
       std::cout << platform::local::kCmdHelp;

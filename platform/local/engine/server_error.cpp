@@ -134,6 +134,12 @@ ServerError CannotOpenBackupDevice(const std::string& path, const FileFailure& f
           "Cannot open backup device " + Quoted(path) + ". Operating system error " +
               std::to_string(failure.Code()) + "(" + failure.Reason() + ")."};
 }
+ServerError BackupDeviceInUse(const std::string& path) {
+  return {3201, 16, 1,
+          "Cannot open backup device " + Quoted(path) +
+              ". Operating system error 32(The process cannot access the file because it is "
+              "being used by another process.)."};
+}
 ServerError BackupWriteFailed(const std::string& path, const FileFailure& failure) {
   if (failure.What() == FileFailure::Kind::kDiskFull) {
     return {3202, 16, 1,

@@ -58,6 +58,7 @@ ServerError UnknownDeviceType(const std::string& type);
 ServerError NoBackupDevice(const std::string& name);
 ServerError CannotOpenBackupDevice(const std::string& path);
 ServerError CannotOpenBackupDevice(const std::string& path, const FileFailure& failure);
+ServerError BackupDeviceInUse(const std::string& path);
 ServerError BackupWriteFailed(const std::string& path, const FileFailure& failure);
 ServerError DiskFull(const std::string& database);
 ServerError OperatingSystemError(const FileFailure& failure);

@@ -68,6 +68,7 @@ bool HoldsDatabaseFiles(const std::filesystem::path& dataFolder) {
 }
 
 std::filesystem::path PrepareFolders(const std::filesystem::path& instance) {
+  std::filesystem::create_directories(instance);
   std::filesystem::create_directories(DataFolder(instance));
   const std::filesystem::path file = CatalogueFile(instance);
   if (!std::filesystem::exists(file) && HoldsDatabaseFiles(DataFolder(instance))) {

@@ -1,4 +1,6 @@
 #include <windows.h>
+// windows.h names its own ReplaceFile as a macro, which would rename ours.
+#undef ReplaceFile
 
 #include "platform/local/storage/file_handle.h"
 

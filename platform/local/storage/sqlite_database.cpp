@@ -97,7 +97,10 @@ SqliteDatabase::SqliteDatabase(const std::filesystem::path& file, Mode mode) {
   const int flags = (mode == Mode::kReadOnly ? SQLITE_OPEN_READONLY
                                              : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
                     SQLITE_OPEN_NOMUTEX;
-  const int code = sqlite3_open_v2(file.string().c_str(), &handle_, flags, nullptr);
+  // SQLite takes UTF-8 names; string() would be the ANSI code page on Windows.
+  const std::u8string name = file.u8string();
+  const int code =
+      sqlite3_open_v2(reinterpret_cast<const char*>(name.c_str()), &handle_, flags, nullptr);
   if (code != SQLITE_OK) {
     const std::string message = handle_ ? sqlite3_errmsg(handle_) : sqlite3_errstr(code);
     sqlite3_close(handle_);
