@@ -87,11 +87,11 @@ void OsSystem::LaunchScript(const std::string& path, const Environment& environm
 #ifdef _WIN32
 // What the command interpreter would find: a program of that name in a folder of the PATH.
 bool OsSystem::OffersClient(const std::string& command) {
-  const QString path = QString::fromLocal8Bit(qgetenv("PATH"));
+  const QString path = qEnvironmentVariable("PATH");
   for (const QString& folder : path.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
     for (const char* extension : {".exe", ".com", ".bat", ".cmd"}) {
       std::error_code error;
-      const auto file = Utf8Path((folder + QLatin1Char('\\')).toStdString() + command + extension);
+      const auto file = Utf8Path(folder.toStdString() + "\\" + command + extension);
       if (std::filesystem::is_regular_file(file, error)) return true;
     }
   }
