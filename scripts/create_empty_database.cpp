@@ -27,7 +27,7 @@ bool ConfirmCreation(const ScriptContext& context, ScriptClient& client) {
 
 void RunCreation(const ScriptContext& context, const ScriptClient& client) {
   const common::CodePage codePage = ScriptCodePage(context);
-  CheckScriptValues(ServerValues(context.server), codePage);
+  CheckScriptValues(ServerValues(context.server, false), codePage);
   const auto environment = ScriptEnvironment(context.ports.settings, context.loginParameter, true,
                                              codePage, client.passwordVariable);
   PlaceholderText text(TemplateFor(acmCriaBaseVazia, client, context.server));

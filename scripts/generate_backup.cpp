@@ -51,7 +51,7 @@ void RunBackup(const ScriptContext& context, const ScriptClient& client) {
   const std::string path = BackupPath(*chosen);
   const common::CodePage codePage = ScriptCodePage(context);
   CheckScriptValues({BackupPathValue(path)}, codePage);
-  CheckScriptValues(ServerValues(context.server), codePage);
+  CheckScriptValues(ServerValues(context.server, false), codePage);
   const auto environment = ScriptEnvironment(context.ports.settings, context.loginParameter, false,
                                              codePage, client.passwordVariable);
   SetAsideExistingFile(system, path);

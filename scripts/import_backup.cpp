@@ -80,7 +80,7 @@ void RunImport(const ScriptContext& context, const ScriptClient& client) {
   }
   const common::CodePage codePage = ScriptCodePage(context);
   CheckScriptValues({BackupPathValue(file), ProgramFilesValue(context.programFilesDir)}, codePage);
-  CheckScriptValues(ServerValues(context.server), codePage);
+  CheckScriptValues(ServerValues(context.server, true), codePage);
   const auto logicalNames = LogicalNames(context.adqFileListeOnly, file);
   CheckScriptValues(
       {DataLogicalNameValue(logicalNames.first), LogLogicalNameValue(logicalNames.second)},

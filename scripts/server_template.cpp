@@ -46,10 +46,10 @@ PlaceholderText& FillServer(PlaceholderText& text, const catalogue::ServerFacts&
   return text;
 }
 
-std::vector<ScriptValue> ServerValues(const catalogue::ServerFacts& server) {
+std::vector<ScriptValue> ServerValues(const catalogue::ServerFacts& server, bool movesFiles) {
   std::vector<ScriptValue> values;
   if (!server.scriptServer.empty()) values.push_back(ServerNameValue(server.scriptServer));
-  if (server.dataFolder) values.push_back(DataFolderValue(*server.dataFolder));
+  if (movesFiles && server.dataFolder) values.push_back(DataFolderValue(*server.dataFolder));
   return values;
 }
 

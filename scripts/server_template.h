@@ -21,7 +21,8 @@ std::string TemplateFor(std::string_view text, const ScriptClient& client,
 // Puts the server's name and data folder in place of their placeholders.
 PlaceholderText& FillServer(PlaceholderText& text, const catalogue::ServerFacts& server);
 
-// The server's values that reach the script, for the gate.
-std::vector<ScriptValue> ServerValues(const catalogue::ServerFacts& server);
+// The server's values that reach the script, for the gate: its name, and its data folder when
+// the script moves files there (the restore).
+std::vector<ScriptValue> ServerValues(const catalogue::ServerFacts& server, bool movesFiles);
 
 }  // namespace scripts

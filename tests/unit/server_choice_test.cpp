@@ -241,6 +241,20 @@ TEST_F(ExpressScriptsTest, QuotesAndPercentsInTheDataFolderAreDoubled) {
             std::string::npos);
 }
 
+TEST_F(ExpressScriptsTest, ADataFolderTheScriptCannotCarryStopsOnlyTheRestore) {
+  window.connection.results[std::string(catalogue::kMasterFileQuery)] =
+      OneRow({"physical_name"}, {"D:\\Dados\"x\\master.mdf"});
+  window.Start();
+  Click(&shell::TfrmUtilBD::btnImportaClick, "LOJA2");
+  EXPECT_TRUE(window.system.writtenScripts.empty());
+  ASSERT_FALSE(window.dialogs.messages.empty());
+  EXPECT_NE(window.dialogs.messages.back().text.find("A pasta de dados do servidor não pode"),
+            std::string::npos)
+      << window.dialogs.messages.back().text;
+  Click(&shell::TfrmUtilBD::btnGerarClick, "VENDAS");
+  EXPECT_EQ(window.system.writtenScripts.size(), 1u) << "a backup moves no file";
+}
+
 TEST_F(ExpressScriptsTest, WithoutAnyClientEachOperationSaysSoBeforeAnyQuestion) {
   window.system.clients.clear();
   for (auto click : {&shell::TfrmUtilBD::btnGerarClick, &shell::TfrmUtilBD::btnImportaClick,
