@@ -2,8 +2,9 @@
 // instances, later versions, with OSQL, SQLCMD or both offered to the scripts.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QTemporaryDir>
-#include <cstdlib>
+#include <QtGlobal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -59,15 +60,15 @@ class ServerVersionsEndToEnd : public ::testing::TestWithParam<ServerCase> {
         backups(fs::path(folder.path().toStdString()) / "copias") {
     fs::create_directories(program);
     fs::create_directories(backups);
-    setenv("UTILBD_SERVER_VERSION", GetParam().version, 1);
-    setenv("UTILBD_INSTANCE_NAME", GetParam().instanceName, 1);
-    setenv("UTILBD_CLIENTS", GetParam().clients, 1);
-    if (GetParam().saLogin) setenv("UTILBD_SA_PASSWORD", "S4-senha", 1);
+    qputenv("UTILBD_SERVER_VERSION", QByteArray(GetParam().version));
+    qputenv("UTILBD_INSTANCE_NAME", QByteArray(GetParam().instanceName));
+    qputenv("UTILBD_CLIENTS", QByteArray(GetParam().clients));
+    if (GetParam().saLogin) qputenv("UTILBD_SA_PASSWORD", "S4-senha");
   }
   ~ServerVersionsEndToEnd() override {
     for (const char* name : {"UTILBD_SERVER_VERSION", "UTILBD_INSTANCE_NAME", "UTILBD_CLIENTS",
                              "UTILBD_SA_PASSWORD"}) {
-      unsetenv(name);
+      qunsetenv(name);
     }
   }
 
@@ -166,12 +167,12 @@ TEST_P(ServerVersionsEndToEnd, CommandLineImportRestoresIntoTheTypedName) {
 TEST(NamedInstanceEndToEnd, IsReachedOnlyThroughTheServerSetting) {
   QTemporaryDir folder;
   const fs::path instance = fs::path(folder.path().toStdString()) / "instance";
-  setenv("UTILBD_SERVER_VERSION", "15.0.2000.5", 1);
-  setenv("UTILBD_INSTANCE_NAME", "SQLEXPRESS", 1);
+  qputenv("UTILBD_SERVER_VERSION", "15.0.2000.5");
+  qputenv("UTILBD_INSTANCE_NAME", "SQLEXPRESS");
   e2e::ProgramRun unnamed(fs::path(folder.path().toStdString()), instance);
   unnamed.Start();
-  unsetenv("UTILBD_SERVER_VERSION");
-  unsetenv("UTILBD_INSTANCE_NAME");
+  qunsetenv("UTILBD_SERVER_VERSION");
+  qunsetenv("UTILBD_INSTANCE_NAME");
   ASSERT_EQ(unnamed.dialogs.messages.size(), 1u);
   EXPECT_EQ(unnamed.dialogs.messages[0].text, "Não foi possível conectar ao banco de dados.");
   EXPECT_TRUE(unnamed.application.TerminationRequested());

@@ -2,7 +2,8 @@
 // the names its client reaches, SQLCMD's manners and the clients its batch runner offers.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <QByteArray>
+#include <QtGlobal>
 #include <filesystem>
 #include <fstream>
 
@@ -133,8 +134,14 @@ TEST_F(StandInServersTest, TheClientReachesOnlyTheInstanceItNames) {
 }
 
 TEST_F(StandInServersTest, SqlcmdReadsItsOwnPasswordVariableAlsoWhenCalledByName) {
+#ifdef _WIN32
+  // Beside the original, where its libraries are.
+  const fs::path sqlcmd = fs::path(UTILBD_OSQL_PATH).parent_path() / "sqlcmd.exe";
+  fs::copy_file(UTILBD_OSQL_PATH, sqlcmd, fs::copy_options::overwrite_existing);
+#else
   const fs::path sqlcmd = folder_.Path() / "sqlcmd";
   fs::create_symlink(UTILBD_OSQL_PATH, sqlcmd);
+#endif
   const std::string query = "EXEC SP_DROPDEVICE 'nenhum'";
   struct Case {
     std::string program;
@@ -186,8 +193,10 @@ TEST_F(StandInServersTest, TheBatchRunnerRunsTheClientsItOffers) {
 
 class ScopedVariable {
  public:
-  ScopedVariable(const char* name, const char* value) : name_(name) { setenv(name, value, 1); }
-  ~ScopedVariable() { unsetenv(name_); }
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    qputenv(name, QByteArray(value));
+  }
+  ~ScopedVariable() { qunsetenv(name_); }
 
  private:
   const char* name_;
