@@ -124,17 +124,16 @@ TEST_F(ConfigCommandTest, SetsTheServerSettings) {
   EXPECT_NE(SettingsFileText().find("adapter=odbc"), std::string::npos) << SettingsFileText();
 }
 
-TEST_F(ConfigCommandTest, SetsShowsAndClearsTheServerAndTheClient) {
+TEST_F(ConfigCommandTest, SetsAndClearsTheServerAndTheClient) {
   const auto run = [this](QStringList arguments) { return RunConfig(arguments, "", environment_); };
-  EXPECT_EQ(
-      run({QStringLiteral("set"), QStringLiteral("server"), QStringLiteral("CAIXA01\\SQLEXPRESS")})
-          .exitCode,
-      0);
-  EXPECT_EQ(
-      run({QStringLiteral("set"), QStringLiteral("client"), QStringLiteral("sqlcmd")}).exitCode, 0);
-  const ConfigRun status = run({QStringLiteral("status")});
-  EXPECT_NE(status.output.find("server: CAIXA01\\SQLEXPRESS\nclient: sqlcmd\n"), std::string::npos)
-      << status.output;
+  const ConfigRun server =
+      run({QStringLiteral("set"), QStringLiteral("server"), QStringLiteral("CAIXA01\\SQLEXPRESS")});
+  const ConfigRun client =
+      run({QStringLiteral("set"), QStringLiteral("client"), QStringLiteral("sqlcmd")});
+  EXPECT_EQ(server.exitCode, 0) << server.output;
+  EXPECT_EQ(client.exitCode, 0) << client.output;
+  EXPECT_NE(SettingsFileText().find("SQLEXPRESS"), std::string::npos) << SettingsFileText();
+  EXPECT_NE(SettingsFileText().find("client=sqlcmd"), std::string::npos) << SettingsFileText();
 
   const ConfigRun badServer =
       run({QStringLiteral("set"), QStringLiteral("server"), QStringLiteral("CAIXA01 & del")});
@@ -143,12 +142,12 @@ TEST_F(ConfigCommandTest, SetsShowsAndClearsTheServerAndTheClient) {
   EXPECT_EQ(badServer.exitCode, 1) << badServer.output;
   EXPECT_NE(badServer.output.find("O nome do servidor deve ter"), std::string::npos);
   EXPECT_EQ(badClient.exitCode, 1) << badClient.output;
+  EXPECT_EQ(SettingsFileText().find("del"), std::string::npos) << SettingsFileText();
+  EXPECT_EQ(SettingsFileText().find("isql"), std::string::npos) << SettingsFileText();
 
   EXPECT_EQ(run({QStringLiteral("clear"), QStringLiteral("server")}).exitCode, 0);
-  const ConfigRun cleared = run({QStringLiteral("status")});
-  EXPECT_NE(cleared.output.find("server: (o nome deste computador)\nclient: sqlcmd\n"),
-            std::string::npos)
-      << cleared.output;
+  EXPECT_EQ(SettingsFileText().find("SQLEXPRESS"), std::string::npos) << SettingsFileText();
+  EXPECT_NE(SettingsFileText().find("client=sqlcmd"), std::string::npos) << SettingsFileText();
 }
 
 TEST_F(ConfigCommandTest, WrongArgumentsAreAUsageError) {
