@@ -18,6 +18,9 @@ std::string Quoted(const std::string& text) {
 ServerError SyntaxNear(const std::string& token) {
   return {170, 15, 1, "Line 1: Incorrect syntax near " + Quoted(token) + "."};
 }
+ServerError InvalidObjectName(const std::string& name) {
+  return {208, 16, 1, "Invalid object name " + Quoted(name) + "."};
+}
 ServerError UnclosedQuote(const std::string& text) {
   return {105, 15, 1, "Unclosed quotation mark before the character string " + Quoted(text) + "."};
 }

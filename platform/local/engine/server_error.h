@@ -29,6 +29,7 @@ class ServerError : public platform::DatabaseError {
 namespace errors {
 ServerError SyntaxNear(const std::string& token);
 ServerError UnclosedQuote(const std::string& text);
+ServerError InvalidObjectName(const std::string& name);
 ServerError EmptyName();
 ServerError UnknownProcedure(const std::string& name);
 ServerError MissingArgument(const std::string& procedure, const std::string& parameter);
