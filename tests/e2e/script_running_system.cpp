@@ -15,8 +15,11 @@ ScriptRunningSystem::ScriptRunningSystem(std::filesystem::path executableFolder,
                                          std::filesystem::path instance)
     : executableFolder_(std::move(executableFolder)),
       instance_(std::move(instance)),
-      os_(platform::local::ProgramFilesFolder(instance_).string(),
-          platform::local::StandInOffersClient) {}
+      os_(platform::local::ProgramFilesFolder(instance_).string()) {}
+
+bool ScriptRunningSystem::OffersClient(const std::string& command) {
+  return platform::local::StandInOffersClient(command);
+}
 
 void ScriptRunningSystem::LaunchScript(const std::string& path,
                                        const platform::Environment& environment,
