@@ -17,6 +17,7 @@ ScriptRunningSystem::ScriptRunningSystem(std::filesystem::path executableFolder,
       instance_(std::move(instance)),
       os_(platform::local::ProgramFilesFolder(instance_).string()) {}
 
+// On Windows the real interpreter runs them, finding on the PATH what is offered here.
 bool ScriptRunningSystem::OffersClient(const std::string& command) {
   return platform::local::StandInOffersClient(command);
 }
@@ -37,11 +38,16 @@ void ScriptRunningSystem::LaunchScript(const std::string& path,
   process.setStandardInputFile(QProcess::nullDevice());
   if (!workingFolder.empty()) process.setWorkingDirectory(QString::fromStdString(workingFolder));
 #ifdef _WIN32
-  // The system's own command interpreter, finding the stand-in's client as OSQL on the PATH.
-  const QString osqlFolder =
-      QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + u"/osql"_qs);
-  variables.insert(QStringLiteral("PATH"),
-                   osqlFolder + u';' + variables.value(QStringLiteral("PATH")));
+  // The system's own command interpreter, finding the stand-in's client as OSQL and SQLCMD on
+  // the PATH, those that the test offers.
+  QString path = variables.value(QStringLiteral("PATH"));
+  for (const char* client : {"sqlcmd", "osql"}) {
+    if (!OffersClient(client)) continue;
+    path = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + u'/' +
+                                    QLatin1StringView(client)) +
+           u';' + path;
+  }
+  variables.insert(QStringLiteral("PATH"), path);
   process.setProcessEnvironment(variables);
   process.start(variables.value(QStringLiteral("COMSPEC"), QStringLiteral("cmd.exe")),
                 {QStringLiteral("/c"), QString::fromStdString(path)});

@@ -35,7 +35,7 @@ class ScriptRunningSystem final : public platform::System {
   }
   void LaunchScript(const std::string& path, const platform::Environment& environment,
                     const std::string& workingFolder) override;
-  // Its scripts run in utilbd-cmd, on every platform.
+  // What the stand-in offers: $UTILBD_CLIENTS, else both.
   bool OffersClient(const std::string& command) override;
 
   // What the last script printed, and its exit code.
