@@ -40,14 +40,14 @@ void ScriptRunningSystem::LaunchScript(const std::string& path,
 #ifdef _WIN32
   // The system's own command interpreter, finding the stand-in's client as OSQL and SQLCMD on
   // the PATH, those that the test offers.
-  QString path = variables.value(QStringLiteral("PATH"));
+  QString searchPath = variables.value(QStringLiteral("PATH"));
   for (const char* client : {"sqlcmd", "osql"}) {
     if (!OffersClient(client)) continue;
-    path = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + u'/' +
-                                    QLatin1StringView(client)) +
-           u';' + path;
+    searchPath = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + u'/' +
+                                          QLatin1StringView(client)) +
+                 u';' + searchPath;
   }
-  variables.insert(QStringLiteral("PATH"), path);
+  variables.insert(QStringLiteral("PATH"), searchPath);
   process.setProcessEnvironment(variables);
   process.start(variables.value(QStringLiteral("COMSPEC"), QStringLiteral("cmd.exe")),
                 {QStringLiteral("/c"), QString::fromStdString(path)});
