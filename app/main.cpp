@@ -12,6 +12,7 @@
 
 #include "app/program_arguments.h"
 #include "platform/local/local_connection.h"
+#include "platform/local/offered_clients.h"
 #include "platform/local/storage/instance.h"
 #include "platform/os/os_system.h"
 #include "platform/ports.h"
@@ -85,7 +86,8 @@ int main(int argc, char** argv) {
   platform::qt::QtMainView view;
   platform::qt::QtDialogs dialogs(view.Window(), application);
   platform::os::OsSystem system(
-      platform::local::ProgramFilesFolder(platform::local::DefaultInstanceFolder()).string());
+      platform::local::ProgramFilesFolder(platform::local::DefaultInstanceFolder()).string(),
+      platform::local::StandInOffersClient);
   platform::settings::StoredSettings settings;
   const auto connection = ServerConnection();
   const platform::Ports ports{view, dialogs, application, system, settings, *connection};

@@ -2,9 +2,10 @@
 // `sync` of the same bytes, with the client's peak memory, and FILELISTONLY of the backup. As
 // BACKUP makes a new file and RESTORE replaces one, cp makes a new file for the one and
 // overwrites a file of the same size for the other.
-// Fails when an operation takes over 1.5 times the copy, a client peaks at 64 MiB or more, or
-// FILELISTONLY takes 50 ms or more. Options: --size-mib N (64; CTest runs 128, the figures
-// for 1 GiB and 5 GiB come from --size-mib 1024 and 5120), --runs N (3), --folder DIR.
+// Fails when an operation takes over 1.5 times the copy (or --max-ratio R), a client peaks at
+// 64 MiB or more, or FILELISTONLY takes 50 ms or more. Options: --size-mib N (64; CTest runs
+// 128 with a margin for a busy machine, the figures for 1 GiB and 5 GiB come from --size-mib
+// 1024 and 5120), --runs N (3), --max-ratio R, --folder DIR.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -27,13 +28,14 @@ extern char** environ;
 
 namespace {
 
-constexpr double kMaxRatio = 1.5;
+constexpr double kTargetRatio = 1.5;
 constexpr double kMaxPeakMiB = 64;
 constexpr double kMaxFileListMilliseconds = 50;
 
 struct Options {
   std::size_t sizeMiB = 64;
   int runs = 3;
+  double maxRatio = kTargetRatio;
   std::filesystem::path folder = std::filesystem::temp_directory_path();
 };
 
@@ -45,6 +47,8 @@ Options ReadOptions(int argc, char** argv) {
       options.sizeMiB = std::stoul(argv[i + 1]);
     } else if (name == "--runs") {
       options.runs = std::stoi(argv[i + 1]);
+    } else if (name == "--max-ratio") {
+      options.maxRatio = std::stod(argv[i + 1]);
     } else if (name == "--folder") {
       options.folder = argv[i + 1];
     } else {
@@ -120,19 +124,20 @@ class Bench {
   ~Bench() { std::filesystem::remove_all(root_); }
 
   Comparison BackupRuns() {
-    return Compare((platform::local::DataFolder(instance_) / "Vendas.mdf").string(), false, [this] {
-      std::filesystem::remove(Backup());
-      return Osql("BACKUP DATABASE Vendas TO BenchDEV");
-    });
+    return Compare((platform::local::DataFolder(instance_) / "Vendas.mdf").string(), false,
+                   [this] { std::filesystem::remove(Backup()); },
+                   [this] { return Osql("BACKUP DATABASE Vendas TO BenchDEV"); });
   }
 
   Comparison RestoreRuns() {
     const std::string data = platform::local::DataFolder(instance_).string();
-    return Compare(Backup(), true, [&] {
-      return Osql("RESTORE DATABASE Vendas FROM DISK = '" + Backup() +
-                  "' WITH MOVE 'Vendas_Data' TO '" + data + "/Vendas.mdf', MOVE 'Vendas_Log' TO '" +
-                  data + "/Vendas_log.LDF', REPLACE");
-    });
+    return Compare(
+        Backup(), true, [] {},
+        [&] {
+          return Osql("RESTORE DATABASE Vendas FROM DISK = '" + Backup() +
+                      "' WITH MOVE 'Vendas_Data' TO '" + data +
+                      "/Vendas.mdf', MOVE 'Vendas_Log' TO '" + data + "/Vendas_log.LDF', REPLACE");
+        });
   }
 
   double FileListMilliseconds() {
@@ -154,17 +159,22 @@ class Bench {
     return RunTimed({UTILBD_OSQL_PATH, "-E", "-Q", statement}, instance_);
   }
 
-  template <typename Operation>
-  Comparison Compare(const std::string& source, bool overwrite, Operation operation) {
+  // Each run prepares (as removing the last run's file), syncs so that no earlier write is
+  // flushed during the timing, then runs the operation.
+  template <typename Prepare, typename Operation>
+  Comparison Compare(const std::string& source, bool overwrite, Prepare prepare,
+                     Operation operation) {
     Comparison best;
     const std::string copy = (root_ / "copy").string();
     std::filesystem::remove(copy);
     if (overwrite) RunTimed({"sh", "-c", "cp \"$0\" \"$1\" && sync", source, copy}, instance_);
     for (int run = 0; run < options_.runs; ++run) {
       if (!overwrite) std::filesystem::remove(copy);
+      RunTimed({"sync"}, instance_);
       best.copy = std::min(
           best.copy,
           RunTimed({"sh", "-c", "cp \"$0\" \"$1\" && sync", source, copy}, instance_).seconds);
+      prepare();
       RunTimed({"sync"}, instance_);
       const Measured measured = operation();
       if (measured.seconds < best.operation.seconds) best.operation.seconds = measured.seconds;
@@ -179,13 +189,14 @@ class Bench {
   std::string instance_;
 };
 
-bool Report(const char* name, const Comparison& comparison, std::size_t sizeMiB) {
+bool Report(const char* name, const Comparison& comparison, const Options& options) {
   const double ratio = comparison.operation.seconds / comparison.copy;
-  std::printf("%s of %zu MiB: %.3f s, cp+sync %.3f s, ratio %.2f (limit %.1f), peak %.1f MiB "
-              "(limit %.0f)\n",
-              name, sizeMiB, comparison.operation.seconds, comparison.copy, ratio, kMaxRatio,
-              comparison.operation.peakMiB, kMaxPeakMiB);
-  return ratio < kMaxRatio && comparison.operation.peakMiB < kMaxPeakMiB;
+  std::printf(
+      "%s of %zu MiB: %.3f s, cp+sync %.3f s, ratio %.2f (limit %.1f), peak %.1f MiB "
+      "(limit %.0f)\n",
+      name, options.sizeMiB, comparison.operation.seconds, comparison.copy, ratio, options.maxRatio,
+      comparison.operation.peakMiB, kMaxPeakMiB);
+  return ratio < options.maxRatio && comparison.operation.peakMiB < kMaxPeakMiB;
 }
 
 }  // namespace
@@ -194,8 +205,8 @@ int main(int argc, char** argv) {
   try {
     const Options options = ReadOptions(argc, argv);
     Bench bench(options);
-    const bool backup = Report("BACKUP", bench.BackupRuns(), options.sizeMiB);
-    const bool restore = Report("RESTORE", bench.RestoreRuns(), options.sizeMiB);
+    const bool backup = Report("BACKUP", bench.BackupRuns(), options);
+    const bool restore = Report("RESTORE", bench.RestoreRuns(), options);
     const double list = bench.FileListMilliseconds();
     std::printf("FILELISTONLY of %zu MiB: %.2f ms (limit %.0f)\n", options.sizeMiB, list,
                 kMaxFileListMilliseconds);

@@ -27,20 +27,24 @@ std::string LocalComputerName(platform::System& system) {
   return name.empty() ? "localhost" : name;
 }
 
-void LoadDatabaseList(const platform::Ports& ports, Query& adqDatabase,
-                      const std::function<void()>& resetLogin) {
+ServerFacts LoadDatabaseList(const platform::Ports& ports, Query& adqDatabase,
+                             const std::function<void()>& resetLogin) {
   try {
     resetLogin();
     const std::string computer = LocalComputerName(ports.system);
-    ports.connection.Open(WithComputerName(StoredConnectionString(computer), computer));
+    const std::string server = ServerName(ports);
+    ports.connection.Open(WithComputerName(StoredConnectionString(computer), server));
+    ServerFacts facts = ReadServerFacts(ports.connection, server, computer);
     adqDatabase.Open();
     ports.view.ClearItems(Control::cbbDatabase);
     ports.view.AddItems(Control::cbbDatabase, ReadNames(adqDatabase));
     ports.view.SetItemIndex(Control::cbbDatabase, 0);
+    return facts;
   } catch (const std::exception&) {
     ports.dialogs.ShowMessage(platform::MessageKind::kError, std::string(kConnectionFailedMessage));
     ports.application.RequestTermination();
   }
+  return {};
 }
 
 }  // namespace catalogue

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "catalogue/query.h"
+#include "catalogue/server_facts.h"
 #include "platform/ports.h"
 
 namespace catalogue {
@@ -26,10 +27,11 @@ inline constexpr std::string_view kConnectionFailedMessage =
 // The short name of this computer; "localhost" when the platform cannot tell it.
 std::string LocalComputerName(platform::System& system);
 
-// Connects to the local server and fills the database box with the upper-cased names of its
-// user databases, selecting the first without a change event. On any failure it shows the
-// fixed message and requests termination. `resetLogin` puts the login box on its first item.
-void LoadDatabaseList(const platform::Ports& ports, Query& adqDatabase,
-                      const std::function<void()>& resetLogin);
+// Connects to the server (ServerName), learns its facts and fills the database box with the
+// upper-cased names of its user databases, selecting the first without a change event. On any
+// failure it shows the fixed message, requests termination and returns empty facts.
+// `resetLogin` puts the login box on its first item.
+ServerFacts LoadDatabaseList(const platform::Ports& ports, Query& adqDatabase,
+                             const std::function<void()>& resetLogin);
 
 }  // namespace catalogue

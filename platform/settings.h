@@ -12,8 +12,8 @@ class SettingsError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The three settings of the program, each read when it is used. Secrets never leave the store
-// except as the return value of these calls.
+// The program's settings, each read when it is used. Secrets never leave the store except as
+// the return value of these calls.
 class Settings {
  public:
   virtual ~Settings() = default;
@@ -25,6 +25,12 @@ class Settings {
   // Hashes the candidate and compares it with the stored hash in constant time. Raises
   // SettingsError when no drop password is set or the stored hash is corrupt.
   virtual bool DropPasswordMatches(const std::string& candidate) = 0;
+
+  // The server to connect to ("COMPUTADOR\SQLEXPRESS"); nullopt: the one named after this
+  // computer.
+  virtual std::optional<std::string> ServerName() = 0;
+  // The scripts' client: "osql", "sqlcmd" or "auto" (OSQL when offered, else SQLCMD).
+  virtual std::string ClientChoice() = 0;
 };
 
 }  // namespace platform

@@ -56,6 +56,9 @@ class System {
   // when empty). A failed launch is not reported.
   virtual void LaunchScript(const std::string& path, const Environment& environment,
                             const std::string& workingFolder) = 0;
+  // True when a launched script can run the server's client "OSQL" or "SQLCMD": on Windows, a
+  // program of that name on the PATH; elsewhere, what the stand-in's batch runner offers.
+  virtual bool OffersClient(const std::string& command) = 0;
 };
 
 }  // namespace platform

@@ -8,13 +8,15 @@
 #include "scripts/script_frame.h"
 #include "scripts/script_values.h"
 #include "scripts/script_writer.h"
+#include "scripts/server_template.h"
 #include "scripts/templates.h"
 
 namespace scripts {
 namespace {
 
-bool ConfirmCreation(const ScriptContext& context) {
+bool ConfirmCreation(const ScriptContext& context, ScriptClient& client) {
   CheckDatabaseName(context, NameUse::kReplaced);
+  client = ChooseScriptClient(context.ports.settings, context.ports.system);
   const std::string name = DatabaseName(context);
   if (IsListed(context, name)) {
     return AskYes(context, "A base " + name + " já existe, Deseja continuar a operação?\r" +
@@ -23,23 +25,26 @@ bool ConfirmCreation(const ScriptContext& context) {
   return AskYes(context, "Deseja gerar uma base vazia com o nome " + name + "?");
 }
 
-void RunCreation(const ScriptContext& context) {
+void RunCreation(const ScriptContext& context, const ScriptClient& client) {
+  const common::CodePage codePage = ScriptCodePage(context);
+  CheckScriptValues(ServerValues(context.server, false), codePage);
   const auto environment = ScriptEnvironment(context.ports.settings, context.loginParameter, true,
-                                             ScriptCodePage(context));
-  const std::string text =
-      PlaceholderText(acmCriaBaseVazia)
-          .Replace("NOME_BASE", EscapedForBatch(DatabaseName(context)))
-          .Replace("PARAMETRO_LOGIN", context.loginParameter)
-          .Replace("SENHA_LOGIN", "%" + std::string(kAppLoginPasswordVariable) + "%")
-          .Str();
-  WriteAndLaunchScript(context.ports.system, text, "GeraBaseVazia.bat", environment);
+                                             codePage, client.passwordVariable);
+  PlaceholderText text(TemplateFor(acmCriaBaseVazia, client, context.server));
+  text.Replace("NOME_BASE", EscapedForBatch(DatabaseName(context)))
+      .Replace("PARAMETRO_LOGIN", context.loginParameter)
+      .Replace("SENHA_LOGIN", "%" + std::string(kAppLoginPasswordVariable) + "%");
+  WriteAndLaunchScript(context.ports.system, FillServer(text, context.server).Str(),
+                       "GeraBaseVazia.bat", environment);
 }
 
 }  // namespace
 
 void CreateEmptyDatabase(const ScriptContext& context) {
+  ScriptClient client{};
   RunScriptOperation(
-      context, [&] { return ConfirmCreation(context); }, [&] { RunCreation(context); });
+      context, [&] { return ConfirmCreation(context, client); },
+      [&] { RunCreation(context, client); });
 }
 
 }  // namespace scripts

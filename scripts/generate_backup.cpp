@@ -10,6 +10,7 @@
 #include "scripts/script_frame.h"
 #include "scripts/script_values.h"
 #include "scripts/script_writer.h"
+#include "scripts/server_template.h"
 #include "scripts/templates.h"
 
 namespace scripts {
@@ -33,26 +34,28 @@ void SetAsideExistingFile(platform::System& system, const std::string& path) {
   }
 }
 
-std::string BackupScript(const ScriptContext& context, const std::string& path) {
-  return PlaceholderText(acmCriaBackup)
-      .Replace("NOME_BASE", EscapedForBatch(DatabaseName(context)))
+std::string BackupScript(const ScriptContext& context, const ScriptClient& client,
+                         const std::string& path) {
+  PlaceholderText text(TemplateFor(acmCriaBackup, client, context.server));
+  text.Replace("NOME_BASE", EscapedForBatch(DatabaseName(context)))
       .Replace("CAMINHO_BASE", EscapedForBatch(QuotedForSql(path)))
       .Replace("PARAMETRO_LOGIN", context.loginParameter)
-      .Replace("#39", "'")
-      .Str();
+      .Replace("#39", "'");
+  return FillServer(text, context.server).Str();
 }
 
-void RunBackup(const ScriptContext& context) {
+void RunBackup(const ScriptContext& context, const ScriptClient& client) {
   platform::System& system = context.ports.system;
   const auto chosen = context.ports.dialogs.SaveFile(svdArquivo(), DatabaseName(context) + ".bak");
   if (!chosen) return;
   const std::string path = BackupPath(*chosen);
   const common::CodePage codePage = ScriptCodePage(context);
   CheckScriptValues({BackupPathValue(path)}, codePage);
-  const auto environment =
-      ScriptEnvironment(context.ports.settings, context.loginParameter, false, codePage);
+  CheckScriptValues(ServerValues(context.server, false), codePage);
+  const auto environment = ScriptEnvironment(context.ports.settings, context.loginParameter, false,
+                                             codePage, client.passwordVariable);
   SetAsideExistingFile(system, path);
-  WriteAndLaunchScript(system, BackupScript(context, path), "GeraCpa.bat", environment);
+  WriteAndLaunchScript(system, BackupScript(context, client, path), "GeraCpa.bat", environment);
 }
 
 }  // namespace
@@ -72,13 +75,15 @@ std::string BackupPath(const std::string& chosenPath) {
 }
 
 void GenerateBackup(const ScriptContext& context) {
+  ScriptClient client{};
   RunScriptOperation(
       context,
       [&] {
         CheckDatabaseName(context, NameUse::kRead);
+        client = ChooseScriptClient(context.ports.settings, context.ports.system);
         return AskYes(context, "Deseja gerar um backup da base " + DatabaseName(context) + "?");
       },
-      [&] { RunBackup(context); });
+      [&] { RunBackup(context, client); });
 }
 
 }  // namespace scripts

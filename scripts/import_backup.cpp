@@ -11,6 +11,7 @@
 #include "scripts/script_frame.h"
 #include "scripts/script_values.h"
 #include "scripts/script_writer.h"
+#include "scripts/server_template.h"
 #include "scripts/templates.h"
 
 namespace scripts {
@@ -20,8 +21,9 @@ bool InCommandLineMode(const ScriptContext& context) {
   return !common::IsBlank(context.backupFileArg);
 }
 
-bool ConfirmImport(const ScriptContext& context) {
+bool ConfirmImport(const ScriptContext& context, ScriptClient& client) {
   CheckDatabaseName(context, NameUse::kReplaced);
+  client = ChooseScriptClient(context.ports.settings, context.ports.system);
   const std::string name = DatabaseName(context);
   if (InCommandLineMode(context)) return true;
   if (IsListed(context, name)) {
@@ -55,20 +57,21 @@ std::string SqlValue(const std::string& value) {
   return EscapedForBatch(QuotedForSql(value));
 }
 
-std::string RestoreScript(const ScriptContext& context, const std::string& file,
+std::string RestoreScript(const ScriptContext& context, const ScriptClient& client,
+                          const std::string& file,
                           const std::pair<std::string, std::string>& logicalNames) {
-  return PlaceholderText(acmImportaBackup)
-      .Replace("LOGICAL_NAME_MDF", SqlValue(logicalNames.first))
+  PlaceholderText text(TemplateFor(acmImportaBackup, client, context.server));
+  text.Replace("LOGICAL_NAME_MDF", SqlValue(logicalNames.first))
       .Replace("LOGICAL_NAME_LDF", SqlValue(logicalNames.second))
       .Replace("NOME_BASE", EscapedForBatch(DatabaseName(context)))
       .Replace("CAMINHO_BASE", SqlValue(file))
       .Replace("PARAMETRO_LOGIN", context.loginParameter)
       .Replace("%ProgramFiles%", SqlValue(context.programFilesDir))
-      .Replace("SENHA_LOGIN", "%" + std::string(kAppLoginPasswordVariable) + "%")
-      .Str();
+      .Replace("SENHA_LOGIN", "%" + std::string(kAppLoginPasswordVariable) + "%");
+  return FillServer(text, context.server).Str();
 }
 
-void RunImport(const ScriptContext& context) {
+void RunImport(const ScriptContext& context, const ScriptClient& client) {
   std::string file = context.backupFileArg;
   if (!InCommandLineMode(context)) {
     const auto chosen = context.ports.dialogs.OpenFile(opdArquivo(), "");
@@ -77,13 +80,14 @@ void RunImport(const ScriptContext& context) {
   }
   const common::CodePage codePage = ScriptCodePage(context);
   CheckScriptValues({BackupPathValue(file), ProgramFilesValue(context.programFilesDir)}, codePage);
+  CheckScriptValues(ServerValues(context.server, true), codePage);
   const auto logicalNames = LogicalNames(context.adqFileListeOnly, file);
   CheckScriptValues(
       {DataLogicalNameValue(logicalNames.first), LogLogicalNameValue(logicalNames.second)},
       codePage);
-  const auto environment =
-      ScriptEnvironment(context.ports.settings, context.loginParameter, true, codePage);
-  WriteAndLaunchScript(context.ports.system, RestoreScript(context, file, logicalNames),
+  const auto environment = ScriptEnvironment(context.ports.settings, context.loginParameter, true,
+                                             codePage, client.passwordVariable);
+  WriteAndLaunchScript(context.ports.system, RestoreScript(context, client, file, logicalNames),
                        "ImportaBase.bat", environment);
 }
 
@@ -94,8 +98,9 @@ platform::FileDialogSettings opdArquivo() {
 }
 
 void ImportBackup(const ScriptContext& context) {
+  ScriptClient client{};
   RunScriptOperation(
-      context, [&] { return ConfirmImport(context); }, [&] { RunImport(context); });
+      context, [&] { return ConfirmImport(context, client); }, [&] { RunImport(context, client); });
 }
 
 }  // namespace scripts

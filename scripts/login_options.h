@@ -9,7 +9,7 @@ inline constexpr std::string_view kWindowsLogin = "-E";
 // The SA password never stands on the line: the client reads it from OSQLPASSWORD.
 inline constexpr std::string_view kSaLogin = "-USA";
 
-// The variable through which the launched script gets the SA password.
+// The variable through which OSQL gets the SA password (SQLCMD has its own: script_client.h).
 inline constexpr std::string_view kSaPasswordVariable = "OSQLPASSWORD";
 // The variable through which the launched script gets the application login's password.
 inline constexpr std::string_view kAppLoginPasswordVariable = "UTILBD_LOGIN_PASSWORD";

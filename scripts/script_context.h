@@ -3,6 +3,7 @@
 #include <string>
 
 #include "catalogue/query.h"
+#include "catalogue/server_facts.h"
 #include "platform/ports.h"
 
 namespace scripts {
@@ -15,6 +16,7 @@ struct ScriptContext {
   std::string loginParameter;
   std::string programFilesDir;
   std::string backupFileArg;
+  const catalogue::ServerFacts& server;
 };
 
 }  // namespace scripts

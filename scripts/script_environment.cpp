@@ -23,10 +23,11 @@ std::string Required(std::optional<std::string> value, const std::string& what,
 
 platform::Environment ScriptEnvironment(platform::Settings& settings,
                                         const std::string& loginParameter, bool createsAppLogin,
-                                        const common::CodePage& codePage) {
+                                        const common::CodePage& codePage,
+                                        std::string_view saPasswordVariable) {
   platform::Environment environment;
   if (loginParameter == kSaLogin) {
-    environment.emplace_back(kSaPasswordVariable,
+    environment.emplace_back(std::string(saPasswordVariable),
                              Required(settings.SaPassword(), "do login SA", "sa-password", true));
   }
   if (createsAppLogin) {

@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::size_t kNameLength = 123;
 constexpr std::size_t kPasswordLength = 128;
+constexpr std::size_t kServerNameLength = 128;
 
 ScriptValue Quoted(std::string role, std::string text) {
   return {std::move(role), std::move(text), ValuePlace::kQuoted, 0, false, true};
@@ -36,6 +37,34 @@ bool KeepsNameRule(const std::u32string& name, std::size_t maxLength,
     if (!IsLaterNameCharacter(c, codePage)) return false;
   }
   return true;
+}
+
+bool IsAsciiLetterOrDigit(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+bool IsServerNameCharacter(char c) {
+  return IsAsciiLetterOrDigit(c) || c == '_' || c == '-' || c == '.' || c == '$' || c == '\\';
+}
+
+bool KeepsServerNameRule(const std::string& name, std::size_t maxLength) {
+  if (name.empty() || name.size() > maxLength) return false;
+  if (!IsAsciiLetterOrDigit(name[0]) && name[0] != '_') return false;
+  const std::size_t backslash = name.find('\\');
+  if (backslash != std::string::npos &&
+      (backslash + 1 == name.size() || name.find('\\', backslash + 1) != std::string::npos)) {
+    return false;
+  }
+  for (const char c : name) {
+    if (!IsServerNameCharacter(c)) return false;
+  }
+  return true;
+}
+
+std::string ServerNameRefusal(const ScriptValue& value) {
+  return value.role + " deve ter de 1 a " + std::to_string(value.maxLength) +
+         " caracteres: letras sem acento, dígitos, \"_\", \"-\", \".\" ou \"$\", o primeiro "
+         "uma letra, um dígito ou \"_\", e no máximo uma \"\\\" antes do nome da instância.";
 }
 
 std::string CodePageRefusal(const ScriptValue& value, char32_t character,
@@ -73,6 +102,13 @@ ScriptValue LogLogicalNameValue(std::string name) {
 ScriptValue ProgramFilesValue(std::string folder) {
   return Quoted("A pasta de programas do sistema", std::move(folder));
 }
+ScriptValue ServerNameValue(std::string name) {
+  return {"O nome do servidor", std::move(name), ValuePlace::kServer,
+          kServerNameLength,    false,           true};
+}
+ScriptValue DataFolderValue(std::string folder) {
+  return Quoted("A pasta de dados do servidor", std::move(folder));
+}
 ScriptValue AppLoginPasswordValue(std::string password) {
   return {"A senha do login VELMORA",
           std::move(password),
@@ -92,6 +128,10 @@ std::optional<std::string> RefusalOf(const ScriptValue& value, const common::Cod
   const std::string inserted = value.insertedTrimmed ? common::Trim(value.text) : value.text;
   if (const auto unheld = codePage.FirstUnheld(inserted)) {
     return CodePageRefusal(value, *unheld, codePage);
+  }
+  if (value.place == ValuePlace::kServer) {
+    if (KeepsServerNameRule(inserted, value.maxLength)) return std::nullopt;
+    return ServerNameRefusal(value);
   }
   if (value.place == ValuePlace::kBare) {
     if (KeepsNameRule(common::DecodeUtf8(inserted), value.maxLength, codePage)) return std::nullopt;

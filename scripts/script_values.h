@@ -15,6 +15,7 @@ namespace scripts {
 enum class ValuePlace {
   kBare,    // bare in SQL and on the command line: the database name, the login's password
   kQuoted,  // in a quoted SQL text inside the double-quoted statement: paths, logical names
+  kServer,  // bare after the client's -S: the server's name
 };
 
 // A value bound for a script line or a statement, and what it is called in a refusal.
@@ -35,6 +36,8 @@ ScriptValue DataLogicalNameValue(std::string name);
 ScriptValue LogLogicalNameValue(std::string name);
 ScriptValue ProgramFilesValue(std::string folder);
 ScriptValue AppLoginPasswordValue(std::string password);
+ScriptValue ServerNameValue(std::string name);
+ScriptValue DataFolderValue(std::string folder);
 
 // A value that cannot be carried by its place; the message names its role and what it may not
 // hold.
@@ -55,7 +58,10 @@ class ScriptValueRefused : public ScriptError {
 // - a bare value keeps the name rule: 1 to maxLength characters (once trimmed, when it is
 //   inserted trimmed), the first a letter
 //   or "_", the others letters, digits, "_", "@", "#" or "$", letters being those of the
-//   code page (ASCII and accented alike).
+//   code page (ASCII and accented alike);
+// - a server's name is 1 to maxLength ASCII letters, digits, "_", "-", ".", "$" and at most one
+//   "\" between a computer's and an instance's name, the first a letter, digit or "_": the
+//   client would take a leading "-" for an option.
 // Returns why the value is refused, or nullopt.
 std::optional<std::string> RefusalOf(const ScriptValue& value, const common::CodePage& codePage);
 

@@ -33,7 +33,7 @@ void TfrmUtilBD::FormCreate() {
   const auto arguments = ports_.application.Arguments();
   FBackupFileArg_ = arguments.empty() ? std::string() : arguments.front();
   loginMode_.SetLoginParameter(std::string(scripts::kWindowsLogin));
-  catalogue::LoadDatabaseList(ports_, adqDatabase_, [this] { loginMode_.SelectFirst(); });
+  server_ = catalogue::LoadDatabaseList(ports_, adqDatabase_, [this] { loginMode_.SelectFirst(); });
   try {
     FProgramFilesDir_ = ports_.system.ProgramFilesDir();
   } catch (const std::exception&) {
@@ -48,8 +48,8 @@ void TfrmUtilBD::FormCreate() {
 template <typename Operation>
 void TfrmUtilBD::RunScript(Operation operation) {
   operation(scripts::ScriptContext{ports_, adqDatabase_, adqFileListeOnly_,
-                                   loginMode_.LoginParameter(), FProgramFilesDir_,
-                                   FBackupFileArg_});
+                                   loginMode_.LoginParameter(), FProgramFilesDir_, FBackupFileArg_,
+                                   server_});
 }
 
 void TfrmUtilBD::ImportBackup() {

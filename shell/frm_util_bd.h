@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "catalogue/query.h"
+#include "catalogue/server_facts.h"
 #include "platform/ports.h"
 #include "shell/login_mode.h"
 #include "shell/password_panel.h"
@@ -47,6 +48,7 @@ class TfrmUtilBD final : public platform::MainViewEvents {
   platform::Ports ports_;
   std::string FProgramFilesDir_;
   std::string FBackupFileArg_;
+  catalogue::ServerFacts server_;
   catalogue::Query adqDatabase_;
   catalogue::Query adqFileListeOnly_;
   LoginMode loginMode_;

@@ -1,13 +1,25 @@
 #include "platform/local/local_connection.h"
 
 #include "common/text.h"
-#include "platform/local/storage/instance.h"
 #include "platform/local/engine/local_server.h"
+#include "platform/local/storage/instance.h"
+#include "platform/local/storage/server_identity.h"
 
 namespace platform::local {
 
 namespace {
+
 constexpr const char* kCurrentDatabase = "master";
+
+// The value of "Data Source=" up to the next ";"; empty when absent.
+std::string DataSource(const std::string& connectionString) {
+  constexpr std::string_view kAttribute = "Data Source=";
+  const std::size_t at = connectionString.find(kAttribute);
+  if (at == std::string::npos) return {};
+  const std::size_t start = at + kAttribute.size();
+  return connectionString.substr(start, connectionString.find(';', start) - start);
+}
+
 }  // namespace
 
 LocalConnection::LocalConnection() : LocalConnection(DefaultInstanceFolder()) {}
@@ -21,7 +33,13 @@ void LocalConnection::Open(const std::string& connectionString) {
   if (common::IsBlank(connectionString)) {
     throw platform::DatabaseError("The connection string is empty.");
   }
-  server_ = std::make_unique<LocalServer>(instanceFolder_);
+  auto server = std::make_unique<LocalServer>(instanceFolder_);
+  if (!NamesInstance(DataSource(connectionString), ReadServerIdentity(server->InstanceFolder()))) {
+    throw platform::DatabaseError(
+        "[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not "
+        "exist or access denied.");
+  }
+  server_ = std::move(server);
 }
 
 bool LocalConnection::IsConnected() const {

@@ -17,8 +17,9 @@
 
 namespace platform::os {
 
-OsSystem::OsSystem(std::string programFilesDirElsewhere)
-    : programFilesDirElsewhere_(std::move(programFilesDirElsewhere)) {}
+OsSystem::OsSystem(std::string programFilesDirElsewhere, ClientLookup offersClientElsewhere)
+    : programFilesDirElsewhere_(std::move(programFilesDirElsewhere)),
+      offersClientElsewhere_(std::move(offersClientElsewhere)) {}
 
 std::string OsSystem::ComputerName() {
   return native::ComputerName();
@@ -82,5 +83,24 @@ void OsSystem::LaunchScript(const std::string& path, const Environment& environm
                             const std::string& workingFolder) {
   native::LaunchScript(ExecutablePath(), path, environment, workingFolder);
 }
+
+#ifdef _WIN32
+// What the command interpreter would find: a program of that name in a folder of the PATH.
+bool OsSystem::OffersClient(const std::string& command) {
+  const QString path = qEnvironmentVariable("PATH");
+  for (const QString& folder : path.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const char* extension : {".exe", ".com", ".bat", ".cmd"}) {
+      std::error_code error;
+      const auto file = Utf8Path(folder.toStdString() + "\\" + command + extension);
+      if (std::filesystem::is_regular_file(file, error)) return true;
+    }
+  }
+  return false;
+}
+#else
+bool OsSystem::OffersClient(const std::string& command) {
+  return offersClientElsewhere_ && offersClientElsewhere_(command);
+}
+#endif
 
 }  // namespace platform::os

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/system.h"
@@ -9,8 +10,11 @@ namespace platform::os {
 // The operating system's services for the program.
 class OsSystem final : public platform::System {
  public:
-  // `programFilesDirElsewhere` is the program-files folder reported where there is no registry.
-  explicit OsSystem(std::string programFilesDirElsewhere);
+  // Where there is no registry and no real server client: `programFilesDirElsewhere` is the
+  // program-files folder reported, and `offersClientElsewhere` says which client the stand-in's
+  // batch runner runs (none when empty).
+  using ClientLookup = std::function<bool(const std::string&)>;
+  explicit OsSystem(std::string programFilesDirElsewhere, ClientLookup offersClientElsewhere = {});
 
   std::string ComputerName() override;
   std::string ProgramFilesDir() override;
@@ -24,9 +28,11 @@ class OsSystem final : public platform::System {
   void WriteScript(const std::string& path, const std::string& text) override;
   void LaunchScript(const std::string& path, const Environment& environment,
                     const std::string& workingFolder) override;
+  bool OffersClient(const std::string& command) override;
 
  private:
   std::string programFilesDirElsewhere_;
+  ClientLookup offersClientElsewhere_;
 };
 
 }  // namespace platform::os

@@ -17,6 +17,9 @@ constexpr const char* kUsage =
     "     utilbd-config set app-login-password|drop-password\n"
     "     utilbd-config set server-adapter local|odbc\n"
     "     utilbd-config set odbc-driver NOME\n"
+    "     utilbd-config set server NOME\n"
+    "     utilbd-config set client osql|sqlcmd|auto\n"
+    "     utilbd-config clear server\n"
     "     utilbd-config clear sa-password|app-login-password|drop-password\n"
     "     utilbd-config status\n"
     "     utilbd-config --help | --version\n"
@@ -34,6 +37,10 @@ constexpr const char* kHelpDetails =
     "                      letras minúsculas\n"
     "  server-adapter      local (o servidor local) ou odbc (um SQL Server real)\n"
     "  odbc-driver         o nome do driver ODBC no odbcinst.ini\n"
+    "  server              o servidor (COMPUTADOR\\SQLEXPRESS para uma instância nomeada);\n"
+    "                      sem ele, o servidor com o nome deste computador\n"
+    "  client              o cliente dos scripts: osql, sqlcmd ou auto (OSQL quando houver,\n"
+    "                      senão SQLCMD)\n"
     "status diz quais senhas estão definidas (nunca seus valores), o servidor e o driver.\n"
     "Código de saída: 0 feito; 1 valor recusado ou falha do cofre ou das configurações;\n"
     "2 linha de comando errada.\n";
@@ -87,13 +94,19 @@ void PrintStatus(std::ostream& out) {
   }
   const ServerSettings server = ReadServerSettings();
   report << "server-adapter: " << server.adapter << '\n'
-         << "odbc-driver: " << server.odbcDriver << '\n';
+         << "odbc-driver: " << server.odbcDriver << '\n'
+         << "server: " << server.name.value_or("(o nome deste computador)") << '\n'
+         << "client: " << server.client << '\n';
   out << report.str();
 }
 
 int SetServerSetting(const std::string& setting, const std::string& value, std::ostream& out) {
   if (setting == "server-adapter") {
     WriteServerAdapter(value);
+  } else if (setting == "server") {
+    WriteServerName(value);
+  } else if (setting == "client") {
+    WriteClientChoice(value);
   } else {
     WriteOdbcDriver(value);
   }
@@ -102,7 +115,8 @@ int SetServerSetting(const std::string& setting, const std::string& value, std::
 }
 
 bool IsServerSetting(const std::string& setting) {
-  return setting == "server-adapter" || setting == "odbc-driver";
+  return setting == "server-adapter" || setting == "odbc-driver" || setting == "server" ||
+         setting == "client";
 }
 
 // "what: argument", or "opção desconhecida: argument" for anything that looks like an option.
@@ -131,6 +145,12 @@ int RunSetOrClear(const std::vector<std::string>& arguments, std::ostream& out) 
     return RunSecretCommand(arguments, *name, out);
   }
   if (!IsServerSetting(setting)) throw UsageError(Unknown("configuração desconhecida", setting));
+  if (arguments[0] == "clear" && setting == "server") {
+    if (arguments.size() > 2) throw UsageError("utilbd-config: argumento a mais: " + arguments[2]);
+    ClearServerName();
+    out << "server apagado.\n";
+    return kConfigDone;
+  }
   if (arguments[0] == "clear") {
     throw UsageError("utilbd-config: " + setting + " não se apaga; grave outro valor com set");
   }

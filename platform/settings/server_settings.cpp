@@ -3,12 +3,15 @@
 #include "common/text.h"
 #include "platform/settings.h"
 #include "platform/settings/plain_settings.h"
+#include "scripts/script_values.h"
 
 namespace platform::settings {
 namespace {
 
 const std::string kAdapterKey = "server/adapter";
 const std::string kOdbcDriverKey = "server/odbcDriver";
+const std::string kNameKey = "server/name";
+const std::string kClientKey = "server/client";
 
 #ifdef _WIN32
 const std::string kDefaultAdapter = "odbc";
@@ -22,7 +25,8 @@ const std::string kDefaultOdbcDriver = "FreeTDS";
 
 ServerSettings ReadServerSettings() {
   return {ReadPlainSetting(kAdapterKey).value_or(kDefaultAdapter),
-          ReadPlainSetting(kOdbcDriverKey).value_or(kDefaultOdbcDriver)};
+          ReadPlainSetting(kOdbcDriverKey).value_or(kDefaultOdbcDriver), ReadPlainSetting(kNameKey),
+          ReadPlainSetting(kClientKey).value_or("auto")};
 }
 
 void WriteServerAdapter(const std::string& adapter) {
@@ -36,6 +40,26 @@ void WriteServerAdapter(const std::string& adapter) {
 void WriteOdbcDriver(const std::string& driver) {
   if (common::IsBlank(driver)) throw SettingsError("O nome do driver ODBC não pode ficar vazio.");
   WritePlainSetting(kOdbcDriverKey, driver);
+}
+
+void WriteServerName(const std::string& name) {
+  // The rule is ASCII alone: any code page holds it.
+  const auto refusal =
+      scripts::RefusalOf(scripts::ServerNameValue(name), common::CodePage::Numbered(850));
+  if (refusal) throw SettingsError(*refusal);
+  WritePlainSetting(kNameKey, common::Trim(name));
+}
+
+void ClearServerName() {
+  RemovePlainSetting(kNameKey);
+}
+
+void WriteClientChoice(const std::string& client) {
+  if (client != "osql" && client != "sqlcmd" && client != "auto") {
+    throw SettingsError("O cliente deve ser \"osql\", \"sqlcmd\" ou \"auto\", não \"" + client +
+                        "\".");
+  }
+  WritePlainSetting(kClientKey, client);
 }
 
 }  // namespace platform::settings

@@ -1,23 +1,34 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace platform::settings {
 
 // How the program reaches its server, from the plain settings: "server/adapter" is "local" (the
 // built-in stand-in) or "odbc"; "server/odbcDriver" names the ODBC driver.
+// "server/name" names the server (nullopt: the one named after this computer) and
+// "server/client" the scripts' client: "osql", "sqlcmd" or "auto".
 struct ServerSettings {
   std::string adapter;
   std::string odbcDriver;
+  std::optional<std::string> name;
+  std::string client;
 };
 
 // Missing values take the platform's defaults: "odbc" with "SQL Server" on Windows, "local"
-// with "FreeTDS" elsewhere.
+// with "FreeTDS" elsewhere; the client "auto".
 ServerSettings ReadServerSettings();
 
 // Raise platform::SettingsError, writing nothing, for an adapter other than "local" or "odbc"
 // or a blank driver name, and when the settings file cannot be written.
 void WriteServerAdapter(const std::string& adapter);
 void WriteOdbcDriver(const std::string& driver);
+// Raise platform::SettingsError, writing nothing, for a name the scripts' clients could not
+// carry after -S (scripts::ServerNameValue), or a client other than "osql", "sqlcmd" or "auto".
+void WriteServerName(const std::string& name);
+void WriteClientChoice(const std::string& client);
+// Back to the server named after this computer.
+void ClearServerName();
 
 }  // namespace platform::settings

@@ -2,6 +2,7 @@
 
 #include "platform/settings/drop_password_hash.h"
 #include "platform/settings/plain_settings.h"
+#include "platform/settings/server_settings.h"
 #include "platform/settings/setting_rules.h"
 
 namespace platform::settings {
@@ -23,6 +24,14 @@ std::optional<std::string> StoredSettings::SaPassword() {
 
 std::optional<std::string> StoredSettings::AppLoginPassword() {
   return secrets_.Read(kAppLoginPasswordKey);
+}
+
+std::optional<std::string> StoredSettings::ServerName() {
+  return ReadServerSettings().name;
+}
+
+std::string StoredSettings::ClientChoice() {
+  return ReadServerSettings().client;
 }
 
 bool StoredSettings::DropPasswordMatches(const std::string& candidate) {

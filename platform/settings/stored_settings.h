@@ -21,6 +21,8 @@ class StoredSettings final : public platform::Settings {
   std::optional<std::string> SaPassword() override;
   std::optional<std::string> AppLoginPassword() override;
   bool DropPasswordMatches(const std::string& candidate) override;
+  std::optional<std::string> ServerName() override;
+  std::string ClientChoice() override;
 
   // Stores a new value. Raises SettingsError, storing nothing, when the value is refused
   // (RefusalOf) or the store fails; the previous value then stays.

@@ -19,7 +19,7 @@
 #include "platform/local/storage/database_payload.h"
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/sqlite_database.h"
-#include "script_running_system.h"
+#include "program_run.h"
 #include "shell/frm_util_bd.h"
 
 namespace {
@@ -39,29 +39,7 @@ const std::set<std::string> kSevenRoles = {"DB_OWNER",         "DB_DATAREADER", 
                                            "DB_ACCESSADMIN",   "DB_SECURITYADMIN", "DB_DDLADMIN",
                                            "DB_BACKUPOPERATOR"};
 
-// One run of the program: the window's rules on the real stand-in and a script-running system.
-struct ProgramRun {
-  ProgramRun(const fs::path& executableFolder, const fs::path& instance)
-      : system(executableFolder, instance), connection(instance) {
-    dialogs.application = &application;
-  }
-
-  void Start(std::vector<std::string> arguments = {}) {
-    application.arguments = std::move(arguments);
-    form = std::make_unique<shell::TfrmUtilBD>(ports);
-    form->FormCreate();
-    view.showing = !application.TerminationRequested();
-  }
-
-  fakes::FakeView view;
-  fakes::FakeDialogs dialogs;
-  fakes::FakeApplication application;
-  fakes::FakeSettings settings;
-  e2e::ScriptRunningSystem system;
-  platform::local::LocalConnection connection;
-  platform::Ports ports{view, dialogs, application, system, settings, connection};
-  std::unique_ptr<shell::TfrmUtilBD> form;
-};
+using e2e::ProgramRun;
 
 class OperationsEndToEnd : public ::testing::Test {
  protected:
@@ -200,7 +178,7 @@ TEST_F(OperationsEndToEnd, RestoreOverAnExistingDatabaseReplacesIt) {
 }
 
 TEST_F(OperationsEndToEnd, ASecondBackupToTheSameFileSetsTheFirstAside) {
-  platform::local::LocalConnection(instance).Open("Data Source=here");
+  platform::local::LocalConnection(instance).Open("Data Source=.");
   platform::local::WriteDatabasePayload(instance, "Vendas", "primeira");
   Backup("VENDAS", backups / "v.bak");
   platform::local::WriteDatabasePayload(instance, "Vendas", "segunda");

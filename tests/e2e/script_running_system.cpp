@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include "platform/local/offered_clients.h"
 #include "platform/local/storage/instance.h"
 
 namespace e2e {
@@ -14,7 +15,8 @@ ScriptRunningSystem::ScriptRunningSystem(std::filesystem::path executableFolder,
                                          std::filesystem::path instance)
     : executableFolder_(std::move(executableFolder)),
       instance_(std::move(instance)),
-      os_(platform::local::ProgramFilesFolder(instance_).string()) {}
+      os_(platform::local::ProgramFilesFolder(instance_).string(),
+          platform::local::StandInOffersClient) {}
 
 void ScriptRunningSystem::LaunchScript(const std::string& path,
                                        const platform::Environment& environment,

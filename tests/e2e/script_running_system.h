@@ -35,6 +35,7 @@ class ScriptRunningSystem final : public platform::System {
   }
   void LaunchScript(const std::string& path, const platform::Environment& environment,
                     const std::string& workingFolder) override;
+  bool OffersClient(const std::string& command) override { return os_.OffersClient(command); }
 
   // What the last script printed, and its exit code.
   std::string output;

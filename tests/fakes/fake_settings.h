@@ -17,7 +17,12 @@ class FakeSettings final : public platform::Settings {
     return candidate == *dropPassword;
   }
 
+  std::optional<std::string> ServerName() override { return serverName; }
+  std::string ClientChoice() override { return clientChoice; }
+
   std::optional<std::string> saPassword;
+  std::optional<std::string> serverName;
+  std::string clientChoice = "auto";
   std::optional<std::string> appLoginPassword = "Segredo1";
   std::optional<std::string> dropPassword = "APAGAR";
   bool storeAnswers = true;

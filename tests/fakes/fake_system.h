@@ -34,6 +34,7 @@ class FakeSystem final : public platform::System {
   void WriteScript(const std::string& path, const std::string& text) override;
   void LaunchScript(const std::string& path, const platform::Environment& environment,
                     const std::string& workingFolder) override;
+  bool OffersClient(const std::string& command) override { return clients.count(command) > 0; }
 
   std::string computerName = "CAIXA01";
   std::string programFilesDir = "C:\\Program Files";
@@ -47,6 +48,7 @@ class FakeSystem final : public platform::System {
 #endif
   platform::LocalDateTime now{2004, 3, 5, 14, 7, 9};
   int scriptCodePage = 850;
+  std::set<std::string> clients = {"OSQL", "SQLCMD"};
   bool renameFails = false;
   bool writeFails = false;
   bool userScriptFolderFails = false;

@@ -19,9 +19,21 @@ namespace fakes {
 // The main window's rules on fakes of every port, with a server listing `databases`.
 class WindowFixture {
  public:
+  // What start-up reads: the server's version, then the database list.
+  static constexpr std::size_t kStartUpReads = 2;
+
   explicit WindowFixture(const std::vector<std::string>& databases = {"Vendas", "estoque"}) {
     ListDatabases(databases);
+    AnswerVersion("8.00.2039", std::nullopt);
     dialogs.application = &application;
+  }
+
+  // What the server says of its version and instance name (nullopt: the default instance).
+  void AnswerVersion(const std::string& version, const std::optional<std::string>& instance) {
+    platform::RowSet rows;
+    rows.columns = {"ProductVersion", "InstanceName"};
+    rows.rows = {{version, instance}};
+    connection.results[std::string(catalogue::kServerVersionQuery)] = rows;
   }
 
   void ListDatabases(const std::vector<std::string>& databases) {

@@ -152,6 +152,10 @@ class CaptionsOnX11 : public ::testing::Test {
     rows.columns.push_back("DESCRIPTION");
     rows.rows.front().push_back(std::nullopt);
     connection.results[std::string(catalogue::kDatabaseListQuery)] = rows;
+    platform::RowSet version;
+    version.columns = {"ProductVersion", "InstanceName"};
+    version.rows = {{"8.00.2039", std::nullopt}};
+    connection.results[std::string(catalogue::kServerVersionQuery)] = version;
   }
 
   void SetUp() override {

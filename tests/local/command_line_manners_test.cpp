@@ -20,9 +20,9 @@ struct MannersCase {
 const std::string kVersion = std::string(UTILBD_VERSION) + "\n";
 
 const MannersCase kCases[] = {
-    {UTILBD_OSQL_PATH, {"--help"}, 0, "usage: osql [-U login id]", ""},
-    {UTILBD_OSQL_PATH, {"-?"}, 0, "usage: osql [-U login id]", ""},
-    {UTILBD_OSQL_PATH, {"-E", "-Q", "x", "-?"}, 0, "usage: osql [-U login id]", ""},
+    {UTILBD_OSQL_PATH, {"--help"}, 0, "usage: osql [--sqlcmd] [-U login id]", ""},
+    {UTILBD_OSQL_PATH, {"-?"}, 0, "usage: osql [--sqlcmd] [-U login id]", ""},
+    {UTILBD_OSQL_PATH, {"-E", "-Q", "x", "-?"}, 0, "usage: osql [--sqlcmd] [-U login id]", ""},
     {UTILBD_OSQL_PATH, {"--version"}, 0, "utilbd-osql " + kVersion, ""},
     {UTILBD_OSQL_PATH, {"--helpme"}, 2, "", "osql: unknown option --helpme\nusage: osql"},
     {UTILBD_OSQL_PATH, {"-Exy", "-Q", "x"}, 2, "", "osql: unknown option -Exy\nusage: osql"},

@@ -98,4 +98,23 @@ TEST_F(RestoreTargetsTest, ReplacingADatabaseReusesOrRetiresItsOwnFiles) {
   fixture_.ExpectWholeAfterReopening();
 }
 
+// The server's own files are never taken for backup media, even when empty.
+TEST(BackupTargetsTest, TheServersOwnFilesAreNoBackupDevice) {
+  test::StorageFixture fixture;
+  fixture.Run("BACKUP DATABASE Vendas TO VendasDEV");
+  const std::filesystem::path lock =
+      *std::filesystem::directory_iterator(fixture.Instance() / "locks");
+  const std::filesystem::path files[] = {fixture.DataFile("estoque.mdf"),
+                                         fixture.DataFile("Vendas_log.LDF"),
+                                         fixture.DataFile(".utilbd-staged-7-v.bak"), lock};
+  for (const auto& file : files) {
+    fixture.Run("EXEC SP_DROPDEVICE 'VendasDEV'");
+    fixture.Run("EXEC SP_ADDUMPDEVICE 'DISK','VendasDEV', '" + file.string() + "'");
+    EXPECT_EQ(fixture.ErrorNumberOf("BACKUP DATABASE Vendas TO VendasDEV"), 3201) << file;
+  }
+  EXPECT_EQ(std::filesystem::file_size(fixture.DataFile("estoque.mdf")), 0u);
+  EXPECT_EQ(std::filesystem::file_size(lock), 0u);
+  EXPECT_FALSE(std::filesystem::exists(fixture.DataFile(".utilbd-staged-7-v.bak")));
+}
+
 }  // namespace

@@ -3,9 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/local/storage/instance.h"
-#include "platform/local/local_connection.h"
 #include "platform/local/engine/server_error.h"
+#include "platform/local/local_connection.h"
+#include "platform/local/storage/instance.h"
+#include "platform/local/storage/server_identity.h"
 #include "temporary_instance.h"
 
 namespace {
@@ -196,7 +197,8 @@ TEST(LocalConnectionTest, OpensOnItsInstanceAndRunsStatements) {
   EXPECT_THROW(connection.Fetch(kListQuery, {}), platform::DatabaseError);
   EXPECT_THROW(connection.Open(""), platform::DatabaseError);
 
-  connection.Open("Provider=SQLOLEDB.1;Integrated Security=SSPI;Data Source=CAIXA01");
+  connection.Open("Provider=SQLOLEDB.1;Integrated Security=SSPI;Data Source=" +
+                  platform::local::LocalServerName());
   ASSERT_TRUE(connection.IsConnected());
   EXPECT_EQ(Names(connection.Fetch(kListQuery, {})),
             (std::vector<std::string>{"estoque", "Vendas"}));

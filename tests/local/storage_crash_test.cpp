@@ -116,6 +116,7 @@ const Crash kCrashes[] = {
     {"backup-data", FirstSetOfNewFile, NewFileTakesTheNextBackup},
     {"restore-staged", RestoreOverVendas, VendasHolds("atual", true)},
     {"restore-committed", RestoreOverVendas, VendasHolds(kFirst, false)},
+    {"step-renamed", RestoreOverVendas, VendasHolds(kFirst, false)},
     {"steps-applied", RestoreOverVendas, VendasHolds(kFirst, false)},
     {"restore-staged", RestoreIntoCopia, CopiaExists(false)},
     {"restore-committed", RestoreIntoCopia, CopiaExists(true)},

@@ -124,6 +124,32 @@ TEST_F(ConfigCommandTest, SetsTheServerSettings) {
   EXPECT_NE(SettingsFileText().find("adapter=odbc"), std::string::npos) << SettingsFileText();
 }
 
+TEST_F(ConfigCommandTest, SetsAndClearsTheServerAndTheClient) {
+  const auto run = [this](QStringList arguments) { return RunConfig(arguments, "", environment_); };
+  const ConfigRun server =
+      run({QStringLiteral("set"), QStringLiteral("server"), QStringLiteral("CAIXA01\\SQLEXPRESS")});
+  const ConfigRun client =
+      run({QStringLiteral("set"), QStringLiteral("client"), QStringLiteral("sqlcmd")});
+  EXPECT_EQ(server.exitCode, 0) << server.output;
+  EXPECT_EQ(client.exitCode, 0) << client.output;
+  EXPECT_NE(SettingsFileText().find("SQLEXPRESS"), std::string::npos) << SettingsFileText();
+  EXPECT_NE(SettingsFileText().find("client=sqlcmd"), std::string::npos) << SettingsFileText();
+
+  const ConfigRun badServer =
+      run({QStringLiteral("set"), QStringLiteral("server"), QStringLiteral("CAIXA01 & del")});
+  const ConfigRun badClient =
+      run({QStringLiteral("set"), QStringLiteral("client"), QStringLiteral("isql")});
+  EXPECT_EQ(badServer.exitCode, 1) << badServer.output;
+  EXPECT_NE(badServer.output.find("O nome do servidor deve ter"), std::string::npos);
+  EXPECT_EQ(badClient.exitCode, 1) << badClient.output;
+  EXPECT_EQ(SettingsFileText().find("del"), std::string::npos) << SettingsFileText();
+  EXPECT_EQ(SettingsFileText().find("isql"), std::string::npos) << SettingsFileText();
+
+  EXPECT_EQ(run({QStringLiteral("clear"), QStringLiteral("server")}).exitCode, 0);
+  EXPECT_EQ(SettingsFileText().find("SQLEXPRESS"), std::string::npos) << SettingsFileText();
+  EXPECT_NE(SettingsFileText().find("client=sqlcmd"), std::string::npos) << SettingsFileText();
+}
+
 TEST_F(ConfigCommandTest, WrongArgumentsAreAUsageError) {
   const QStringList cases[] = {
       {},
@@ -131,6 +157,9 @@ TEST_F(ConfigCommandTest, WrongArgumentsAreAUsageError) {
       {QStringLiteral("status"), QStringLiteral("sa-password")},
       {QStringLiteral("set"), QStringLiteral("senha")},
       {QStringLiteral("clear"), QStringLiteral("server-adapter")},
+      {QStringLiteral("clear"), QStringLiteral("client")},
+      {QStringLiteral("set"), QStringLiteral("server")},
+      {QStringLiteral("clear"), QStringLiteral("server"), QStringLiteral("CAIXA01")},
       {QStringLiteral("set"), QStringLiteral("sa-password"), QStringLiteral("NaLinha1")},
       {QStringLiteral("apagar"), QStringLiteral("sa-password")},
   };

@@ -82,6 +82,8 @@ TEST_F(KeyringTest, ConfigurationCommandStoresWhatThePortReads) {
   EXPECT_NE(status.output.find("app-login-password: definida"), std::string::npos) << status.output;
   EXPECT_NE(status.output.find("sa-password: não definida"), std::string::npos) << status.output;
   EXPECT_EQ(status.output.find("DoComando7"), std::string::npos) << status.output;
+  EXPECT_NE(status.output.find("\nserver: "), std::string::npos) << status.output;
+  EXPECT_NE(status.output.find("\nclient: "), std::string::npos) << status.output;
 
   const auto clear = testing_support::RunConfig(
       {QStringLiteral("clear"), QStringLiteral("app-login-password")}, "", environment);

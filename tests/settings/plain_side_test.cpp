@@ -172,6 +172,29 @@ TEST_F(PlainSideTest, ServerSettingsDefaultAndChange) {
   EXPECT_EQ(ReadServerSettings().odbcDriver, "ODBC Driver 18 for SQL Server");
 }
 
+TEST_F(PlainSideTest, ServerNameAndClientDefaultChangeAndReachTheProgram) {
+  StoredSettings settings;
+  EXPECT_EQ(settings.ServerName(), std::nullopt);
+  EXPECT_EQ(settings.ClientChoice(), "auto");
+
+  WriteServerName(" CAIXA01\\SQLEXPRESS ");
+  WriteClientChoice("sqlcmd");
+  EXPECT_EQ(settings.ServerName(), "CAIXA01\\SQLEXPRESS");
+  EXPECT_EQ(settings.ClientChoice(), "sqlcmd");
+
+  for (const char* wrong : {"", "CAIXA01 -Q x", "-E", "A\\B\\C", "CAIXA\"01", "CAIXA%TEMP%"}) {
+    EXPECT_THROW(WriteServerName(wrong), platform::SettingsError) << wrong;
+  }
+  for (const char* wrong : {"SQLCMD", "isql", "", "auto "}) {
+    EXPECT_THROW(WriteClientChoice(wrong), platform::SettingsError) << wrong;
+  }
+  EXPECT_EQ(settings.ServerName(), "CAIXA01\\SQLEXPRESS");
+  EXPECT_EQ(settings.ClientChoice(), "sqlcmd");
+
+  ClearServerName();
+  EXPECT_EQ(settings.ServerName(), std::nullopt);
+}
+
 #ifndef _WIN32
 TEST_F(PlainSideTest, UnwritableFileRaisesAndKeepsThePreviousValue) {
   WriteServerAdapter("odbc");

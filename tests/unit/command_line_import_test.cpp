@@ -39,7 +39,7 @@ TEST_F(CommandLineImportTest, AsksForTheNameAndRestoresWithoutQuestions) {
   EXPECT_EQ(input.cancelText, "Cancela");
   EXPECT_TRUE(window.dialogs.messages.empty());
   EXPECT_TRUE(window.dialogs.fileDialogs.empty());
-  EXPECT_EQ(window.connection.fetches.at(1).parameters,
+  EXPECT_EQ(window.connection.fetches.at(fakes::WindowFixture::kStartUpReads).parameters,
             (platform::Parameters{{"P_CAMINHO_BASE", "backups/vendas.bak"}}));
   const std::string script = window.system.files.at(ImportScriptPath());
   EXPECT_NE(script.find("RESTORE DATABASE VELMORA FROM DISK = 'backups/vendas.bak'"),
@@ -80,7 +80,7 @@ TEST_F(CommandLineImportTest, CancelledOrBlankEndsWithoutAScript) {
     fresh.dialogs.inputValue = value;
     fresh.Start({"v.bak"});
     EXPECT_EQ(fresh.dialogs.inputDialogs.size(), 1u);
-    EXPECT_EQ(fresh.connection.fetches.size(), 1u);
+    EXPECT_EQ(fresh.connection.fetches.size(), fakes::WindowFixture::kStartUpReads);
     EXPECT_TRUE(fresh.system.writtenScripts.empty());
     EXPECT_TRUE(fresh.application.TerminationRequested());
   }

@@ -68,9 +68,9 @@ TEST_F(ImportBackupTest, WritesAndLaunchesTheRestoreScript) {
   Click("LOJA2", {Answer::kYes});
   EXPECT_EQ(window.MessageTexts(),
             std::vector<std::string>{"Deseja importar o backup da base LOJA2?"});
-  ASSERT_EQ(window.connection.fetches.size(), 2u);
-  EXPECT_EQ(window.connection.fetches[1].statement, kFileList);
-  EXPECT_EQ(window.connection.fetches[1].parameters,
+  ASSERT_EQ(window.connection.fetches.size(), fakes::WindowFixture::kStartUpReads + 1);
+  EXPECT_EQ(window.connection.fetches.back().statement, kFileList);
+  EXPECT_EQ(window.connection.fetches.back().parameters,
             (platform::Parameters{{"P_CAMINHO_BASE", NativePath({"b", "vendas.bak"})}}));
   std::string expected;
   for (const auto& line : DatabaseAndLoginLines("LOJA2")) expected += line + "\r\n";
@@ -100,7 +100,8 @@ TEST_F(ImportBackupTest, TheOpenDialogsSettings) {
   EXPECT_EQ(settings.filterPattern, "*.bak");
   EXPECT_EQ(settings.defaultExtension, "*.bak");
   EXPECT_EQ(settings.initialFolder, "");
-  EXPECT_EQ(window.connection.fetches.size(), 1u) << "cancelled: the backup is not read";
+  EXPECT_EQ(window.connection.fetches.size(), fakes::WindowFixture::kStartUpReads)
+      << "cancelled: the backup is not read";
   EXPECT_TRUE(window.system.writtenScripts.empty());
   EXPECT_TRUE(window.application.TerminationRequested());
 }
@@ -153,7 +154,7 @@ TEST_F(ImportBackupTest, OutsideValuesAreQuotedAndEscaped) {
   EXPECT_NE(script.find("MOVE 'O''Brien 100%%' TO 'C:\\Arquivos d''Programas\\Microsoft"),
             std::string::npos);
   EXPECT_NE(script.find("MOVE 'NOME_BASE_Log' TO"), std::string::npos);
-  EXPECT_EQ(window.connection.fetches[1].parameters[0].second,
+  EXPECT_EQ(window.connection.fetches.back().parameters[0].second,
             NativePath({"D'Ávila %TEMP%", "v.bak"}));
 }
 

@@ -29,6 +29,9 @@ std::vector<GateCase> Cases() {
   const Role log = scripts::LogLogicalNameValue;
   const Role folder = scripts::ProgramFilesValue;
   const Role password = scripts::AppLoginPasswordValue;
+  const Role server = scripts::ServerNameValue;
+  const Role dataFolder = scripts::DataFolderValue;
+  const std::string serverRule = "de 1 a 128 caracteres: letras sem acento";
   return {
       {name, "VENDAS", 850, ""},
       {name, " VENDAS ", 850, ""},
@@ -93,6 +96,29 @@ std::vector<GateCase> Cases() {
       {password, " Segredo1", 850, "de 1 a 128"},
       {password, "Segredo1 ", 850, "de 1 a 128"},
       {password, "Sen€ha", 850, "A senha do login VELMORA tem um caractere que a página"},
+      {server, "CAIXA01", 850, ""},
+      {server, "CAIXA01\\SQLEXPRESS", 850, ""},
+      {server, "srv-01.loja.local\\MSSQL$X_2", 850, ""},
+      {server, " CAIXA01 ", 850, ""},
+      {server, "_A" + std::string(126, 'b'), 850, ""},
+      {server, "_A" + std::string(127, 'b'), 850, serverRule},
+      {server, "", 850, serverRule},
+      {server, "-Q", 850, serverRule},            // the client would take it for an option
+      {server, "CAIXA01 -Q x", 850, serverRule},  // a blank splits the argument
+      {server, "\\\\CAIXA01", 850, serverRule},
+      {server, "CAIXA01\\", 850, serverRule},
+      {server, "A\\B\\C", 850, serverRule},
+      {server, "CAIXA%PATH%", 850, serverRule},
+      {server, "CAIXA&del", 850, serverRule},
+      {server, "CAIXA,1433", 850, serverRule},
+      {server, "CAIXAÇÃO", 850, serverRule},
+      {server, "A\"B", 850, kQuote},
+      {server, "A\nB", 850, kControls},
+      {dataFolder, "C:\\Program Files\\Microsoft SQL Server\\MSSQL15.SQLEXPRESS\\MSSQL\\DATA", 850,
+       ""},
+      {dataFolder, "D:\\Dados d'Ávila 100%", 850, ""},
+      {dataFolder, "C:\\", 850, "A pasta de dados do servidor não pode terminar em"},
+      {dataFolder, "C:\\x\" & del", 850, kQuote},
   };
 }
 

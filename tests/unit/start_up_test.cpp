@@ -43,8 +43,9 @@ TEST(StartUp, ConnectsToTheComputerByNameWithTheStoredAttributes) {
             "Data Source=CAIXA01;Use Procedure for Prepare=1;Auto Translate=True;"
             "Packet Size=4096;Workstation ID=CAIXA01;Use Encryption for Data=False;"
             "Tag with column collation when possible=False");
-  ASSERT_EQ(window.connection.fetches.size(), 1u);
-  EXPECT_EQ(window.connection.fetches[0].statement,
+  ASSERT_EQ(window.connection.fetches.size(), fakes::WindowFixture::kStartUpReads);
+  EXPECT_EQ(window.connection.fetches[0].statement, catalogue::kServerVersionQuery);
+  EXPECT_EQ(window.connection.fetches[1].statement,
             "SELECT\r\n   CATALOG_NAME\t= NAME,\r\n   DESCRIPTION\t= CONVERT(NVARCHAR(1),NULL)\r\n"
             "FROM\r\n   MASTER.DBO.SYSDATABASES\r\nWHERE\r\n"
             "   NAME NOT IN ('MASTER','MODEL','MSDB','TEMPDB')\r\nORDER BY\r\n   NAME\r\n");

@@ -84,7 +84,8 @@ TEST(ValueGate, ACommandLineImportRefusesABadPathBeforeReadingIt) {
     window.Start({path});
     window.ExpectRefusal(refusal);
     EXPECT_EQ(window.dialogs.messages.size(), 1u);
-    EXPECT_EQ(window.connection.fetches.size(), 1u) << "only the database list was read";
+    EXPECT_EQ(window.connection.fetches.size(), fakes::WindowFixture::kStartUpReads)
+        << "only start-up read the server";
     EXPECT_TRUE(window.application.TerminationRequested());
   }
 }
@@ -125,7 +126,7 @@ TEST(ValueGate, ACommandLineImportIntoMasterIsRefusedAndEnds) {
   window.dialogs.inputValue = "master";
   window.Start({"v.bak"});
   window.ExpectRefusal("A base MASTER é uma base de sistema");
-  EXPECT_EQ(window.connection.fetches.size(), 1u);
+  EXPECT_EQ(window.connection.fetches.size(), fakes::WindowFixture::kStartUpReads);
   EXPECT_TRUE(window.application.TerminationRequested());
 }
 

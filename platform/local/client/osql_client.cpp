@@ -8,6 +8,7 @@
 #include "platform/local/engine/local_server.h"
 #include "platform/local/engine/server_error.h"
 #include "platform/local/storage/instance.h"
+#include "platform/local/storage/server_identity.h"
 #include "utilbd_version.h"
 
 namespace platform::local {
@@ -15,7 +16,8 @@ namespace {
 
 std::string Password(const OsqlOptions& options, std::ostream& out) {
   if (options.password) return *options.password;
-  if (const char* password = std::getenv("OSQLPASSWORD")) return password;
+  const char* variable = options.sqlcmd ? "SQLCMDPASSWORD" : "OSQLPASSWORD";
+  if (const char* password = std::getenv(variable)) return password;
   out << "Password: " << std::flush;
   std::string typed;
   std::getline(std::cin, typed);
@@ -28,15 +30,39 @@ std::string LogIn(LocalServer& server, const OsqlOptions& options, std::ostream&
   return server.CheckLogin(*options.login, Password(options, out));
 }
 
+// Each client's words for a server it cannot reach.
+std::string CannotConnect(const OsqlOptions& options) {
+  if (options.sqlcmd) {
+    return "Sqlcmd: Error: Microsoft SQL Server Native Client : Named Pipes Provider: Could not "
+           "open a connection to SQL Server [2]. .\n";
+  }
+  return "[DBNETLIB]SQL Server does not exist or access denied.\n"
+         "[DBNETLIB]ConnectionOpen (Connect()).\n";
+}
+
+// The instance's name as the server gives it in its messages.
+std::string ServerNameOf(const ServerIdentity& identity) {
+  const std::string computer = LocalServerName();
+  return identity.instanceName.empty() ? computer : computer + "\\" + identity.instanceName;
+}
+
 int RunQuery(const OsqlOptions& options, std::ostream& out) {
+  std::string serverName = LocalServerName();
   try {
+    const ServerIdentity identity = ReadServerIdentity(DefaultInstanceFolder());
+    // Without -S the client reaches the default instance only.
+    if (!NamesInstance(options.server.value_or("."), identity)) {
+      out << CannotConnect(options);
+      return kOsqlExitFailed;
+    }
+    serverName = ServerNameOf(identity);
     LocalServer server(DefaultInstanceFolder());
     const std::string defaultDatabase = LogIn(server, options, out);
     const std::string database = server.DatabaseName(options.database.value_or(defaultDatabase));
     out << FormatReply(server.Run(*options.query, {}, database));
     return kOsqlExitDone;
   } catch (const ServerError& error) {
-    out << FormatServerError(error, LocalServerName());
+    out << FormatServerError(error, serverName);
   } catch (const std::exception& error) {
     out << error.what() << "\n";
   }

@@ -1,12 +1,18 @@
-// utilbd-osql: the stand-in server's command-line client.
+// utilbd-osql: the stand-in server's command-line client; called sqlcmd, it plays SQLCMD.
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "platform/local/client/osql_client.h"
 #include "platform/local/cmd/program_arguments.h"
 
 int main(int argc, char* argv[]) {
-  return platform::local::RunOsqlClient(platform::local::ProgramArguments(argc, argv), std::cout,
-                                        std::cerr);
+  std::vector<std::string> arguments = platform::local::ProgramArguments(argc, argv);
+  const std::string name = argc > 0 ? std::filesystem::path(argv[0]).stem().string() : "";
+  if (common::EqualsIgnoringAsciiCase(name, "sqlcmd")) {
+    arguments.insert(arguments.begin(), "--sqlcmd");
+  }
+  return platform::local::RunOsqlClient(arguments, std::cout, std::cerr);
 }

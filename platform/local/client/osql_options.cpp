@@ -3,12 +3,16 @@
 namespace platform::local {
 
 const char* const kOsqlUsage =
-    "usage: osql [-U login id] [-P password] [-E trusted connection]\n"
-    "            [-d use database name] [-Q \"cmdline query\" and exit]\n"
+    "usage: osql [--sqlcmd] [-U login id] [-P password] [-E trusted connection]\n"
+    "            [-S server] [-d use database name] [-Q \"cmdline query\" and exit]\n"
     "            [-? show syntax summary] [--version]\n"
+    "  --sqlcmd   plays SQLCMD, the client of later servers (also when called sqlcmd):\n"
+    "             the password variable is then SQLCMDPASSWORD\n"
     "  -U login   log in with that server login (SA, or one added with SP_ADDLOGIN)\n"
     "  -P pass    the login's password; a bare -P is an empty one; without -P the password\n"
     "             is taken from OSQLPASSWORD, else asked for on standard input\n"
+    "  -S server  the server: this computer's name, then \\INSTANCE for a named instance\n"
+    "             (default: this computer's default instance)\n"
     "  -E         trusted connection, also used when neither -E nor -U is given\n"
     "  -d name    the database the query runs in (default: the login's default database)\n"
     "  -Q query   runs the query and exits; required\n"
@@ -32,6 +36,10 @@ class OptionReader {
 
   OsqlOptions Read() {
     OsqlOptions options;
+    if (!arguments_.empty() && arguments_[0] == "--sqlcmd") {
+      options.sqlcmd = true;
+      ++at_;
+    }
     for (; at_ < arguments_.size(); ++at_) {
       const std::string& argument = arguments_[at_];
       if (argument.size() < 2 || argument[0] != '-' || argument[1] == '-') {
@@ -63,6 +71,9 @@ class OptionReader {
       case 'd':
         options.database = Value(argument, true);
         return;
+      case 'S':
+        options.server = Value(argument, true);
+        return;
       case 'Q':
         options.query = Value(argument, true);
         return;
@@ -91,6 +102,10 @@ class OptionReader {
 };
 
 }  // namespace
+
+const char* ClientName(const OsqlOptions& options) {
+  return options.sqlcmd ? "sqlcmd" : "osql";
+}
 
 OsqlOptions ParseOsqlOptions(const std::vector<std::string>& arguments) {
   for (const std::string& argument : arguments) {

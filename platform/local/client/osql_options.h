@@ -10,12 +10,15 @@ namespace platform::local {
 // What the command line asks of the client.
 enum class OsqlRequest { kRunQuery, kShowHelp, kShowVersion };
 
-// The client's options: -E, -U<login>, -P<password>, -d <database>, -Q "<statement>". Values
-// may follow their letter directly or as the next argument; letters are case-sensitive. "-?" or
-// "--help" asks for the usage summary and "--version" for the version, whatever else is given.
+// The client's options: -E, -U<login>, -P<password>, -S <server>, -d <database>,
+// -Q "<statement>". Values may follow their letter directly or as the next argument; letters
+// are case-sensitive. "-?" or "--help" asks for the usage summary and "--version" for the
+// version, whatever else is given. "--sqlcmd", first, makes it play SQLCMD.
 struct OsqlOptions {
   OsqlRequest request = OsqlRequest::kRunQuery;
+  bool sqlcmd = false;
   bool trusted = false;
+  std::optional<std::string> server;
   std::optional<std::string> login;
   std::optional<std::string> password;
   std::optional<std::string> database;
@@ -31,6 +34,9 @@ class OsqlUsageError : public std::runtime_error {
 
 // The arguments after the program name. Raises OsqlUsageError.
 OsqlOptions ParseOsqlOptions(const std::vector<std::string>& arguments);
+
+// What the client calls itself in its messages: "osql" or "sqlcmd".
+const char* ClientName(const OsqlOptions& options);
 
 // The usage summary: printed for -? and --help, and after a usage error.
 extern const char* const kOsqlUsage;

@@ -1,13 +1,6 @@
 #include "platform/local/client/osql_output.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
 #include <algorithm>
-#include <array>
 
 #include "common/text.h"
 
@@ -49,18 +42,6 @@ std::string FormatRows(const platform::RowSet& rows) {
   return text + "\n(" + std::to_string(count) + (count == 1 ? " row" : " rows") + " affected)\n";
 }
 
-// Empty when the system cannot tell.
-std::string HostName() {
-  std::array<char, 256> name{};
-#ifdef _WIN32
-  DWORD size = static_cast<DWORD>(name.size());
-  if (!GetComputerNameExA(ComputerNameDnsHostname, name.data(), &size)) return {};
-#else
-  if (gethostname(name.data(), name.size() - 1) != 0) return {};
-#endif
-  return name.data();
-}
-
 }  // namespace
 
 std::string FormatServerError(const ServerError& error, const std::string& serverName) {
@@ -74,11 +55,6 @@ std::string FormatReply(const ServerReply& reply) {
   for (const std::string& message : reply.messages) text += message + "\n";
   if (reply.hasRows) text += FormatRows(reply.rows);
   return text;
-}
-
-std::string LocalServerName() {
-  const std::string host = HostName();
-  return common::UpperCase(host.substr(0, host.find('.')));
 }
 
 }  // namespace platform::local

@@ -13,7 +13,4 @@ std::string FormatServerError(const ServerError& error, const std::string& serve
 // The informational messages, then the rows as a table and "(N rows affected)".
 std::string FormatReply(const ServerReply& reply);
 
-// This computer's name as the server reports it: the host name up to its first dot, upper-cased.
-std::string LocalServerName();
-
 }  // namespace platform::local

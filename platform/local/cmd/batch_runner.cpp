@@ -4,6 +4,7 @@
 
 #include "common/text.h"
 #include "platform/local/cmd/crt_arguments.h"
+#include "platform/local/offered_clients.h"
 
 namespace platform::local {
 
@@ -53,9 +54,13 @@ int RunCommand(const std::string& line, const BatchHost& host) {
   const std::size_t end = line.find_first_of(" \t");
   const std::string command = line.substr(0, end);
   const std::string tail = end == std::string::npos ? "" : line.substr(end);
-  if (IsCommand(command, "OSQL") || IsCommand(command, "OSQL.EXE")) {
+  const bool osql = IsCommand(command, "OSQL") || IsCommand(command, "OSQL.EXE");
+  const bool sqlcmd = IsCommand(command, "SQLCMD") || IsCommand(command, "SQLCMD.EXE");
+  if ((osql && StandInOffersClient("OSQL")) || (sqlcmd && StandInOffersClient("SQLCMD"))) {
     host.out.flush();
-    return host.runClient(SplitCrtArguments(tail));
+    std::vector<std::string> arguments = SplitCrtArguments(tail);
+    if (sqlcmd) arguments.insert(arguments.begin(), "--sqlcmd");
+    return host.runClient(arguments);
   }
   if (IsCommand(command, "PAUSE")) {
     host.out << kPausePrompt << std::flush;

@@ -32,7 +32,8 @@ struct BatchHost {
 };
 
 // Runs the lines of a batch file (UTF-8; CR LF, LF or CR ends a line): each line is expanded,
-// echoed after the prompt, and run: OSQL, PAUSE and REM in any letter case; other commands get
+// echoed after the prompt, and run: OSQL and SQLCMD when offered (offered_clients.h; SQLCMD as
+// the client's --sqlcmd), PAUSE and REM in any letter case; other commands get
 // the interpreter's complaint and the next line runs. %ERRORLEVEL% is the last command's exit
 // code unless the environment defines it. Raises BatchError, before running anything, when a
 // line is longer than kMaxBatchLineLength, and stops with it when an expanded line is. Returns

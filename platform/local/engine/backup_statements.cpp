@@ -56,6 +56,17 @@ void ReportPages(const StatementContext& context, const BackupSet& set, int posi
                                    " pages in 0.001 seconds (0.001 MB/sec).");
 }
 
+// An empty database file or lock file would pass for blank media; a temporary would be removed.
+bool IsServerFile(const StatementContext& context, const std::filesystem::path& file) {
+  if (IsStagedName(file) || file.parent_path() == context.instance / "locks") return true;
+  for (const DatabaseRecord& database : context.catalogue.Databases()) {
+    for (const std::string& used : {database.dataPath, database.logPath}) {
+      if (std::filesystem::path(used).lexically_normal() == file) return true;
+    }
+  }
+  return false;
+}
+
 void RefuseSystemRestore(const std::string& name) {
   if (common::EqualsIgnoringAsciiCase(name, "master")) throw errors::MasterNeedsSingleUser();
   if (common::EqualsIgnoringAsciiCase(name, "tempdb")) throw errors::NotOnTempdb();
@@ -86,6 +97,7 @@ void RunDropDevice(const StatementContext& context, const ProcedureArguments& ar
 void RunBackup(const StatementContext& context, const BackupStatement& statement) {
   if (common::EqualsIgnoringAsciiCase(statement.database, "tempdb")) throw errors::NotOnTempdb();
   std::optional<DeviceRecord> device;
+  std::filesystem::path file;
   {
     SqliteTransaction transaction(context.catalogue.Sql(), SqliteTransaction::Kind::kRead);
     if (!context.catalogue.FindDatabase(statement.database)) {
@@ -93,6 +105,8 @@ void RunBackup(const StatementContext& context, const BackupStatement& statement
     }
     device = context.catalogue.FindDevice(statement.device);
     if (!device) throw errors::NoBackupDevice(statement.device);
+    file = ResolveServerPath(context.instance, device->physicalName);
+    if (IsServerFile(context, file)) throw errors::BackupDeviceInUse(device->physicalName);
   }
   // The files are read under the database's lock, not the catalogue's.
   const DatabaseLock lock(context.instance, statement.database, DatabaseLock::Mode::kShared);
@@ -103,8 +117,7 @@ void RunBackup(const StatementContext& context, const BackupStatement& statement
     if (!database) throw errors::NoSuchDatabase(statement.database);
     set = TakeBackupSet(context, *database);
   }
-  const int position = AppendBackupSet(ResolveServerPath(context.instance, device->physicalName),
-                                       device->physicalName, set,
+  const int position = AppendBackupSet(file, device->physicalName, set,
                                        {set.files[0].physicalName, set.files[1].physicalName});
   ReportPages(context, set, position, "BACKUP DATABASE");
 }

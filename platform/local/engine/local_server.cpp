@@ -8,6 +8,7 @@
 #include "platform/local/engine/password_hash.h"
 #include "platform/local/engine/procedure_call.h"
 #include "platform/local/engine/server_error.h"
+#include "platform/local/engine/server_facts.h"
 #include "platform/local/engine/sql_statement.h"
 #include "platform/local/storage/file_handle.h"
 #include "platform/local/storage/instance.h"
@@ -103,6 +104,7 @@ std::string LocalServer::DatabaseName(const std::string& name) {
 
 ServerReply LocalServer::Run(const std::string& statement, const platform::Parameters& parameters,
                              const std::string& currentDatabase) {
+  if (auto fact = AnswerServerFact(instance_, statement)) return *fact;
   const SqlStatement parsed = ParseStatement(Tokenize(statement, parameters));
   ServerReply reply;
   const StatementContext context{catalogue_, instance_, currentDatabase, reply};

@@ -18,6 +18,9 @@ std::string Quoted(const std::string& text) {
 ServerError SyntaxNear(const std::string& token) {
   return {170, 15, 1, "Line 1: Incorrect syntax near " + Quoted(token) + "."};
 }
+ServerError InvalidObjectName(const std::string& name) {
+  return {208, 16, 1, "Invalid object name " + Quoted(name) + "."};
+}
 ServerError UnclosedQuote(const std::string& text) {
   return {105, 15, 1, "Unclosed quotation mark before the character string " + Quoted(text) + "."};
 }
@@ -130,6 +133,12 @@ ServerError CannotOpenBackupDevice(const std::string& path, const FileFailure& f
   return {3201, 16, 1,
           "Cannot open backup device " + Quoted(path) + ". Operating system error " +
               std::to_string(failure.Code()) + "(" + failure.Reason() + ")."};
+}
+ServerError BackupDeviceInUse(const std::string& path) {
+  return {3201, 16, 1,
+          "Cannot open backup device " + Quoted(path) +
+              ". Operating system error 32(The process cannot access the file because it is "
+              "being used by another process.)."};
 }
 ServerError BackupWriteFailed(const std::string& path, const FileFailure& failure) {
   if (failure.What() == FileFailure::Kind::kDiskFull) {

@@ -29,6 +29,7 @@ class ServerError : public platform::DatabaseError {
 namespace errors {
 ServerError SyntaxNear(const std::string& token);
 ServerError UnclosedQuote(const std::string& text);
+ServerError InvalidObjectName(const std::string& name);
 ServerError EmptyName();
 ServerError UnknownProcedure(const std::string& name);
 ServerError MissingArgument(const std::string& procedure, const std::string& parameter);
@@ -57,6 +58,7 @@ ServerError UnknownDeviceType(const std::string& type);
 ServerError NoBackupDevice(const std::string& name);
 ServerError CannotOpenBackupDevice(const std::string& path);
 ServerError CannotOpenBackupDevice(const std::string& path, const FileFailure& failure);
+ServerError BackupDeviceInUse(const std::string& path);
 ServerError BackupWriteFailed(const std::string& path, const FileFailure& failure);
 ServerError DiskFull(const std::string& database);
 ServerError OperatingSystemError(const FileFailure& failure);

@@ -1,5 +1,7 @@
 #include "platform/local/storage/instance.h"
 
+#include "platform/local/storage/server_identity.h"
+
 #include <cctype>
 #include <cstdlib>
 
@@ -111,7 +113,8 @@ std::filesystem::path ProgramFilesFolder(const std::filesystem::path& instance) 
 }
 
 std::filesystem::path DataFolder(const std::filesystem::path& instance) {
-  return ProgramFilesFolder(instance) / "Microsoft SQL Server" / "MSSQL" / "Data";
+  return ProgramFilesFolder(instance) / "Microsoft SQL Server" /
+         DataFolderBelowServer(ReadServerIdentity(instance));
 }
 
 std::filesystem::path CatalogueFile(const std::filesystem::path& instance) {

@@ -13,7 +13,8 @@ std::filesystem::path DefaultInstanceFolder();
 // server data folder can be written there.
 std::filesystem::path ProgramFilesFolder(const std::filesystem::path& instance);
 
-// Where CREATE DATABASE puts its files.
+// Where CREATE DATABASE puts its files, laid out as the server the instance plays has it
+// (server_identity.h).
 std::filesystem::path DataFolder(const std::filesystem::path& instance);
 
 // The catalogue file of the instance.

@@ -43,6 +43,7 @@ void ApplyPendingSteps(Catalogue& catalogue) {
       std::filesystem::remove(target, ignored);
     } else if (std::filesystem::exists(*step.temporary)) {
       ReplaceFile(*step.temporary, target);
+      StopPoint("step-renamed");
     }
   }
   for (const auto& folder : folders) SyncFolder(folder);

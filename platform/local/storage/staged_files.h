@@ -22,6 +22,8 @@ class Catalogue;
 // Whoever opens the catalogue first finishes the steps a crash left, and removes the
 // temporaries nobody holds that no step names (the work of an operation that never committed).
 // So a database is always either its old files or its new ones, and the records name them.
+// Long work (copying bytes) holds only the database's own lock (database_lock.h); the catalogue
+// is locked only for the short transactions of steps 2 and 3.
 // A backup file is the other thing that outlives an operation; backup_file.h says how it is
 // kept whole.
 constexpr const char* kStagedPrefix = ".utilbd-staged-";

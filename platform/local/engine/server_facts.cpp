@@ -1,0 +1,65 @@
+#include "platform/local/engine/server_facts.h"
+
+#include "common/text.h"
+#include "platform/local/engine/server_error.h"
+#include "platform/local/storage/instance.h"
+#include "platform/local/storage/server_identity.h"
+
+namespace platform::local {
+namespace {
+
+constexpr const char* kVersionQuery =
+    "SELECT CONVERT(NVARCHAR(128), SERVERPROPERTY('PRODUCTVERSION')) AS PRODUCTVERSION, "
+    "CONVERT(NVARCHAR(128), SERVERPROPERTY('INSTANCENAME')) AS INSTANCENAME";
+constexpr const char* kSysfilesQuery = "SELECT FILENAME FROM MASTER..SYSFILES WHERE FILEID = 1";
+constexpr const char* kMasterFilesQuery =
+    "SELECT PHYSICAL_NAME FROM SYS.MASTER_FILES WHERE DATABASE_ID = 1 AND FILE_ID = 1";
+
+// Upper-cased, with each run of blanks made one space and none at the ends.
+std::string Normalised(const std::string& statement) {
+  std::string result;
+  for (const char c : common::Trim(statement)) {
+    const bool blank = static_cast<unsigned char>(c) <= 32;
+    if (blank && !result.empty() && result.back() == ' ') continue;
+    result += blank ? ' ' : c;
+  }
+  return common::UpperCase(result);
+}
+
+ServerReply Rows(const std::string& column, std::optional<std::string> value) {
+  ServerReply reply;
+  reply.hasRows = true;
+  reply.rows.columns = {column};
+  reply.rows.rows = {{std::move(value)}};
+  return reply;
+}
+
+std::string MasterFile(const std::filesystem::path& instance) {
+  return (DataFolder(instance) / "master.mdf").string();
+}
+
+}  // namespace
+
+std::optional<ServerReply> AnswerServerFact(const std::filesystem::path& instance,
+                                            const std::string& statement) {
+  const std::string text = Normalised(statement);
+  if (text == kVersionQuery) {
+    const ServerIdentity identity = ReadServerIdentity(instance);
+    ServerReply reply = Rows("ProductVersion", identity.productVersion);
+    reply.rows.columns.push_back("InstanceName");
+    reply.rows.rows.front().push_back(identity.instanceName.empty()
+                                          ? std::nullopt
+                                          : std::optional<std::string>(identity.instanceName));
+    return reply;
+  }
+  if (text == kSysfilesQuery) return Rows("filename", MasterFile(instance));
+  if (text == kMasterFilesQuery) {
+    if (ReadServerIdentity(instance).MajorVersion() == 8) {
+      throw errors::InvalidObjectName("sys.master_files");
+    }
+    return Rows("physical_name", MasterFile(instance));
+  }
+  return std::nullopt;
+}
+
+}  // namespace platform::local

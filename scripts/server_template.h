@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/server_facts.h"
+#include "scripts/placeholder_text.h"
+#include "scripts/script_client.h"
+#include "scripts/script_values.h"
+
+namespace scripts {
+
+// A template made for the client and the server: each client line calls `client.command` and,
+// for a server not named after this computer, names it with "-S NOME_SERVIDOR"; with a data
+// folder of its own, the restore's targets lie in "PASTA_DADOS". With OSQL on a 2000 default
+// instance the template stays as it is.
+std::string TemplateFor(std::string_view text, const ScriptClient& client,
+                        const catalogue::ServerFacts& server);
+
+// Puts the server's name and data folder in place of their placeholders.
+PlaceholderText& FillServer(PlaceholderText& text, const catalogue::ServerFacts& server);
+
+// The server's values that reach the script, for the gate: its name, and its data folder when
+// the script moves files there (the restore).
+std::vector<ScriptValue> ServerValues(const catalogue::ServerFacts& server, bool movesFiles);
+
+}  // namespace scripts
