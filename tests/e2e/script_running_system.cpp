@@ -1,7 +1,5 @@
 #include "script_running_system.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -34,12 +32,8 @@ void ScriptRunningSystem::LaunchScript(const std::string& path,
   process.setStandardInputFile(QProcess::nullDevice());
   if (!workingFolder.empty()) process.setWorkingDirectory(QString::fromStdString(workingFolder));
 #ifdef _WIN32
-  // The system's own command interpreter, finding the stand-in's client as OSQL on the PATH.
-  const QString osqlFolder =
-      QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + u"/osql"_qs);
-  variables.insert(QStringLiteral("PATH"),
-                   osqlFolder + u';' + variables.value(QStringLiteral("PATH")));
-  process.setProcessEnvironment(variables);
+  // The system's own command interpreter, which finds the stand-in's client as OSQL on the PATH
+  // (the test main puts it there).
   process.start(variables.value(QStringLiteral("COMSPEC"), QStringLiteral("cmd.exe")),
                 {QStringLiteral("/c"), QString::fromStdString(path)});
 #else
