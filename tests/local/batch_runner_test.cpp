@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <filesystem>
 #include <fstream>
 
@@ -42,6 +43,20 @@ TEST_F(BatchRunnerTest, EchoesEachLineRunsOsqlAndPauseReturnsWithoutATerminal) {
                 "OSQL -E -Q \"EXEC SP_DROPDEVICE 'VENDASDEV'\"\n" + "Device dropped.\n" + Prompt() +
                 "Pause\n" + "Pressione qualquer tecla para continuar. . .\n");
   EXPECT_EQ(result.err, "");
+}
+
+// Windows' NUL is a character device, which _isatty takes for a terminal; a PAUSE reading it must
+// not wait for a key from the console behind it.
+TEST_F(BatchRunnerTest, PauseReturnsWhenTheInputIsTheNullDevice) {
+  const auto script = folder_.Path() / "pausa.bat";
+  std::ofstream(script, std::ios::binary) << "PAUSE\r\nREM fim\r\n";
+  QProcess process;
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.setWorkingDirectory(QString::fromStdString(folder_.Path().string()));
+  process.start(QStringLiteral(UTILBD_CMD_PATH), {QString::fromStdString(script.string())});
+  ASSERT_TRUE(process.waitForFinished(30000)) << "PAUSE waited for a key";
+  EXPECT_EQ(process.exitCode(), 0);
+  EXPECT_NE(process.readAllStandardOutput().indexOf("Pressione qualquer tecla"), -1);
 }
 
 TEST_F(BatchRunnerTest, AnUnknownCommandIsReportedAndTheNextLineRuns) {
