@@ -1,5 +1,7 @@
 #include "script_running_system.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -13,8 +15,12 @@ ScriptRunningSystem::ScriptRunningSystem(std::filesystem::path executableFolder,
                                          std::filesystem::path instance)
     : executableFolder_(std::move(executableFolder)),
       instance_(std::move(instance)),
-      os_(platform::local::ProgramFilesFolder(instance_).string(),
-          platform::local::StandInOffersClient) {}
+      os_(platform::local::ProgramFilesFolder(instance_).string()) {}
+
+// On Windows the real interpreter runs them, finding on the PATH what is offered here.
+bool ScriptRunningSystem::OffersClient(const std::string& command) {
+  return platform::local::StandInOffersClient(command);
+}
 
 void ScriptRunningSystem::LaunchScript(const std::string& path,
                                        const platform::Environment& environment,
@@ -32,8 +38,17 @@ void ScriptRunningSystem::LaunchScript(const std::string& path,
   process.setStandardInputFile(QProcess::nullDevice());
   if (!workingFolder.empty()) process.setWorkingDirectory(QString::fromStdString(workingFolder));
 #ifdef _WIN32
-  // The system's own command interpreter, which finds the stand-in's client as OSQL on the PATH
-  // (the test main puts it there).
+  // The system's own command interpreter, finding the stand-in's client as OSQL and SQLCMD on
+  // the PATH, those that the test offers.
+  QString searchPath = variables.value(QStringLiteral("PATH"));
+  for (const char* client : {"sqlcmd", "osql"}) {
+    if (!OffersClient(client)) continue;
+    searchPath = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + u'/' +
+                                          QLatin1StringView(client)) +
+                 u';' + searchPath;
+  }
+  variables.insert(QStringLiteral("PATH"), searchPath);
+  process.setProcessEnvironment(variables);
   process.start(variables.value(QStringLiteral("COMSPEC"), QStringLiteral("cmd.exe")),
                 {QStringLiteral("/c"), QString::fromStdString(path)});
 #else

@@ -35,7 +35,8 @@ class ScriptRunningSystem final : public platform::System {
   }
   void LaunchScript(const std::string& path, const platform::Environment& environment,
                     const std::string& workingFolder) override;
-  bool OffersClient(const std::string& command) override { return os_.OffersClient(command); }
+  // What the stand-in offers: $UTILBD_CLIENTS, else both.
+  bool OffersClient(const std::string& command) override;
 
   // What the last script printed, and its exit code.
   std::string output;

@@ -137,7 +137,8 @@ TEST_F(StandInServersTest, SqlcmdReadsItsOwnPasswordVariableAlsoWhenCalledByName
 #ifdef _WIN32
   // Beside the original, where its libraries are.
   const fs::path sqlcmd = fs::path(UTILBD_OSQL_PATH).parent_path() / "sqlcmd.exe";
-  fs::copy_file(UTILBD_OSQL_PATH, sqlcmd, fs::copy_options::overwrite_existing);
+  fs::remove(sqlcmd);
+  fs::copy_file(UTILBD_OSQL_PATH, sqlcmd);
 #else
   const fs::path sqlcmd = folder_.Path() / "sqlcmd";
   fs::create_symlink(UTILBD_OSQL_PATH, sqlcmd);

@@ -41,7 +41,8 @@ TEST(ScriptEnvironmentTest, PassesEachNeededPasswordAndTellsEmptyFromUnset) {
     const std::string shown =
         c.saPassword.value_or("<unset>") + " / " + c.appLoginPassword.value_or("<unset>");
     if (c.expected) {
-      EXPECT_EQ(scripts::ScriptEnvironment(settings, login, c.createsAppLogin, kCodePage), *c.expected)
+      EXPECT_EQ(scripts::ScriptEnvironment(settings, login, c.createsAppLogin, kCodePage),
+                *c.expected)
           << shown;
       continue;
     }

@@ -12,7 +12,12 @@ namespace platform::local {
 class FileFailure : public std::runtime_error {
  public:
   enum class Kind { kDiskFull, kNotFound, kDenied, kOther };
-  FileFailure(Kind kind, int code, const std::string& reason, const std::filesystem::path& file);
+  FileFailure(Kind kind, int code, const std::string& reason, const std::filesystem::path& file)
+      : std::runtime_error(reason + ": " + file.string()),
+        kind_(kind),
+        code_(code),
+        reason_(reason),
+        file_(file) {}
   Kind What() const { return kind_; }
   int Code() const { return code_; }
   const std::string& Reason() const { return reason_; }

@@ -61,14 +61,6 @@ void Lock(const FileHandle& file, std::intptr_t handle, int operation) {
 
 }  // namespace
 
-FileFailure::FileFailure(Kind kind, int code, const std::string& reason,
-                         const std::filesystem::path& file)
-    : std::runtime_error(reason + ": " + file.string()),
-      kind_(kind),
-      code_(code),
-      reason_(reason),
-      file_(file) {}
-
 FileHandle::FileHandle(const std::filesystem::path& file, Open how) : path_(file) {
   // Never through a link, and never a device: a path names a file of the instance or nothing.
   const int descriptor =

@@ -74,14 +74,6 @@ void Lock(const FileHandle& file, std::intptr_t handle, DWORD flags) {
 
 }  // namespace
 
-FileFailure::FileFailure(Kind kind, int code, const std::string& reason,
-                         const std::filesystem::path& file)
-    : std::runtime_error(reason + ": " + file.string()),
-      kind_(kind),
-      code_(code),
-      reason_(reason),
-      file_(file) {}
-
 FileHandle::FileHandle(const std::filesystem::path& file, Open how) : path_(file) {
   const DWORD access = how == Open::kRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
   const HANDLE native =
