@@ -8,6 +8,7 @@
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/staged_files.h"
 #include "platform/local/storage/stop_point.h"
+#include "platform/os/utf8_path.h"
 
 namespace platform::local {
 
@@ -29,7 +30,7 @@ BackupFileEntry EntryOf(const std::string& logicalName, const std::string& path,
           path,
           data ? "D" : "L",
           data ? std::optional<std::string>("PRIMARY") : std::nullopt,
-          static_cast<std::int64_t>(std::filesystem::file_size(path)),
+          static_cast<std::int64_t>(std::filesystem::file_size(platform::os::Utf8Path(path))),
           kUnlimitedSize};
 }
 
@@ -61,7 +62,7 @@ bool IsServerFile(const StatementContext& context, const std::filesystem::path& 
   if (IsStagedName(file) || file.parent_path() == context.instance / "locks") return true;
   for (const DatabaseRecord& database : context.catalogue.Databases()) {
     for (const std::string& used : {database.dataPath, database.logPath}) {
-      if (std::filesystem::path(used).lexically_normal() == file) return true;
+      if (platform::os::Utf8Path(used).lexically_normal() == file) return true;
     }
   }
   return false;
@@ -118,7 +119,8 @@ void RunBackup(const StatementContext& context, const BackupStatement& statement
     set = TakeBackupSet(context, *database);
   }
   const int position = AppendBackupSet(file, device->physicalName, set,
-                                       {set.files[0].physicalName, set.files[1].physicalName});
+                                       {platform::os::Utf8Path(set.files[0].physicalName),
+                                        platform::os::Utf8Path(set.files[1].physicalName)});
   ReportPages(context, set, position, "BACKUP DATABASE");
 }
 

@@ -5,6 +5,7 @@
 #include "platform/local/storage/database_lock.h"
 #include "platform/local/storage/staged_files.h"
 #include "platform/local/storage/stop_point.h"
+#include "platform/os/utf8_path.h"
 
 namespace platform::local {
 
@@ -33,8 +34,8 @@ void RunCreateDatabase(const StatementContext& context, const CreateDatabaseStat
     }
   }
   try {
-    staged.Stage(database.dataPath);
-    staged.Stage(database.logPath);
+    staged.Stage(platform::os::Utf8Path(database.dataPath));
+    staged.Stage(platform::os::Utf8Path(database.logPath));
     staged.Sync();
   } catch (const FileFailure& failure) {
     if (failure.What() == FileFailure::Kind::kDiskFull) throw errors::DiskFull(statement.name);
@@ -44,7 +45,7 @@ void RunCreateDatabase(const StatementContext& context, const CreateDatabaseStat
   SqliteTransaction transaction(context.catalogue.Sql(), SqliteTransaction::Kind::kWrite);
   if (context.catalogue.FindDatabase(statement.name)) throw errors::DatabaseExists(statement.name);
   for (const std::string& file : {database.dataPath, database.logPath}) {
-    if (std::filesystem::exists(std::filesystem::symlink_status(file))) {
+    if (std::filesystem::exists(std::filesystem::symlink_status(platform::os::Utf8Path(file)))) {
       throw errors::FileExists(file);
     }
   }
@@ -70,7 +71,8 @@ void RunDropDatabase(const StatementContext& context, const DropDatabaseStatemen
     if (database->system) throw errors::SystemDatabase(database->name);
     // The files go only once the catalogue no longer names them, so a failed drop loses none.
     StagedFiles none(context.instance);
-    none.Record(context.catalogue, {database->dataPath, database->logPath});
+    none.Record(context.catalogue, {platform::os::Utf8Path(database->dataPath),
+                                    platform::os::Utf8Path(database->logPath)});
     context.catalogue.DeleteDatabase(database->name);
     transaction.Commit();
   }

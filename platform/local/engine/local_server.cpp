@@ -12,6 +12,7 @@
 #include "platform/local/engine/sql_statement.h"
 #include "platform/local/storage/file_handle.h"
 #include "platform/local/storage/instance.h"
+#include "platform/os/utf8_path.h"
 
 namespace platform::local {
 
@@ -25,7 +26,7 @@ auto AsServerErrors(const std::filesystem::path& instance, Action action) {
   } catch (const SqliteError& error) {
     if (error.IsBusy()) throw errors::LockTimeout();
     if (error.IsFull()) throw errors::DiskFull("master");
-    const std::string catalogue = CatalogueFile(instance).string();
+    const std::string catalogue = platform::os::Utf8String(CatalogueFile(instance));
     if (error.IsReadOnly()) throw errors::CatalogueUnwritable(catalogue, error.what());
     throw errors::CatalogueFailure(catalogue, error.what());
   } catch (const FileFailure& failure) {

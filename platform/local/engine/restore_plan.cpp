@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "platform/local/engine/server_error.h"
 #include "platform/local/storage/instance.h"
+#include "platform/os/utf8_path.h"
 
 namespace platform::local {
 
@@ -39,7 +40,7 @@ void CheckClaimedOnce(const BackupSet& set, const RestorePlan& plan) {
 }
 
 bool SamePath(const std::string& recorded, const std::filesystem::path& target) {
-  return std::filesystem::path(recorded).lexically_normal() == target;
+  return platform::os::Utf8Path(recorded).lexically_normal() == target;
 }
 
 bool BelongsTo(const std::optional<DatabaseRecord>& database, const std::filesystem::path& target) {
@@ -149,7 +150,7 @@ void CommitRestore(const StatementContext& context, const BackupSet& set,
       bool reused = false;
       for (const RestoreTarget& target : plan.targets)
         reused = reused || SamePath(old, target.path);
-      if (!reused) retired.emplace_back(old);
+      if (!reused) retired.push_back(platform::os::Utf8Path(old));
     }
   }
   staged.Record(context.catalogue, retired);
@@ -157,9 +158,10 @@ void CommitRestore(const StatementContext& context, const BackupSet& set,
   const std::string name = replaced ? replaced->name : statement.database;
   const RestoreTarget& data = TargetOfType(set, plan, "D");
   const RestoreTarget& log = TargetOfType(set, plan, "L");
-  context.catalogue.InsertDatabase({name, replaced && replaced->system,
-                                    set.files[data.index].logicalName, data.path.string(),
-                                    set.files[log.index].logicalName, log.path.string()});
+  context.catalogue.InsertDatabase(
+      {name, replaced && replaced->system, set.files[data.index].logicalName,
+       platform::os::Utf8String(data.path), set.files[log.index].logicalName,
+       platform::os::Utf8String(log.path)});
   for (const UserRecord& user : set.users) context.catalogue.InsertUser(name, user);
   for (const RoleMemberRecord& member : set.roleMembers) {
     context.catalogue.AddRoleMember(name, member);

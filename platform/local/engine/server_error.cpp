@@ -1,6 +1,7 @@
 #include "platform/local/engine/server_error.h"
 
 #include "platform/local/storage/file_handle.h"
+#include "platform/os/utf8_path.h"
 
 namespace platform::local {
 
@@ -157,8 +158,8 @@ ServerError DiskFull(const std::string& database) {
 ServerError OperatingSystemError(const FileFailure& failure) {
   return {823, 24, 2,
           "The operating system returned error " + std::to_string(failure.Code()) + "(" +
-              failure.Reason() + ") to SQL Server on file " + Quoted(failure.File().string()) +
-              "."};
+              failure.Reason() + ") to SQL Server on file " +
+              Quoted(platform::os::Utf8String(failure.File())) + "."};
 }
 ServerError IdentifierTooLong(const std::string& name) {
   return {103, 15, 4,

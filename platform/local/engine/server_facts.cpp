@@ -4,6 +4,7 @@
 #include "platform/local/engine/server_error.h"
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/server_identity.h"
+#include "platform/os/utf8_path.h"
 
 namespace platform::local {
 namespace {
@@ -35,7 +36,7 @@ ServerReply Rows(const std::string& column, std::optional<std::string> value) {
 }
 
 std::string MasterFile(const std::filesystem::path& instance) {
-  return (DataFolder(instance) / "master.mdf").string();
+  return platform::os::Utf8String(DataFolder(instance) / "master.mdf");
 }
 
 }  // namespace

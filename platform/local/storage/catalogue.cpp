@@ -9,6 +9,7 @@
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/instance_seed.h"
 #include "platform/local/storage/staged_files.h"
+#include "platform/os/utf8_path.h"
 
 namespace platform::local {
 
@@ -64,7 +65,8 @@ bool HoldsDatabaseFiles(const std::filesystem::path& dataFolder) {
 }
 
 [[noreturn]] void CatalogueLost(const std::filesystem::path& instance) {
-  throw errors::CatalogueLost(CatalogueFile(instance).string(), DataFolder(instance).string());
+  throw errors::CatalogueLost(platform::os::Utf8String(CatalogueFile(instance)),
+                              platform::os::Utf8String(DataFolder(instance)));
 }
 
 std::filesystem::path PrepareFolders(const std::filesystem::path& instance) {

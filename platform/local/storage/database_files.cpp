@@ -9,6 +9,7 @@
 #include "platform/local/engine/server_error.h"
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/staged_files.h"
+#include "platform/os/utf8_path.h"
 
 namespace platform::local {
 
@@ -27,12 +28,14 @@ DatabaseRecord PlanDatabaseFiles(const std::filesystem::path& instance, const st
   const std::filesystem::path folder = DataFolder(instance);
   // A name that reads as a temporary would be removed as one.
   if (name.find_first_of(kForbiddenInFileNames) != std::string::npos ||
-      IsStagedName(name + ".mdf")) {
-    throw errors::BadPhysicalName((folder / (name + ".mdf")).string());
+      IsStagedName(platform::os::Utf8Path(name + ".mdf"))) {
+    throw errors::BadPhysicalName(
+        platform::os::Utf8String(folder / platform::os::Utf8Path(name + ".mdf")));
   }
-  return {name,           false,
-          name + "_Data", (folder / (name + ".mdf")).string(),
-          name + "_Log",  (folder / (name + "_log.LDF")).string()};
+  return {
+      name,           false,
+      name + "_Data", platform::os::Utf8String(folder / platform::os::Utf8Path(name + ".mdf")),
+      name + "_Log",  platform::os::Utf8String(folder / platform::os::Utf8Path(name + "_log.LDF"))};
 }
 
 Bytes ReadFileBytes(const std::filesystem::path& file) {

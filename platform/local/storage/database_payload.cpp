@@ -3,6 +3,7 @@
 #include "platform/local/engine/server_error.h"
 #include "platform/local/storage/catalogue.h"
 #include "platform/local/storage/database_files.h"
+#include "platform/os/utf8_path.h"
 
 namespace platform::local {
 
@@ -14,7 +15,7 @@ std::filesystem::path DataFileOf(const std::filesystem::path& instance,
   SqliteTransaction transaction(catalogue.Sql(), SqliteTransaction::Kind::kRead);
   const auto record = catalogue.FindDatabase(database);
   if (!record) throw errors::NoSuchDatabase(database);
-  return record->dataPath;
+  return platform::os::Utf8Path(record->dataPath);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/os/utf8_path.h"
+
 namespace platform::local {
 
 // A failed operating-system call on a file, with the system's own reason.
@@ -13,7 +15,7 @@ class FileFailure : public std::runtime_error {
  public:
   enum class Kind { kDiskFull, kNotFound, kDenied, kOther };
   FileFailure(Kind kind, int code, const std::string& reason, const std::filesystem::path& file)
-      : std::runtime_error(reason + ": " + file.string()),
+      : std::runtime_error(reason + ": " + platform::os::Utf8String(file)),
         kind_(kind),
         code_(code),
         reason_(reason),

@@ -8,6 +8,7 @@
 #include "platform/local/storage/database_files.h"
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/staged_files.h"
+#include "platform/os/utf8_path.h"
 
 namespace platform::local {
 
@@ -32,8 +33,8 @@ constexpr std::array<SystemDatabase, 4> kSystemDatabases = {{
 constexpr std::array<const char*, 2> kSampleDatabases = {"Vendas", "estoque"};
 
 void AddDatabase(Catalogue& catalogue, StagedFiles& staged, const DatabaseRecord& database) {
-  staged.Stage(database.dataPath);
-  staged.Stage(database.logPath);
+  staged.Stage(platform::os::Utf8Path(database.dataPath));
+  staged.Stage(platform::os::Utf8Path(database.logPath));
   catalogue.InsertDatabase(database);
 }
 
@@ -49,8 +50,9 @@ void SeedInstance(Catalogue& catalogue, const std::filesystem::path& instance,
   const std::filesystem::path folder = DataFolder(instance);
   for (const SystemDatabase& system : kSystemDatabases) {
     AddDatabase(catalogue, staged,
-                {system.name, true, system.dataLogicalName, (folder / system.dataFile).string(),
-                 system.logLogicalName, (folder / system.logFile).string()});
+                {system.name, true, system.dataLogicalName,
+                 platform::os::Utf8String(folder / system.dataFile), system.logLogicalName,
+                 platform::os::Utf8String(folder / system.logFile)});
   }
   for (const char* name : kSampleDatabases)
     AddDatabase(catalogue, staged, PlanDatabaseFiles(instance, name));

@@ -15,6 +15,7 @@
 
 #include "common/text.h"
 #include "platform/local/storage/instance.h"
+#include "platform/os/utf8_path.h"
 
 namespace platform::local {
 namespace {
@@ -63,11 +64,13 @@ ServerIdentity NewIdentity(const std::filesystem::path& instance) {
 void Write(const std::filesystem::path& instance, const ServerIdentity& identity) {
   std::filesystem::create_directories(instance);
   const std::filesystem::path staged =
-      IdentityFile(instance).string() + "." + std::to_string(std::random_device()()) + ".new";
+      platform::os::Utf8Path(platform::os::Utf8String(IdentityFile(instance)) + "." +
+                             std::to_string(std::random_device()()) + ".new");
   {
     std::ofstream out(staged, std::ios::binary | std::ios::trunc);
     out << identity.productVersion << '\n' << identity.instanceName << '\n';
-    if (!out.flush()) throw std::runtime_error("Não foi possível gravar " + staged.string());
+    if (!out.flush())
+      throw std::runtime_error("Não foi possível gravar " + platform::os::Utf8String(staged));
   }
   std::filesystem::rename(staged, IdentityFile(instance));
 }

@@ -6,6 +6,7 @@
 
 #include "platform/local/storage/catalogue.h"
 #include "platform/local/storage/stop_point.h"
+#include "platform/os/utf8_path.h"
 
 namespace platform::local {
 
@@ -27,7 +28,8 @@ FileHandle CreationLock(const std::filesystem::path& instance, bool exclusive) {
 std::filesystem::path TemporaryFor(const std::filesystem::path& target) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
   return target.parent_path() /
-         (kStagedPrefix + std::to_string(random()) + "-" + target.filename().string());
+         platform::os::Utf8Path(std::string(kStagedPrefix) + std::to_string(random()) + "-" +
+                                platform::os::Utf8String(target.filename()));
 }
 
 // Runs the recorded steps in order; the caller holds a write transaction.
@@ -36,13 +38,13 @@ void ApplyPendingSteps(Catalogue& catalogue) {
   if (steps.empty()) return;
   std::set<std::filesystem::path> folders;
   for (const PendingStep& step : steps) {
-    const std::filesystem::path target = step.target;
+    const std::filesystem::path target = platform::os::Utf8Path(step.target);
     folders.insert(target.parent_path());
     std::error_code ignored;
     if (!step.temporary) {
       std::filesystem::remove(target, ignored);
-    } else if (std::filesystem::exists(*step.temporary)) {
-      ReplaceFile(*step.temporary, target);
+    } else if (std::filesystem::exists(platform::os::Utf8Path(*step.temporary))) {
+      ReplaceFile(platform::os::Utf8Path(*step.temporary), target);
       StopPoint("step-renamed");
     }
   }
@@ -112,9 +114,11 @@ void StagedFiles::Record(Catalogue& catalogue, const std::vector<std::filesystem
     if (!staged->file.IsStill(temporary)) {
       throw FileFailure(FileFailure::Kind::kNotFound, 2, "staged file removed", temporary);
     }
-    catalogue.AddPendingStep({temporary.string(), staged->target.string()});
+    catalogue.AddPendingStep(
+        {platform::os::Utf8String(temporary), platform::os::Utf8String(staged->target)});
   }
-  for (const auto& file : retired) catalogue.AddPendingStep({std::nullopt, file.string()});
+  for (const auto& file : retired)
+    catalogue.AddPendingStep({std::nullopt, platform::os::Utf8String(file)});
 }
 
 void StagedFiles::Committed() {
@@ -140,7 +144,7 @@ void RecoverFiles(Catalogue& catalogue, const std::filesystem::path& instance,
 }
 
 bool IsStagedName(const std::filesystem::path& file) {
-  return file.filename().string().starts_with(kStagedPrefix);
+  return platform::os::Utf8String(file.filename()).starts_with(kStagedPrefix);
 }
 
 }  // namespace platform::local
