@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program: builds the adapters, hands them to the window's rules and runs the entry sequence.
 #include <QApplication>
 #include <QLibraryInfo>

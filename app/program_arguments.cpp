@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/program_arguments.h"
 
 #include "utilbd_version.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The least a program can do to show the database box: a window of the main window's size
 // holding one editable combo box with the names of a file, one a line, already in order.
 #include <QApplication>

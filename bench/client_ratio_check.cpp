@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times one utilbd-osql call answering the database list against one sqlite3 call answering the
 // same from a catalogue file of the same size, and fails when the client is too slow: a script
 // runs the client once a line. Aimed at 2x; the limit leaves room for a busy machine.

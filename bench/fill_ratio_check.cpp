@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fails when filling the database box with 100,000 names takes three times as long as sorting
 // them, that is when the box does much more than one sort and one model fill.
 #include <QApplication>

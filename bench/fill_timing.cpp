@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/fill_timing.h"
 
 #include <random>

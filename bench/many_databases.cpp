@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/many_databases.h"
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times utilbd from its start to its window being mapped on a virtual X display, with an
 // instance of N user databases, against a bare Qt window holding the same N names, and fails
 // when utilbd takes more than the limit times as long.

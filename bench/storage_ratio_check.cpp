@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times BACKUP and RESTORE of one database, each in its own client process, against `cp` and
 // `sync` of the same bytes, with the client's peak memory, and FILELISTONLY of the backup. As
 // BACKUP makes a new file and RESTORE replaces one, cp makes a new file for the one and

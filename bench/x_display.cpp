@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/x_display.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "catalogue/connection_string.h"
 
 namespace catalogue {

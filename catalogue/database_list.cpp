@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "catalogue/database_list.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "catalogue/server_commands.h"
 
 #include "common/text.h"

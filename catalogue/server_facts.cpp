@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "catalogue/server_facts.h"
 
 #include "catalogue/database_list.h"

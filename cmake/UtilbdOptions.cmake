@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # One INTERFACE target carries the language standard, the warnings and the strict Qt defines;
 # every target of the project links it.
 option(UTILBD_WERROR "Treat warnings as errors" OFF)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # utilbd_add_test(NAME SOURCES src... LIBS lib... [LABELS label...] [ENVIRONMENT VAR=value...]
 #                 [RESOURCE_LOCK name] [LAUNCHER command])
 # Builds one GoogleTest executable and registers its cases with CTest (the whole executable as

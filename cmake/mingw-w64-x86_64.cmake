@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiling for 64-bit Windows with Debian's MinGW-w64, in its POSIX-threads flavour (the
 # one whose C++ runtime has std::thread and std::mutex). UTILBD_WINDOWS_PREFIX names the folder
 # of the cross-built dependencies.

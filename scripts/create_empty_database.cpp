@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scripts/create_empty_database.h"
 
 #include <string>

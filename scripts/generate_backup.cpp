@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scripts/generate_backup.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scripts/import_backup.h"
 
 #include <string>

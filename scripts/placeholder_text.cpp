@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scripts/placeholder_text.h"
 
 #include "common/text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scripts/script_client.h"
 
 #include <string>

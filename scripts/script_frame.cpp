@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scripts/script_frame.h"
 
 #include <exception>

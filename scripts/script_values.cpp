@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scripts/script_values.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scripts/server_template.h"
 
 #include "common/text.h"

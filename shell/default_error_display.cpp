@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/default_error_display.h"
 
 #include "common/error_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/entry_sequence.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/frm_util_bd.h"
 
 #include "catalogue/database_list.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/login_mode.h"
 
 #include "scripts/login_options.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/password_panel.h"
 
 #include "catalogue/server_commands.h"

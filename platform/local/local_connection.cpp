@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/local/local_connection.h"
 
 #include "common/text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/local/offered_clients.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/os/os_system.h"
 
 #include <QCoreApplication>

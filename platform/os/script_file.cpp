@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/os/script_file.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/qt/alt_chord_filter.h"
 
 #include <QKeyEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/qt/application_title.h"
 
 namespace platform::qt {

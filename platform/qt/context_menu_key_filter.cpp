@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/qt/context_menu_key_filter.h"
 
 #include <QApplication>

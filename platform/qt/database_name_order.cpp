@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/qt/database_name_order.h"
 
 #include <QCollator>

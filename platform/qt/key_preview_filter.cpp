@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/qt/key_preview_filter.h"
 
 #include <QApplication>

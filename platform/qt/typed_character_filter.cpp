@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/qt/typed_character_filter.h"
 
 #include <QKeyEvent>

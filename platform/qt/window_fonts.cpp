@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/qt/window_fonts.h"
 
 #include <QFontDatabase>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/settings/drop_password_hash.h"
 
 #include <sodium.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/settings/password_prompt.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/settings/plain_settings.h"
 
 #include <QtCore/QFile>

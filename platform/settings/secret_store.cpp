@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/settings/secret_store.h"
 
 #include <qt6keychain/keychain.h>

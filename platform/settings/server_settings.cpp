@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/settings/server_settings.h"
 
 #include "common/text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/settings/setting_name.h"
 
 namespace platform::settings {

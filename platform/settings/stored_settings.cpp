@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/settings/stored_settings.h"
 
 #include "platform/settings/drop_password_hash.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/sql/odbc_connection.h"
 
 #include <QSqlDatabase>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole operations: the window's rules write a real script, utilbd-cmd runs it with utilbd-osql
 // against a fresh stand-in instance, and the server is checked afterwards.
 #include <gtest/gtest.h>

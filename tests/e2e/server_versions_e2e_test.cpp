@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three operations on the stand-in playing each kind of server: 2000 default and named
 // instances, later versions, with OSQL, SQLCMD or both offered to the scripts.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "recording_events.h"
 
 char32_t RecordingEvents::cbbDatabaseKeyPress(char32_t character) {

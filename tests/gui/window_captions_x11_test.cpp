@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window manager shows as caption (_NET_WM_NAME) for the main window and each dialog,
 // on a real X server with a window manager (tools/with-window-manager): Qt adds to a caption
 // there what the offscreen platform never shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every executable answers --help and --version on standard output with exit status 0, and a
 // wrong command line on standard error with exit status 2, naming what is wrong.
 #include <gtest/gtest.h>

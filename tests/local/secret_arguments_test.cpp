@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // No password expanded into a script line shows among any process's arguments while the
 // script runs.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stand-in playing later servers and named instances: its identity, data folder, answers,
 // the names its client reaches, SQLCMD's manners and the clients its batch runner offers.
 #include <gtest/gtest.h>

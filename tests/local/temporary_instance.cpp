@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "temporary_instance.h"
 
 #include <random>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows services on the real system: registry, computer name, executable path, launch,
 // rename without replace and the scripts' code page.
 #include <windows.h>

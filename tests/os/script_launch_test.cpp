@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/os/script_launch.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/settings/setting_rules.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/sql/odbc_connection_string.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The query cursor of the window's rules over a real ODBC driver and a real file.
 #include <gtest/gtest.h>
 

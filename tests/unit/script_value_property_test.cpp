@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // For generated values of every role: either the gate refuses the value with a warning naming
 // its role and nothing is written, or the written script reads, line by line and word by word,
 // exactly as the same script filled with a harmless marker, with the value in the marker's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the program learns of its server and client, and what that changes in the scripts.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The gate as the operations apply it: what is refused, when, and what the user then sees.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/local/client/osql_client.h"
 
 #include <cstdlib>

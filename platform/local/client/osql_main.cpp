@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // utilbd-osql: the stand-in server's command-line client; called sqlcmd, it plays SQLCMD.
 #include <filesystem>
 #include <iostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/local/cmd/batch_expansion.h"
 
 #include <cctype>

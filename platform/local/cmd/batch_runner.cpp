@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/local/cmd/batch_runner.h"
 
 #include <algorithm>

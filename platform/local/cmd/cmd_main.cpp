@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // utilbd-cmd: runs a batch file as the Windows command interpreter would, for the stand-in.
 #include <QProcessEnvironment>
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/local/cmd/crt_arguments.h"
 
 namespace platform::local {

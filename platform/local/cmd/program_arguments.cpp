@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/local/cmd/program_arguments.h"
 
 #ifdef _WIN32

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/local/engine/backup_statements.h"
 
 #include "common/text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/local/engine/database_statements.h"
 
 #include "platform/local/engine/server_error.h"

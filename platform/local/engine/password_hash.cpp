@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/local/engine/password_hash.h"
 
 #include <sodium.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/local/engine/security_procedures.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/local/engine/server_error.h"
 
 #include "platform/local/storage/file_handle.h"

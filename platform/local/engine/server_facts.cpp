@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/local/engine/server_facts.h"
 
 #include "common/text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/local/engine/sql_statement.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/local/engine/sql_token.h"
 
 #include <cctype>

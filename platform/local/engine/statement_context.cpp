@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/local/engine/statement_context.h"
 
 #include "platform/local/engine/server_error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/local/storage/backup_file.h"
 
 #include <system_error>

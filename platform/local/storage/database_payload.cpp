@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/local/storage/database_payload.h"
 
 #include "platform/local/engine/server_error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <windows.h>
 // windows.h names its own ReplaceFile as a macro, which would rename ours.
 #undef ReplaceFile

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/local/storage/instance.h"
 
 #include "platform/local/storage/server_identity.h"

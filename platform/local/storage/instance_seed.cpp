@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/local/storage/instance_seed.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/local/storage/legacy_backup_file.h"
 
 #include <sodium.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/local/storage/sqlite_database.h"
 
 #include <sqlite3.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/local/storage/staged_files.h"
 
 #include <random>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/local/storage/stop_point.h"
 
 #include <cstdlib>
