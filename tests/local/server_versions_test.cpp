@@ -7,6 +7,8 @@
 #include <QtGlobal>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <vector>
 
 #include "platform/local/local_connection.h"
 #include "platform/local/storage/instance.h"
@@ -219,6 +221,24 @@ TEST_F(StandInServersTest, TheIdentityIsFixedAtCreationAndOlderInstancesAre2000D
   const auto older = platform::local::ReadServerIdentity(Instance());
   EXPECT_EQ(older.productVersion, "8.00.2039");
   EXPECT_EQ(older.instanceName, "");
+}
+
+// Clients opening a new instance together each publish an identity; none may fail, and all
+// must end up with the one on file, with no staged copy left behind.
+TEST_F(StandInServersTest, ClientsCreatingTheInstanceTogetherAgreeOnOneIdentity) {
+  ScopedVariable version("UTILBD_SERVER_VERSION", "15.0.2000.5");
+  for (int round = 0; round < 5; ++round) {
+    fs::remove_all(Instance());
+    std::vector<std::future<platform::local::ServerIdentity>> readers;
+    for (int i = 0; i < 8; ++i) {
+      readers.push_back(std::async(
+          std::launch::async, [this] { return platform::local::ReadServerIdentity(Instance()); }));
+    }
+    for (auto& reader : readers) EXPECT_EQ(reader.get().productVersion, "15.0.2000.5");
+    for (const auto& entry : fs::directory_iterator(Instance())) {
+      EXPECT_EQ(entry.path().filename(), "server-identity.txt");
+    }
+  }
 }
 
 TEST_F(StandInServersTest, AVersionOrInstanceNameNoServerHasIsRefused) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -60,9 +61,9 @@ ServerIdentity NewIdentity(const std::filesystem::path& instance) {
   return {version.empty() ? kDefaultVersion : version, Variable("UTILBD_INSTANCE_NAME")};
 }
 
-// Written beside under a name of its own and renamed into place, so that a reader never sees
-// half of it and processes creating the instance together each write whole files.
-void Write(const std::filesystem::path& instance, const ServerIdentity& identity) {
+// Written beside under a name of its own, then linked into place without replacing: a reader
+// never sees half of it, and of processes creating the instance together the first one decides.
+void Publish(const std::filesystem::path& instance, const ServerIdentity& identity) {
   std::filesystem::create_directories(instance);
   const std::filesystem::path staged =
       platform::os::Utf8Path(platform::os::Utf8String(IdentityFile(instance)) + "." +
@@ -73,7 +74,19 @@ void Write(const std::filesystem::path& instance, const ServerIdentity& identity
     if (!out.flush())
       throw std::runtime_error("Não foi possível gravar " + platform::os::Utf8String(staged));
   }
-  std::filesystem::rename(staged, IdentityFile(instance));
+  std::error_code taken;
+  std::filesystem::create_hard_link(staged, IdentityFile(instance), taken);
+  std::filesystem::remove(staged);
+}
+
+std::optional<ServerIdentity> ReadStored(const std::filesystem::path& instance) {
+  std::ifstream in(IdentityFile(instance), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  ServerIdentity identity = Parse(text.str());
+  Check(identity);
+  return identity;
 }
 
 std::string HostName() {
@@ -103,18 +116,13 @@ int ServerIdentity::MajorVersion() const {
 }
 
 ServerIdentity ReadServerIdentity(const std::filesystem::path& instance) {
-  std::ifstream in(IdentityFile(instance), std::ios::binary);
-  if (in) {
-    std::ostringstream text;
-    text << in.rdbuf();
-    ServerIdentity identity = Parse(text.str());
-    Check(identity);
-    return identity;
-  }
-  ServerIdentity identity = NewIdentity(instance);
+  if (std::optional<ServerIdentity> stored = ReadStored(instance)) return *stored;
+  const ServerIdentity identity = NewIdentity(instance);
   Check(identity);
-  Write(instance, identity);
-  return identity;
+  Publish(instance, identity);
+  if (std::optional<ServerIdentity> stored = ReadStored(instance)) return *stored;
+  throw std::runtime_error("Não foi possível gravar " +
+                           platform::os::Utf8String(IdentityFile(instance)));
 }
 
 std::filesystem::path DataFolderBelowServer(const ServerIdentity& identity) {
