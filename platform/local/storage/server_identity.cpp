@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "common/text.h"
+#include "platform/local/storage/file_handle.h"
 #include "platform/local/storage/instance.h"
 #include "platform/os/utf8_path.h"
 
@@ -79,12 +80,18 @@ void Publish(const std::filesystem::path& instance, const ServerIdentity& identi
   std::filesystem::remove(staged);
 }
 
+// Through a handle that lets another client remove its staged name of the same file meanwhile.
 std::optional<ServerIdentity> ReadStored(const std::filesystem::path& instance) {
-  std::ifstream in(IdentityFile(instance), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  ServerIdentity identity = Parse(text.str());
+  std::string text;
+  try {
+    const FileHandle file(IdentityFile(instance), FileHandle::Open::kRead);
+    text.resize(static_cast<std::size_t>(file.Size()));
+    text.resize(file.ReadAt(0, text.data(), text.size()));
+  } catch (const FileFailure& failure) {
+    if (failure.What() == FileFailure::Kind::kNotFound) return std::nullopt;
+    throw;
+  }
+  ServerIdentity identity = Parse(text);
   Check(identity);
   return identity;
 }
