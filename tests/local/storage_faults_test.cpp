@@ -157,9 +157,27 @@ TEST(StorageFaultsTest, AReadOnlyInstanceListsAndRefusesChanges) {
                                   (fixture.Instance() / "catalogue.sqlite").string() +
                                   "' for writing: "))
       << message;
-  EXPECT_NE(MessageOf(fixture, "CREATE DATABASE Nova").find("30(Read-only file system)"),
-            std::string::npos);
+  // A server error with the system's reason, not an I/O fault that would end the connection.
+  for (const std::string& statement :
+       {std::string("CREATE DATABASE Nova"), std::string("DROP DATABASE estoque"),
+        fixture.RestoreInto("Vendas"), fixture.RestoreInto("Copia", "")}) {
+    try {
+      fixture.Run(statement);
+      ADD_FAILURE() << "ran: " << statement;
+    } catch (const platform::local::ServerError& error) {
+      EXPECT_EQ(error.Number(), 5120) << statement;
+      EXPECT_EQ(error.Level(), 16) << statement;
+      EXPECT_NE(std::string(error.what())
+                    .find("Operating system error 30: \"30(Read-only file "
+                          "system)\"."),
+                std::string::npos)
+          << error.what();
+    }
+  }
   EXPECT_EQ(fixture.Payload("Vendas"), "pedido 1: 3 caixas");
+  EXPECT_EQ(fixture.ErrorNumberOf("RESTORE VERIFYONLY FROM DISK = '" +
+                                  fixture.BackupFile().string() + "'"),
+            0);
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ class VerifyOnlyTest : public ::testing::Test {
 
   // A backup of the given files, each holding a few bytes of its own.
   fs::path CraftSet(const std::vector<BackupFileEntry>& files) {
-    BackupSet set{"Vendas", files, {}, {}};
+    BackupSet set{"Vendas", files, {}, {}, {}};
     std::vector<fs::path> sources;
     for (std::size_t i = 0; i < files.size(); ++i) {
       sources.push_back(fixture_.Instance().parent_path() / ("source" + std::to_string(i)));
@@ -116,6 +116,7 @@ class VerifyOnlyTest : public ::testing::Test {
     const BackupSet set{"Vendas",
                         {Entry("Vendas_Data", fixture_.DataFile("Vendas.mdf"), "D", first),
                          Entry("Vendas_Log", fixture_.DataFile("Vendas.LDF"), "L", second)},
+                        {},
                         {},
                         {}};
     const std::string header = media::EncodeSetHeader(set, media::kFirstSetOffset);

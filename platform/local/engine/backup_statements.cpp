@@ -41,7 +41,8 @@ BackupSet TakeBackupSet(const StatementContext& context, const DatabaseRecord& d
   BackupSet set{database.name,
                 {},
                 context.catalogue.Users(database.name),
-                context.catalogue.RoleMembers(database.name)};
+                context.catalogue.RoleMembers(database.name),
+                {}};
   set.files = {EntryOf(database.dataLogicalName, database.dataPath, true),
                EntryOf(database.logLogicalName, database.logPath, false)};
   return set;
@@ -96,6 +97,27 @@ void CheckFreeSpace(const StatementContext& context, const BackupSet& set,
   }
 }
 
+std::string DevicePath(const StatementContext& context, const std::string& name) {
+  const auto device = context.catalogue.FindDevice(name);
+  if (!device) throw errors::NoBackupDevice(name);
+  return device->physicalName;
+}
+
+// What a backup must never write into, whatever path reaches it: the databases' files, the
+// catalogue and the lock files.
+std::vector<std::filesystem::path> InstanceFiles(const StatementContext& context) {
+  std::vector<std::filesystem::path> files = {CatalogueFile(context.instance)};
+  for (const DatabaseRecord& database : context.catalogue.Databases()) {
+    files.push_back(platform::os::Utf8Path(database.dataPath));
+    files.push_back(platform::os::Utf8Path(database.logPath));
+  }
+  std::error_code none;
+  for (const auto& entry : std::filesystem::directory_iterator(context.instance / "locks", none)) {
+    files.push_back(entry.path());
+  }
+  return files;
+}
+
 void RefuseSystemRestore(const std::string& name) {
   if (common::EqualsIgnoringAsciiCase(name, "master")) throw errors::MasterNeedsSingleUser();
   if (common::EqualsIgnoringAsciiCase(name, "tempdb")) throw errors::NotOnTempdb();
@@ -125,17 +147,18 @@ void RunDropDevice(const StatementContext& context, const ProcedureArguments& ar
 
 void RunBackup(const StatementContext& context, const BackupStatement& statement) {
   if (common::EqualsIgnoringAsciiCase(statement.database, "tempdb")) throw errors::NotOnTempdb();
-  std::optional<DeviceRecord> device;
+  std::string shown;
   std::filesystem::path file;
+  BackupWriteOptions options;
   {
     SqliteTransaction transaction(context.catalogue.Sql(), SqliteTransaction::Kind::kRead);
     if (!context.catalogue.FindDatabase(statement.database)) {
       throw errors::NoSuchDatabase(statement.database);
     }
-    device = context.catalogue.FindDevice(statement.device);
-    if (!device) throw errors::NoBackupDevice(statement.device);
-    file = ResolveServerPath(context.instance, device->physicalName);
-    if (IsServerFile(context, file)) throw errors::BackupDeviceInUse(device->physicalName);
+    shown = statement.disk ? *statement.disk : DevicePath(context, statement.device);
+    file = ResolveServerPath(context.instance, shown);
+    if (IsServerFile(context, file)) throw errors::BackupDeviceInUse(shown);
+    options.refused = InstanceFiles(context);
   }
   // The files are read under the database's lock, not the catalogue's.
   const DatabaseLock lock(context.instance, statement.database, DatabaseLock::Mode::kShared);
@@ -146,9 +169,16 @@ void RunBackup(const StatementContext& context, const BackupStatement& statement
     if (!database) throw errors::NoSuchDatabase(statement.database);
     set = TakeBackupSet(context, *database);
   }
-  const int position = AppendBackupSet(file, device->physicalName, set,
+  ProgressReport progress(context.reply, statement.stats, TotalSize(set),
+                          BackupProgressWords(context.instance));
+  options.replaceSets = statement.replaceSets;
+  options.checksums = statement.checksum;
+  options.progress = [&progress](std::uint64_t bytes) { progress.Add(bytes); };
+  const int position = AppendBackupSet(file, shown, set,
                                        {platform::os::Utf8Path(set.files[0].physicalName),
-                                        platform::os::Utf8Path(set.files[1].physicalName)});
+                                        platform::os::Utf8Path(set.files[1].physicalName)},
+                                       options);
+  progress.Finish();
   ReportPages(context, set, position, "BACKUP DATABASE");
 }
 
@@ -172,7 +202,11 @@ void RunRestore(const StatementContext& context, const RestoreStatement& stateme
                             statement.backupPath);
   const RestorePlan plan = PlanRestore(context, reader.Set(), statement);
   StagedFiles staged(context.instance);
-  WriteTargets(reader, statement, plan, staged);
+  ProgressReport progress(context.reply, statement.stats, TotalSize(reader.Set()),
+                          RestoreProgressWords(context.instance));
+  WriteTargets(reader, statement, plan, staged,
+               [&progress](std::uint64_t bytes) { progress.Add(bytes); });
+  progress.Finish();
   StopPoint("restore-staged");
   CommitRestore(context, reader.Set(), statement, plan, staged);
   StopPoint("restore-committed");
@@ -187,6 +221,7 @@ void RunVerify(const StatementContext& context, const VerifyStatement& statement
   const RestorePlan plan = PlanTargets(context, set, statement.moves, statement.backupPath);
   CheckTargetFolders(context, set, plan);
   CheckFreeSpace(context, set, plan);
+  if (statement.checksum && set.checksums.empty()) throw errors::NoChecksumsInSet();
   ProgressReport progress(context.reply, statement.stats, TotalSize(set),
                           RestoreProgressWords(context.instance));
   for (const RestoreTarget& target : plan.targets) {

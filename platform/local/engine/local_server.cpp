@@ -33,10 +33,16 @@ auto AsServerErrors(const std::filesystem::path& instance, Action action) {
     throw errors::CatalogueFailure(catalogue, error.what());
   } catch (const FileFailure& failure) {
     if (failure.What() == FileFailure::Kind::kDiskFull) throw errors::DiskFull("master");
+    // A file the system will not let it write (a read-only instance) is no I/O fault.
+    if (failure.What() == FileFailure::Kind::kDenied) throw errors::CannotOpenFile(failure);
     throw errors::OperatingSystemError(failure);
   } catch (const std::filesystem::filesystem_error& error) {
-    throw errors::OperatingSystemError(FileFailure(FileFailure::Kind::kOther, error.code().value(),
-                                                   error.code().message(), error.path1()));
+    const bool denied = error.code() == std::errc::read_only_file_system ||
+                        error.code() == std::errc::permission_denied;
+    const FileFailure failure(denied ? FileFailure::Kind::kDenied : FileFailure::Kind::kOther,
+                              error.code().value(), error.code().message(), error.path1());
+    if (denied) throw errors::CannotOpenFile(failure);
+    throw errors::OperatingSystemError(failure);
   }
 }
 
@@ -90,9 +96,13 @@ std::optional<ServerError> EndingOf(const SqlStatement& statement) {
 void RefuseWhatTheVersionLacks(const std::filesystem::path& instance,
                                const SqlStatement& statement) {
   const auto* verify = std::get_if<VerifyStatement>(&statement);
-  if (!verify || !PlaysSqlServer2000(instance)) return;
+  const auto* backup = std::get_if<BackupStatement>(&statement);
+  const bool asks =
+      (verify && (verify->checksum || !verify->moves.empty())) || (backup && backup->checksum);
+  if (!asks || !PlaysSqlServer2000(instance)) return;
+  if (backup) throw errors::UnknownOption("CHECKSUM", "BACKUP");
   if (!verify->moves.empty()) throw errors::SyntaxNear("MOVE");
-  if (verify->checksum) throw errors::UnknownOption("CHECKSUM", "RESTORE");
+  throw errors::UnknownOption("CHECKSUM", "RESTORE");
 }
 
 }  // namespace

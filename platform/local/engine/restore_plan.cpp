@@ -159,10 +159,10 @@ RestorePlan PlanRestore(const StatementContext& context, const BackupSet& set,
 }
 
 void WriteTargets(const BackupReader& reader, const RestoreStatement& statement,
-                  const RestorePlan& plan, StagedFiles& staged) {
+                  const RestorePlan& plan, StagedFiles& staged, const ReadProgress& progress) {
   for (const RestoreTarget& target : plan.targets) {
     try {
-      reader.CopyFile(target.index, staged.Stage(target.path));
+      reader.CopyFile(target.index, staged.Stage(target.path), progress);
     } catch (const FileFailure& failure) {
       if (failure.What() == FileFailure::Kind::kDiskFull)
         throw errors::DiskFull(statement.database);

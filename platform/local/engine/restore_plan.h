@@ -41,9 +41,9 @@ RestorePlan PlanRestore(const StatementContext& context, const BackupSet& set,
                         const RestoreStatement& statement);
 
 // Copies the set's files into staged temporaries and syncs them. Raises ServerError (1105,
-// 3156, 3241).
+// 3156, 3189, 3241).
 void WriteTargets(const BackupReader& reader, const RestoreStatement& statement,
-                  const RestorePlan& plan, StagedFiles& staged);
+                  const RestorePlan& plan, StagedFiles& staged, const ReadProgress& progress);
 
 // Checks the plan again and, in one transaction, replaces the database's records and records
 // the renames and the removal of the old files that no target reuses.

@@ -168,6 +168,13 @@ ServerError OperatingSystemError(const FileFailure& failure) {
               failure.Reason() + ") to SQL Server on file " +
               Quoted(platform::os::Utf8String(failure.File())) + "."};
 }
+ServerError CannotOpenFile(const FileFailure& failure) {
+  const std::string code = std::to_string(failure.Code());
+  return {5120, 16, 101,
+          "Unable to open the physical file \"" + platform::os::Utf8String(failure.File()) +
+              "\". Operating system error " + code + ": \"" + code + "(" + failure.Reason() +
+              ")\"."};
+}
 ServerError IdentifierTooLong(const std::string& name) {
   return {103, 15, 4,
           "The identifier that starts with " + Quoted(name.substr(0, 128)) +

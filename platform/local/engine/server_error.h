@@ -76,6 +76,7 @@ ServerError BackupDeviceInUse(const std::string& path);
 ServerError BackupWriteFailed(const std::string& path, const FileFailure& failure);
 ServerError DiskFull(const std::string& database);
 ServerError OperatingSystemError(const FileFailure& failure);
+ServerError CannotOpenFile(const FileFailure& failure);
 ServerError IdentifierTooLong(const std::string& name);
 ServerError MasterNeedsSingleUser();
 ServerError NotOnTempdb();

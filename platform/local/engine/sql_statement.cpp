@@ -143,8 +143,32 @@ class Parser {
     BackupStatement backup;
     backup.database = DatabaseName();
     Expect("TO");
-    backup.device = Name();
+    if (Accept("DISK")) {
+      ExpectSymbol('=');
+      backup.disk = StringLiteral();
+    } else {
+      backup.device = Name();
+    }
+    if (Accept("WITH")) {
+      do {
+        BackupOption(backup);
+      } while (AcceptSymbol(','));
+    }
     return Finish(std::move(backup));
+  }
+
+  void BackupOption(BackupStatement& backup) {
+    if (Accept("INIT") || Accept("FORMAT")) {
+      backup.replaceSets = true;
+    } else if (Accept("NOINIT")) {
+      backup.replaceSets = false;
+    } else if (Accept("CHECKSUM")) {
+      backup.checksum = true;
+    } else if (Accept("STATS")) {
+      backup.stats = Stats();
+    } else {
+      throw UnknownOption("BACKUP");
+    }
   }
 
   SqlStatement Procedure() {

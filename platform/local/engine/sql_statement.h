@@ -25,18 +25,22 @@ struct DropDatabaseStatement {
   std::string name;
 };
 
+// STATS [= n]: a progress message each time another n percent is done.
+using StatsStep = std::optional<int>;
+
 struct BackupStatement {
   std::string database;
-  std::string device;
+  std::string device;               // a backup device's logical name, or
+  std::optional<std::string> disk;  // TO DISK = 'path'
+  bool replaceSets = false;         // INIT (or FORMAT); NOINIT appends
+  bool checksum = false;
+  StatsStep stats;
 };
 
 struct FileMove {
   std::string logicalName;
   std::string target;
 };
-
-// STATS [= n]: a progress message each time another n percent is done.
-using StatsStep = std::optional<int>;
 
 struct RestoreStatement {
   std::string database;
