@@ -16,7 +16,12 @@ platform::InputDialogSettings ImportNameDialog() {
   return settings;
 }
 
-void RunCommandLineImport(const platform::Ports& ports, const std::function<void()>& importBackup) {
+void RunCommandLineImport(const platform::Ports& ports, const std::function<bool()>& canImport,
+                          const std::function<void()>& importBackup) {
+  if (!canImport()) {
+    ports.application.RequestTermination();
+    return;
+  }
   const auto name = ports.dialogs.InputQuery(ImportNameDialog());
   if (name && !common::IsBlank(*name)) {
     ports.view.SetText(platform::Control::cbbDatabase, common::UpperCase(*name));
