@@ -18,7 +18,8 @@ platform::InputDialogSettings ImportNameDialog() {
 
 void RunCommandLineImport(const platform::Ports& ports, const std::function<bool()>& canImport,
                           const std::function<void()>& importBackup) {
-  if (!canImport()) {
+  // A failed start-up has said why already and ends the program.
+  if (ports.application.TerminationRequested() || !canImport()) {
     ports.application.RequestTermination();
     return;
   }

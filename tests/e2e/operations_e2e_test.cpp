@@ -176,6 +176,8 @@ TEST_F(OperationsEndToEnd, TheRestoreMovesIntoTheServersFolderWhateverTheProgram
   CreateApplicationDatabase("ORIGEM", "estoque de abril");
   Backup("ORIGEM", backups / "o.bak");
   const fs::path data = platform::local::DataFolder(instance);
+  // As the server names it: with the system's own separators.
+  const std::string serverData = Utf8(fs::path(data).make_preferred());
   const std::string programFiles = Utf8(platform::local::ProgramFilesFolder(instance));
   struct Case {
     const char* what;
@@ -184,9 +186,9 @@ TEST_F(OperationsEndToEnd, TheRestoreMovesIntoTheServersFolderWhateverTheProgram
   };
   const Case cases[] = {
       {"present", programFiles, programFiles + "\\Microsoft SQL Server\\MSSQL\\Data\\LOJA1.mdf"},
-      {"missing", "", Utf8(data) + "\\LOJA2.mdf"},
+      {"missing", "", serverData + "\\LOJA2.mdf"},
       {"elsewhere", Utf8(fs::path(folder.path().toStdString()) / "Outros Programas"),
-       Utf8(data) + "\\LOJA3.mdf"},
+       serverData + "\\LOJA3.mdf"},
   };
   int number = 0;
   for (const Case& c : cases) {

@@ -92,6 +92,7 @@ TEST_F(CommandLineImportTest, CancelledOrBlankEndsWithoutAScript) {
 
 TEST_F(CommandLineImportTest, AFailedConnectionShowsItsMessageOnceAndWritesNothing) {
   window.connection.openError = "down";
+  window.system.clients = {};
   window.dialogs.inputValue = "VELMORA";
   window.Start({"v.bak"});
   EXPECT_EQ(window.MessageTexts(),
