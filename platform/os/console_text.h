@@ -30,9 +30,9 @@ std::optional<std::string> ReadConsoleLine(Echo echo);
 
 // For a program of Windows' GUI subsystem, which has no console of its own and whose start cmd
 // does not wait for: writes the text to standard output when that is a file or pipe, else to
-// the console of the process that started it, in place of the prompt that console already
-// shows and followed by that prompt again, so that it reads as after a console program; with
-// neither it writes nothing. Elsewhere it writes to standard output.
+// the console of the process that started it, on a line of its own after the prompt already
+// shown there (utilbd.com answers in place of utilbd.exe where cmd is to wait); with neither it
+// writes nothing. Elsewhere it writes to standard output.
 void WriteForStartingConsole(std::string_view text);
 
 }  // namespace platform::os

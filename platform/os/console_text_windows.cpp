@@ -76,10 +76,12 @@ class ConsoleSink {
   FILE* file_;
 };
 
-// A file, pipe or device given by whoever started the program, not a console.
+// A file or pipe given by whoever started the program. A console's handle (Wine hands one on to
+// a program of the GUI subsystem) cannot be written before the console is attached.
 bool IsRedirected(HANDLE handle) {
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
-  return ::GetFileType(handle) != FILE_TYPE_UNKNOWN && !IsConsole(handle);
+  const DWORD type = ::GetFileType(handle);
+  return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE;
 }
 
 // Straight to the handle: a program of the GUI subsystem may have no C library stream on it.
@@ -92,23 +94,6 @@ void WriteRedirected(HANDLE handle, std::string_view utf8) {
   }
   DWORD written = 0;
   ::WriteFile(handle, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
-}
-
-// The text left of the cursor on its line (the prompt cmd wrote when it did not wait), cleared,
-// with the cursor put at the line's start; empty when the cursor is at a line's start.
-std::wstring TakePromptLine(HANDLE console) {
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (!::GetConsoleScreenBufferInfo(console, &info) || info.dwCursorPosition.X <= 0) return {};
-  const COORD start{0, info.dwCursorPosition.Y};
-  const DWORD length = static_cast<DWORD>(info.dwCursorPosition.X);
-  std::wstring prompt(length, L' ');
-  DWORD read = 0;
-  if (!::ReadConsoleOutputCharacterW(console, prompt.data(), length, start, &read)) return {};
-  prompt.resize(read);
-  DWORD cleared = 0;
-  ::FillConsoleOutputCharacterW(console, L' ', length, start, &cleared);
-  ::SetConsoleCursorPosition(console, start);
-  return prompt;
 }
 
 // Sets the console's input mode for its lifetime: whole lines, with or without echo.
@@ -185,15 +170,14 @@ void WriteForStartingConsole(std::string_view text) {
     WriteRedirected(output, text);
     return;
   }
-  if (!::AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  // Wine hands the console on to the program already: attaching is then refused as done.
+  if (!::AttachConsole(ATTACH_PARENT_PROCESS) && ::GetLastError() != ERROR_ACCESS_DENIED) return;
   const HANDLE console =
       ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
   if (console != INVALID_HANDLE_VALUE) {
-    const std::wstring prompt = TakePromptLine(console);
-    std::wstring wide = Wide(text, CP_UTF8);
-    // cmd writes an empty line before its prompt.
-    if (!prompt.empty()) wide += L"\n" + prompt;
+    // The prompt stands there already: the text starts on a line of its own.
+    const std::wstring wide = L"\n" + Wide(text, CP_UTF8);
     DWORD written = 0;
     ::WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
     ::CloseHandle(console);

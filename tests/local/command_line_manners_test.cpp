@@ -3,12 +3,6 @@
 // wrong command line on standard error with exit status 2, naming what is wrong.
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include <windows.h>
-
-#include <QString>
-#endif
-
 #include "app/program_arguments.h"
 #include "console_bytes.h"
 #include "process_run.h"
@@ -162,59 +156,18 @@ TEST(ConsoleTextTest, EachToolWritesInTheConsolesCodePageWhenRedirected) {
 }
 
 #ifdef _WIN32
-// The lines of this process's console, blanks at their ends dropped, up to the cursor's line.
-std::vector<std::wstring> ConsoleLines(HANDLE console) {
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  GetConsoleScreenBufferInfo(console, &info);
-  std::vector<std::wstring> lines;
-  for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
-    std::wstring line(static_cast<std::size_t>(info.dwSize.X), L' ');
-    DWORD read = 0;
-    ReadConsoleOutputCharacterW(console, line.data(), static_cast<DWORD>(line.size()), {0, row},
-                                &read);
-    line.resize(line.find_last_not_of(L' ') + 1);
-    lines.push_back(line);
+// utilbd.com is a console program, which cmd waits for: it answers as utilbd.exe would.
+TEST(ConsoleTextTest, TheConsoleEntryAnswersHelpAndVersionAsTheProgram) {
+  for (const char* argument : {"--help", "--version"}) {
+    const auto entry = test::RunProcess(UTILBD_PROGRAM_CONSOLE_PATH, {argument}, {});
+    const auto program = test::RunProcess(UTILBD_PROGRAM_PATH, {argument}, {});
+    EXPECT_EQ(entry.exitCode, 0) << argument;
+    EXPECT_EQ(entry.out, program.out) << argument;
+    EXPECT_FALSE(entry.out.empty()) << argument;
   }
-  return lines;
-}
-
-// Started from a console that does not wait (cmd, for a program of the GUI subsystem), the
-// program's answer takes the line of the prompt already shown, and the prompt follows it.
-TEST(ConsoleTextTest, TheProgramAnswersInTheConsoleItWasStartedFrom) {
-  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-  FreeConsole();
-  ASSERT_TRUE(AllocConsole());
-  const HANDLE console =
-      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, 0, nullptr);
-  // The test's own output stays on its pipes.
-  SetStdHandle(STD_OUTPUT_HANDLE, output);
-  SetStdHandle(STD_ERROR_HANDLE, error);
-  DWORD written = 0;
-  WriteConsoleW(console, L"C:\\>utilbd --help\r\n\r\nC:\\>", 25, &written, nullptr);
-  std::wstring command =
-      QString::fromStdString(std::string("\"") + UTILBD_PROGRAM_PATH + "\" --help").toStdWString();
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  // As cmd starts it without a redirection: no standard handles.
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  PROCESS_INFORMATION process{};
-  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                             &startup, &process));
-  EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  const std::vector<std::wstring> lines = ConsoleLines(console);
-  CloseHandle(console);
-  FreeConsole();
-  ASSERT_GE(lines.size(), 5u);
-  EXPECT_EQ(lines[0], L"C:\\>utilbd --help");
-  EXPECT_EQ(lines[1], L"");
-  EXPECT_EQ(lines[2], L"uso: utilbd [ARQUIVO.bak]");
-  EXPECT_NE(lines[4].find(L"Utilitário de banco de dados"), std::wstring::npos);
-  EXPECT_EQ(lines[lines.size() - 2], L"");
-  EXPECT_EQ(lines.back(), L"C:\\>");
+  EXPECT_NE(test::RunProcessBytes(UTILBD_PROGRAM_CONSOLE_PATH, {"--help"}, {})
+                .out.find("Utilit\xA0rio de banco de dados"),
+            std::string::npos);
 }
 #endif
 
