@@ -5,7 +5,6 @@
 #include <QLocale>
 #include <QTranslator>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +14,7 @@
 #include "platform/local/local_connection.h"
 #include "platform/local/offered_clients.h"
 #include "platform/local/storage/instance.h"
+#include "platform/os/console_text.h"
 #include "platform/os/os_system.h"
 #include "platform/ports.h"
 #include "platform/qt/qt_application.h"
@@ -72,7 +72,7 @@ void InstallQtTranslation(QApplication& application, QTranslator& translator) {
 
 int main(int argc, char** argv) {
   if (const auto text = app::HelpOrVersion(ProgramArguments(argc, argv), FileExists)) {
-    std::cout << *text;
+    platform::os::WriteForStartingConsole(*text);
     return 0;
   }
   QApplication qtApplication(argc, argv);

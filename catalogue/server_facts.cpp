@@ -22,6 +22,51 @@ int MajorVersion(const std::string& productVersion) {
   return std::stoi(productVersion.substr(0, digits));
 }
 
+// "D:\\Dados\\" as the server may give a folder: the scripts append "\\NAME.mdf" themselves.
+std::string WithoutFinalSeparator(std::string folder) {
+  while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  return folder;
+}
+
+// The first row's value of the only column; nullopt when there is none or it is blank.
+std::optional<std::string> SingleValue(platform::Connection& connection, std::string_view text,
+                                       std::string_view column) {
+  Query query(connection, std::string(text));
+  query.Open();
+  if (query.Eof()) return std::nullopt;
+  std::string value = common::Trim(query.FieldAsText(column));
+  if (value.empty()) return std::nullopt;
+  return value;
+}
+
+std::optional<std::string> MasterFolder(platform::Connection& connection, int major) {
+  const auto file = major == 8 ? SingleValue(connection, kMasterFileQuery2000, "FILENAME")
+                               : SingleValue(connection, kMasterFileQuery, "PHYSICAL_NAME");
+  if (!file) return std::nullopt;
+  return common::FolderOfPath(*file, common::PathStyle::kWindows);
+}
+
+// A 2000 default instance was never asked before; one that cannot say leaves its scripts to
+// decide whether the folder under the program-files folder is known.
+std::optional<std::string> MasterFolderIfTold(platform::Connection& connection) {
+  try {
+    return MasterFolder(connection, 8);
+  } catch (const platform::DatabaseError&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> DataFolder(platform::Connection& connection, int major,
+                                      bool namedInstance) {
+  if (major == 8 && !namedInstance) return MasterFolderIfTold(connection);
+  std::optional<std::string> folder;
+  if (major >= 11)
+    folder = SingleValue(connection, kDefaultDataPathQuery, "InstanceDefaultDataPath");
+  if (!folder) folder = MasterFolder(connection, major);
+  if (!folder) throw platform::DatabaseError("O servidor não informou a sua pasta de dados.");
+  return folder;
+}
+
 }  // namespace
 
 std::string ServerName(const platform::Ports& ports) {
@@ -39,13 +84,9 @@ ServerFacts ReadServerFacts(platform::Connection& connection, const std::string&
   const bool namedInstance = !version.FieldAsText("InstanceName").empty();
   ServerFacts facts;
   if (!common::EqualsIgnoringAsciiCase(server, computer)) facts.scriptServer = server;
-  if (major == 8 && !namedInstance) return facts;
-  Query master(connection, std::string(major == 8 ? kMasterFileQuery2000 : kMasterFileQuery));
-  master.Open();
-  if (master.Eof()) throw platform::DatabaseError("O servidor não informou a sua pasta de dados.");
-  facts.dataFolder = common::FolderOfPath(
-      common::Trim(master.FieldAsText(major == 8 ? "FILENAME" : "PHYSICAL_NAME")),
-      common::PathStyle::kWindows);
+  facts.underProgramFiles = major == 8 && !namedInstance;
+  facts.dataFolder = DataFolder(connection, major, namedInstance);
+  if (facts.dataFolder) facts.dataFolder = WithoutFinalSeparator(*facts.dataFolder);
   return facts;
 }
 

@@ -19,21 +19,30 @@ inline constexpr std::string_view kMasterFileQuery2000 =
     "SELECT FILENAME FROM MASTER..SYSFILES WHERE FILEID = 1";
 inline constexpr std::string_view kMasterFileQuery =
     "SELECT PHYSICAL_NAME FROM SYS.MASTER_FILES WHERE DATABASE_ID = 1 AND FILE_ID = 1";
+// Asked first of 2012 and later: the folder for new databases, which an administrator may have
+// moved away from master's.
+inline constexpr std::string_view kDefaultDataPathQuery =
+    "SELECT CONVERT(NVARCHAR(260), SERVERPROPERTY('InstanceDefaultDataPath')) AS "
+    "InstanceDefaultDataPath";
 
 // What the scripts need to know of the server they run against.
 struct ServerFacts {
   // Given to every client line with -S; empty for the server named after this computer.
   std::string scriptServer;
-  // The server's own data folder, for the restore's files; nullopt on a 2000 default instance,
-  // whose folder is the one under the program-files folder.
+  // The folder the server keeps its databases' files in, as it tells it, without a final
+  // separator; nullopt when a 2000 default instance did not tell it.
   std::optional<std::string> dataFolder;
+  // A 2000 default instance: its scripts name the folder under the program-files folder
+  // ("%ProgramFiles%\Microsoft SQL Server\MSSQL\Data") when the server's folder is that one.
+  bool underProgramFiles = false;
 };
 
 // The server to connect to: the setting, else this computer's name.
 std::string ServerName(const platform::Ports& ports);
 
 // The facts of the connected server named `server`. Raises platform::DatabaseError when the
-// server does not answer with a version.
+// server does not answer with a version, or a server other than a 2000 default instance with
+// its data folder.
 ServerFacts ReadServerFacts(platform::Connection& connection, const std::string& server,
                             const std::string& computer);
 

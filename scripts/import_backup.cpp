@@ -22,9 +22,21 @@ bool InCommandLineMode(const ScriptContext& context) {
   return !common::IsBlank(context.backupFileArg);
 }
 
-bool ConfirmImport(const ScriptContext& context, ScriptClient& client) {
+// What the restore needs before anything is asked: the client that runs it and the folder its
+// files go to.
+struct RestorePlan {
+  ScriptClient client{};
+  catalogue::ServerFacts server;
+};
+
+RestorePlan PlanRestore(const ScriptContext& context) {
+  return {ChooseScriptClient(context.ports.settings, context.ports.system),
+          RestoreFacts(context.server, context.programFilesDir)};
+}
+
+bool ConfirmImport(const ScriptContext& context, RestorePlan& plan) {
   CheckDatabaseName(context, NameUse::kReplaced);
-  client = ChooseScriptClient(context.ports.settings, context.ports.system);
+  plan = PlanRestore(context);
   const std::string name = DatabaseName(context);
   if (InCommandLineMode(context)) return true;
   if (IsListed(context, name)) {
@@ -58,10 +70,10 @@ std::string SqlValue(const std::string& value) {
   return EscapedForBatch(QuotedForSql(value));
 }
 
-std::string RestoreScript(const ScriptContext& context, const ScriptClient& client,
+std::string RestoreScript(const ScriptContext& context, const RestorePlan& plan,
                           const std::string& file,
                           const std::pair<std::string, std::string>& logicalNames) {
-  PlaceholderText text(TemplateFor(acmImportaBackup, client, context.server));
+  PlaceholderText text(TemplateFor(acmImportaBackup, plan.client, plan.server));
   text.Replace("LOGICAL_NAME_MDF", SqlValue(logicalNames.first))
       .Replace("LOGICAL_NAME_LDF", SqlValue(logicalNames.second))
       .Replace("NOME_BASE", EscapedForBatch(DatabaseName(context)))
@@ -69,10 +81,10 @@ std::string RestoreScript(const ScriptContext& context, const ScriptClient& clie
       .Replace("PARAMETRO_LOGIN", context.loginParameter)
       .Replace("%ProgramFiles%", SqlValue(context.programFilesDir))
       .Replace("SENHA_LOGIN", "%" + std::string(kAppLoginPasswordVariable) + "%");
-  return FillServer(text, context.server).Str();
+  return FillServer(text, plan.server).Str();
 }
 
-void RunImport(const ScriptContext& context, const ScriptClient& client) {
+void RunImport(const ScriptContext& context, const RestorePlan& plan) {
   std::string file = context.backupFileArg;
   if (!InCommandLineMode(context)) {
     const auto chosen = context.ports.dialogs.OpenFile(opdArquivo(), "");
@@ -81,14 +93,14 @@ void RunImport(const ScriptContext& context, const ScriptClient& client) {
   }
   const common::CodePage codePage = ScriptCodePage(context);
   CheckScriptValues({BackupPathValue(file), ProgramFilesValue(context.programFilesDir)}, codePage);
-  CheckScriptValues(ServerValues(context.server, true), codePage);
+  CheckScriptValues(ServerValues(plan.server, true), codePage);
   const auto logicalNames = LogicalNames(context.adqFileListeOnly, file);
   CheckScriptValues(
       {DataLogicalNameValue(logicalNames.first), LogLogicalNameValue(logicalNames.second)},
       codePage);
   const auto environment = ScriptEnvironment(context.ports.settings, context.loginParameter, true,
-                                             codePage, client.passwordVariable);
-  WriteAndLaunchScript(context.ports.system, RestoreScript(context, client, file, logicalNames),
+                                             codePage, plan.client.passwordVariable);
+  WriteAndLaunchScript(context.ports.system, RestoreScript(context, plan, file, logicalNames),
                        "ImportaBase.bat", environment);
 }
 
@@ -99,9 +111,13 @@ platform::FileDialogSettings opdArquivo() {
 }
 
 void ImportBackup(const ScriptContext& context) {
-  ScriptClient client{};
+  RestorePlan plan;
   RunScriptOperation(
-      context, [&] { return ConfirmImport(context, client); }, [&] { RunImport(context, client); });
+      context, [&] { return ConfirmImport(context, plan); }, [&] { RunImport(context, plan); });
+}
+
+bool ImportCanStart(const ScriptContext& context) {
+  return PassesChecks(context, [&] { PlanRestore(context); });
 }
 
 }  // namespace scripts

@@ -19,4 +19,8 @@ platform::FileDialogSettings opdArquivo();
 // command-line mode (a non-blank backup-file argument) it asks nothing and shows no dialog.
 void ImportBackup(const ScriptContext& context);
 
+// Whether a restore can run at all (its client is there, its data folder known); false once the
+// reason was shown. The command-line import asks it before asking for the name.
+bool ImportCanStart(const ScriptContext& context);
+
 }  // namespace scripts

@@ -62,6 +62,16 @@ bool AskYes(const ScriptContext& context, const std::string& question) {
          platform::Answer::kYes;
 }
 
+bool PassesChecks(const ScriptContext& context, const std::function<void()>& checks) {
+  try {
+    checks();
+    return true;
+  } catch (const std::exception& error) {
+    ShowFailure(context, error);
+    return false;
+  }
+}
+
 void RunScriptOperation(const ScriptContext& context, const std::function<bool()>& confirm,
                         const std::function<void()>& run) {
   try {

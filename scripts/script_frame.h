@@ -16,6 +16,9 @@ namespace scripts {
 void RunScriptOperation(const ScriptContext& context, const std::function<bool()>& confirm,
                         const std::function<void()>& run);
 
+// Runs checks that may raise; shows the failure as the operations do and returns false then.
+bool PassesChecks(const ScriptContext& context, const std::function<void()>& checks);
+
 // The database name: the box's text as it stands.
 std::string DatabaseName(const ScriptContext& context);
 

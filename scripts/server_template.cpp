@@ -2,6 +2,7 @@
 #include "scripts/server_template.h"
 
 #include "common/text.h"
+#include "scripts/script_error.h"
 #include "scripts/script_values.h"
 
 namespace scripts {
@@ -22,7 +23,35 @@ std::string LineFor(std::string_view line, const ScriptClient& client, const std
   return result;
 }
 
+// Windows folders: either separator, any letter case, no final separator.
+std::string ComparableFolder(std::string_view folder) {
+  std::string result = common::UpperCase(common::ReplaceAll(folder, "/", "\\"));
+  while (!result.empty() && result.back() == '\\') result.pop_back();
+  return result;
+}
+
+bool IsUnderProgramFiles(const std::string& dataFolder, const std::string& programFilesDir) {
+  if (common::IsBlank(programFilesDir)) return false;
+  const std::string expected = common::ReplaceAll(kDataFolderInTemplate, "%ProgramFiles%",
+                                                  ComparableFolder(programFilesDir));
+  return ComparableFolder(dataFolder) == ComparableFolder(expected);
+}
+
 }  // namespace
+
+catalogue::ServerFacts RestoreFacts(const catalogue::ServerFacts& server,
+                                    const std::string& programFilesDir) {
+  catalogue::ServerFacts facts = server;
+  if (!server.underProgramFiles) return facts;
+  if (!server.dataFolder) {
+    if (!common::IsBlank(programFilesDir)) return facts;
+    throw ScriptError(
+        "A pasta de dados do servidor não é conhecida: o servidor não a informou e o sistema não "
+        "informa a pasta de programas.");
+  }
+  if (IsUnderProgramFiles(*server.dataFolder, programFilesDir)) facts.dataFolder.reset();
+  return facts;
+}
 
 std::string TemplateFor(std::string_view text, const ScriptClient& client,
                         const catalogue::ServerFacts& server) {

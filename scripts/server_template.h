@@ -19,6 +19,13 @@ namespace scripts {
 std::string TemplateFor(std::string_view text, const ScriptClient& client,
                         const catalogue::ServerFacts& server);
 
+// The facts a restore's script is made with. A 2000 default instance whose files lie in the
+// folder under the program-files folder keeps that form (no data folder: the template stays);
+// any other server, or one whose program-files folder is unknown, uses the server's own
+// folder. Raises ScriptError when neither folder is known.
+catalogue::ServerFacts RestoreFacts(const catalogue::ServerFacts& server,
+                                    const std::string& programFilesDir);
+
 // Puts the server's name and data folder in place of their placeholders.
 PlaceholderText& FillServer(PlaceholderText& text, const catalogue::ServerFacts& server);
 

@@ -16,7 +16,13 @@ platform::InputDialogSettings ImportNameDialog() {
   return settings;
 }
 
-void RunCommandLineImport(const platform::Ports& ports, const std::function<void()>& importBackup) {
+void RunCommandLineImport(const platform::Ports& ports, const std::function<bool()>& canImport,
+                          const std::function<void()>& importBackup) {
+  // A failed start-up has said why already and ends the program.
+  if (ports.application.TerminationRequested() || !canImport()) {
+    ports.application.RequestTermination();
+    return;
+  }
   const auto name = ports.dialogs.InputQuery(ImportNameDialog());
   if (name && !common::IsBlank(*name)) {
     ports.view.SetText(platform::Control::cbbDatabase, common::UpperCase(*name));

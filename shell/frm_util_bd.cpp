@@ -42,19 +42,31 @@ void TfrmUtilBD::FormCreate() {
   }
   cbbDatabaseChange();
   if (!common::IsBlank(FBackupFileArg_)) {
-    RunCommandLineImport(ports_, [this] { ImportBackup(); });
+    RunCommandLineImport(
+        ports_, [this] { return ImportCanStart(); }, [this] { ImportBackup(); });
   }
+}
+
+scripts::ScriptContext TfrmUtilBD::ScriptContext() {
+  return scripts::ScriptContext{ports_,
+                                adqDatabase_,
+                                adqFileListeOnly_,
+                                loginMode_.LoginParameter(),
+                                FProgramFilesDir_,
+                                FBackupFileArg_,
+                                server_};
 }
 
 template <typename Operation>
 void TfrmUtilBD::RunScript(Operation operation) {
-  operation(scripts::ScriptContext{ports_, adqDatabase_, adqFileListeOnly_,
-                                   loginMode_.LoginParameter(), FProgramFilesDir_, FBackupFileArg_,
-                                   server_});
+  operation(ScriptContext());
 }
 
 void TfrmUtilBD::ImportBackup() {
   RunScript(scripts::ImportBackup);
+}
+bool TfrmUtilBD::ImportCanStart() {
+  return scripts::ImportCanStart(ScriptContext());
 }
 void TfrmUtilBD::btnGerarClick() {
   RunScript(scripts::GenerateBackup);

@@ -7,6 +7,7 @@
 #include "catalogue/query.h"
 #include "catalogue/server_facts.h"
 #include "platform/ports.h"
+#include "scripts/script_context.h"
 #include "shell/login_mode.h"
 #include "shell/password_panel.h"
 
@@ -43,6 +44,8 @@ class TfrmUtilBD final : public platform::MainViewEvents {
  private:
   std::string DatabaseName() const;
   void ImportBackup();
+  bool ImportCanStart();
+  scripts::ScriptContext ScriptContext();
   template <typename Operation>
   void RunScript(Operation operation);
 

@@ -26,18 +26,33 @@ constexpr const char* kUsage =
     "     utilbd-config --help | --version\n"
     "As senhas são lidas da entrada padrão, nunca dos argumentos.\n";
 
-constexpr const char* kHelpDetails =
-    "Num terminal a senha é pedida duas vezes, sem eco; fora dele, lê-se uma linha. Uma senha\n"
-    "tem no máximo 128 bytes de texto UTF-8 válido, sem o caractere NUL, e não pode ficar vazia\n"
+#ifdef _WIN32
+#define UTILBD_PASSWORD_INPUT                                                                    \
+  "Num console a senha é pedida duas vezes, sem eco; de um arquivo ou pipe, lê-se uma linha\n" \
+  "na página de código do console. Uma senha tem no máximo 128 bytes (em UTF-8), sem o\n"     \
+  "caractere NUL, e não pode ficar vazia\n"
+#define UTILBD_SECRET_STORE "no Gerenciador de Credenciais do Windows"
+#define UTILBD_ODBC_DRIVER "o nome do driver ODBC (padrão: SQL Server)"
+#else
+#define UTILBD_PASSWORD_INPUT                                                                    \
+  "Num terminal a senha é pedida duas vezes, sem eco; fora dele, lê-se uma linha. Uma senha\n" \
+  "tem no máximo 128 bytes de texto UTF-8 válido, sem o caractere NUL, e não pode ficar vazia\n"
+#define UTILBD_SECRET_STORE "no cofre de senhas do sistema"
+#define UTILBD_ODBC_DRIVER "o nome do driver ODBC no odbcinst.ini"
+#endif
+
+constexpr const char* kHelpDetails = UTILBD_PASSWORD_INPUT
     "nem ser feita só de espaços; \"set sa-password --empty\" grava uma senha do SA vazia, para\n"
     "um servidor cujo login SA não tem senha. Cada senha tem ainda as regras do seu uso, e a\n"
     "recusa de um valor diz qual delas ele quebra.\n"
-    "  sa-password         a senha do login SA, no cofre de senhas do sistema\n"
+    "  sa-password         a senha do login SA, " UTILBD_SECRET_STORE
+    "\n"
     "  app-login-password  a senha do login VELMORA que os scripts criam, no cofre de senhas\n"
     "  drop-password       a senha que libera Drop Database, guardada só como hash; sem\n"
     "                      letras minúsculas\n"
     "  server-adapter      local (o servidor local) ou odbc (um SQL Server real)\n"
-    "  odbc-driver         o nome do driver ODBC no odbcinst.ini\n"
+    "  odbc-driver         " UTILBD_ODBC_DRIVER
+    "\n"
     "  server              o servidor (COMPUTADOR\\SQLEXPRESS para uma instância nomeada);\n"
     "                      sem ele, o servidor com o nome deste computador\n"
     "  client              o cliente dos scripts: osql, sqlcmd ou auto (OSQL quando houver,\n"
@@ -45,6 +60,10 @@ constexpr const char* kHelpDetails =
     "status diz quais senhas estão definidas (nunca seus valores), o servidor e o driver.\n"
     "Código de saída: 0 feito; 1 valor recusado ou falha do cofre ou das configurações;\n"
     "2 linha de comando errada.\n";
+
+#undef UTILBD_PASSWORD_INPUT
+#undef UTILBD_SECRET_STORE
+#undef UTILBD_ODBC_DRIVER
 
 // A command line that names no command; what() names the offending argument, never a value
 // that could be a password.

@@ -12,9 +12,10 @@ class PromptError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads a new password from standard input. On a terminal it asks twice on standard error with
-// the echo off and raises PromptError when the two differ; otherwise it reads one line. The
-// line break (LF or CR LF) is not part of the password.
+// Reads a new password from standard input, as the console gives it (console_text.h). On a
+// console or terminal it asks twice on standard error with the echo off and raises PromptError
+// when the two differ; otherwise it reads one line. The line break (LF or CR LF) is not part of
+// the password.
 std::string PromptNewPassword();
 
 }  // namespace platform::settings

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include <QtCore/QCoreApplication>
-#include <iostream>
 #include <string>
 #include <vector>
 
+#include "platform/os/console_text.h"
 #include "platform/settings/config_command.h"
 
 int main(int argc, char* argv[]) {
   // The credential store's jobs run in the application's event loop machinery.
   QCoreApplication application(argc, argv);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  return platform::settings::RunConfigCommand(arguments, std::cout, std::cerr);
+  return platform::settings::RunConfigCommand(arguments, platform::os::ConsoleOut(),
+                                              platform::os::ConsoleErr());
 }

@@ -169,6 +169,49 @@ TEST_F(OperationsEndToEnd, BackupThenRestoreIntoANewNameGivesBackThePayload) {
   EXPECT_EQ(platform::local::ReadDatabasePayload(instance, "ORIGEM"), "pedidos de março: 42");
 }
 
+// The restore moves the files into the folder under the program-files folder where the server
+// keeps them there, and into the server's own folder when the value is missing or names another
+// folder; never into a guessed one.
+TEST_F(OperationsEndToEnd, TheRestoreMovesIntoTheServersFolderWhateverTheProgramFilesValue) {
+  CreateApplicationDatabase("ORIGEM", "estoque de abril");
+  Backup("ORIGEM", backups / "o.bak");
+  const fs::path data = platform::local::DataFolder(instance);
+  // As the server names it: with the system's own separators.
+  const std::string serverData = Utf8(fs::path(data).make_preferred());
+  const std::string programFiles = Utf8(platform::local::ProgramFilesFolder(instance));
+  struct Case {
+    const char* what;
+    std::string programFilesDir;
+    std::string target;  // the data file's MOVE target, as the script names it
+  };
+  const Case cases[] = {
+      {"present", programFiles, programFiles + "\\Microsoft SQL Server\\MSSQL\\Data\\LOJA1.mdf"},
+      {"missing", "", serverData + "\\LOJA2.mdf"},
+      {"elsewhere", Utf8(fs::path(folder.path().toStdString()) / "Outros Programas"),
+       serverData + "\\LOJA3.mdf"},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    const std::string name = "LOJA" + std::to_string(++number);
+    ProgramRun run(program, instance);
+    run.system.programFilesDir = c.programFilesDir;
+    run.Start();
+    run.view.Type(Control::cbbDatabase, name);
+    run.dialogs.answers = {Answer::kYes};
+    run.dialogs.fileChoice = Utf8(backups / "o.bak");
+    run.form->btnImportaClick();
+    ASSERT_EQ(run.system.launched.size(), 1u) << c.what;
+    std::ifstream script(program / "ImportaBase.bat", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(script)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("TO '" + c.target + "'"), std::string::npos) << c.what << "\n" << text;
+    ASSERT_TRUE(Exists(name)) << c.what << "\n" << run.system.output;
+    EXPECT_EQ(platform::local::ReadDatabasePayload(instance, name), "estoque de abril");
+    EXPECT_TRUE(fs::exists(data / (name + ".mdf"))) << c.what;
+    EXPECT_TRUE(fs::exists(data / (name + ".LDF"))) << c.what;
+  }
+}
+
 TEST_F(OperationsEndToEnd, RestoreOverAnExistingDatabaseReplacesIt) {
   CreateApplicationDatabase("ORIGEM", "versão antiga");
   Backup("ORIGEM", backups / "v.bak");

@@ -7,6 +7,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include "console_bytes.h"
 #include "platform/local/offered_clients.h"
 #include "platform/local/storage/instance.h"
 
@@ -56,7 +57,7 @@ void ScriptRunningSystem::LaunchScript(const std::string& path,
   process.start(QStringLiteral(UTILBD_CMD_PATH), {QString::fromStdString(path)});
 #endif
   process.waitForFinished(60000);
-  output = process.readAll().toStdString();
+  output = test::FromConsoleBytes(process.readAll().toStdString());
   exitCode = process.exitCode();
 }
 

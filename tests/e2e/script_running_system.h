@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@ class ScriptRunningSystem final : public platform::System {
   ScriptRunningSystem(std::filesystem::path executableFolder, std::filesystem::path instance);
 
   std::string ComputerName() override { return os_.ComputerName(); }
-  std::string ProgramFilesDir() override { return os_.ProgramFilesDir(); }
+  std::string ProgramFilesDir() override {
+    return programFilesDir ? *programFilesDir : os_.ProgramFilesDir();
+  }
   std::string ExecutablePath() override {
     const std::u8string path = (executableFolder_ / "utilbd").make_preferred().u8string();
     return std::string(path.begin(), path.end());
@@ -39,6 +42,8 @@ class ScriptRunningSystem final : public platform::System {
   // What the stand-in offers: $UTILBD_CLIENTS, else both.
   bool OffersClient(const std::string& command) override;
 
+  // The program-files folder in place of the system's (empty: missing from the registry).
+  std::optional<std::string> programFilesDir;
   // What the last script printed, and its exit code.
   std::string output;
   int exitCode = -1;

@@ -20,8 +20,8 @@ namespace fakes {
 // The main window's rules on fakes of every port, with a server listing `databases`.
 class WindowFixture {
  public:
-  // What start-up reads: the server's version, then the database list.
-  static constexpr std::size_t kStartUpReads = 2;
+  // What start-up reads: the server's version and data folder, then the database list.
+  static constexpr std::size_t kStartUpReads = 3;
 
   explicit WindowFixture(const std::vector<std::string>& databases = {"Vendas", "estoque"}) {
     ListDatabases(databases);
@@ -44,8 +44,19 @@ class WindowFixture {
     connection.results[std::string(catalogue::kDatabaseListQuery)] = rows;
   }
 
-  // Creates the window and runs its start-up with the given arguments.
+  // Where a 2000 server says master's primary file lies (nullopt: it gives no row).
+  void AnswerMasterFile2000(const std::optional<std::string>& file) {
+    connection.results[std::string(catalogue::kMasterFileQuery2000)] =
+        file ? FakeConnection::Column("filename", {*file}) : platform::RowSet{{"filename"}, {}};
+  }
+
+  // Creates the window and runs its start-up with the given arguments. A 2000 server not told
+  // otherwise was installed in the folder under the program-files folder.
   shell::TfrmUtilBD& Start(std::vector<std::string> arguments = {}) {
+    if (!connection.results.contains(std::string(catalogue::kMasterFileQuery2000))) {
+      AnswerMasterFile2000(system.programFilesDir +
+                           "\\Microsoft SQL Server\\MSSQL\\Data\\master.mdf");
+    }
     application.arguments = std::move(arguments);
     form = std::make_unique<shell::TfrmUtilBD>(ports);
     form->FormCreate();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program_arguments.h"
+#include "console_bytes.h"
 #include "process_run.h"
 #include "temporary_instance.h"
 #include "utilbd_version.h"
@@ -113,6 +114,82 @@ TEST(CommandLineMannersTest, TheProgramAnswersOnlyASoleHelpOrVersionNamingNoFile
       EXPECT_EQ(asked, c.arguments) << "the file is looked for first";
     }
   }
+}
+
+// Redirected, each tool writes what a console would show: the console's code page on Windows
+// (850 in the tests' Brazilian locale), UTF-8 elsewhere. A server message carries the name as
+// typed.
+TEST(ConsoleTextTest, EachToolWritesInTheConsolesCodePageWhenRedirected) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> arguments;
+    bool onError;
+    std::string text;  // UTF-8, a part of what the tool writes
+  };
+  const Case cases[] = {
+      {UTILBD_CONFIG_PATH, {"--ajuda"}, true, "opção desconhecida: --ajuda"},
+      {UTILBD_CONFIG_PATH, {"--help"}, false, "As senhas são lidas da entrada padrão"},
+      {UTILBD_CMD_PATH, {"--", "nenhum.bat"}, true, "O sistema não pode encontrar o arquivo"},
+      {UTILBD_CMD_PATH, {"--help"}, false, "expandida (%NOME% pelo valor da variável"},
+      {UTILBD_OSQL_PATH,
+       {"-E", "-Q", "DROP DATABASE CÓPIA_AÇÃO"},
+       false,
+       "Cannot drop the database 'CÓPIA_AÇÃO'"},
+      {UTILBD_PROGRAM_PATH, {"--help"}, false, "Utilitário de banco de dados - MSDE."},
+  };
+  test::TemporaryFolder folder;
+  const std::vector<std::pair<std::string, std::string>> environment = {
+      {"UTILBD_INSTANCE", (folder.Path() / "server").string()}};
+  for (const Case& c : cases) {
+    const auto result =
+        test::RunProcessBytes(c.program, c.arguments, environment, folder.Path().string());
+    const std::string& written = c.onError ? result.err : result.out;
+    EXPECT_NE(written.find(test::ToConsoleBytes(c.text)), std::string::npos)
+        << c.program << " " << c.arguments.front() << "\n"
+        << written;
+  }
+#ifdef _WIN32
+  // The bytes themselves: "ç" is 0x87 and "ã" 0xC6 in code page 850.
+  const auto config = test::RunProcessBytes(UTILBD_CONFIG_PATH, {"--ajuda"}, {});
+  EXPECT_NE(config.err.find("op\x87\xC6o desconhecida"), std::string::npos) << config.err;
+#endif
+}
+
+#ifdef _WIN32
+// utilbd.com is a console program, which cmd waits for: it answers as utilbd.exe would.
+TEST(ConsoleTextTest, TheConsoleEntryAnswersHelpAndVersionAsTheProgram) {
+  for (const char* argument : {"--help", "--version"}) {
+    const auto entry = test::RunProcess(UTILBD_PROGRAM_CONSOLE_PATH, {argument}, {});
+    const auto program = test::RunProcess(UTILBD_PROGRAM_PATH, {argument}, {});
+    EXPECT_EQ(entry.exitCode, 0) << argument;
+    EXPECT_EQ(entry.out, program.out) << argument;
+    EXPECT_FALSE(entry.out.empty()) << argument;
+  }
+  EXPECT_NE(test::RunProcessBytes(UTILBD_PROGRAM_CONSOLE_PATH, {"--help"}, {})
+                .out.find("Utilit\xA0rio de banco de dados"),
+            std::string::npos);
+}
+#endif
+
+// Each platform's own places and tools, never the other's.
+TEST(CommandLineMannersTest, HelpNamesThisPlatformsPlacesAndTools) {
+#ifdef _WIN32
+  const std::vector<std::string> foreign = {"~/.local", "odbcinst.ini", "$UTILBD", "terminal"};
+  const std::string instance = "%LOCALAPPDATA%\\utilbd\\instance";
+#else
+  const std::vector<std::string> foreign = {"%LOCALAPPDATA%", "Gerenciador de Credenciais"};
+  const std::string instance = "~/.local/share/utilbd/instance";
+#endif
+  for (const char* program :
+       {UTILBD_CONFIG_PATH, UTILBD_CMD_PATH, UTILBD_OSQL_PATH, UTILBD_PROGRAM_PATH}) {
+    const auto help = test::RunProcess(program, {"--help"}, {});
+    EXPECT_EQ(help.exitCode, 0) << program;
+    for (const std::string& word : foreign) {
+      EXPECT_EQ(help.out.find(word), std::string::npos) << program << " names " << word;
+    }
+  }
+  EXPECT_NE(test::RunProcess(UTILBD_OSQL_PATH, {"--help"}, {}).out.find(instance),
+            std::string::npos);
 }
 
 }  // namespace

@@ -11,6 +11,10 @@
 #include "platform/local/storage/instance.h"
 #include "temporary_instance.h"
 
+#ifdef _WIN32
+#include "program_files_registry.h"
+#endif
+
 namespace {
 
 using platform::local::ResolveServerPath;
@@ -46,6 +50,7 @@ std::filesystem::path Utf8(const std::string& text) {
 
 // Names under the registry's 32-bit program-files folder move into an instance of its own.
 TEST(InstanceTest, ServerPathsBecomeFilesOfThisMachine) {
+  const test::ScopedProgramFilesDir registry(L"C:\\Program Files (x86)");
   const std::filesystem::path instance = "C:\\srv\\inst";
   const std::pair<const char*, const char*> cases[] = {
       {"C:\\Cópias\\Área de Trabalho\\cópia.bak", "C:\\Cópias\\Área de Trabalho\\cópia.bak"},
@@ -69,6 +74,7 @@ TEST(InstanceTest, ServerPathsBecomeFilesOfThisMachine) {
 
 // The machine's own instance is the server whose data folder the registry's folder holds.
 TEST(InstanceTest, OnlyTheMachinesOwnInstanceKeepsItsDataUnderTheRegistrysFolder) {
+  const test::ScopedProgramFilesDir registry(L"C:\\Program Files (x86)");
   ScopedVariable unset("UTILBD_INSTANCE", nullptr);
   const auto own = platform::local::DefaultInstanceFolder();
   const std::filesystem::path programFiles =

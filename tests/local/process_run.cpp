@@ -7,11 +7,13 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
+#include "console_bytes.h"
+
 namespace test {
 
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::vector<std::pair<std::string, std::string>>& environment,
-                         const std::string& workingFolder) {
+ProcessResult RunProcessBytes(const std::string& program, const std::vector<std::string>& arguments,
+                              const std::vector<std::pair<std::string, std::string>>& environment,
+                              const std::string& workingFolder) {
   QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
   for (const auto& [name, value] : environment) {
     variables.insert(QString::fromStdString(name), QString::fromStdString(value));
@@ -34,6 +36,15 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
   result.out = process.readAllStandardOutput().toStdString();
   result.err = process.readAllStandardError().toStdString();
+  return result;
+}
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::vector<std::pair<std::string, std::string>>& environment,
+                         const std::string& workingFolder) {
+  ProcessResult result = RunProcessBytes(program, arguments, environment, workingFolder);
+  result.out = FromConsoleBytes(result.out);
+  result.err = FromConsoleBytes(result.err);
   return result;
 }
 

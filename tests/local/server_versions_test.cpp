@@ -28,6 +28,9 @@ constexpr const char* kVersionQuery =
 constexpr const char* kSysfiles = "SELECT FILENAME FROM MASTER..SYSFILES WHERE FILEID = 1";
 constexpr const char* kMasterFiles =
     "SELECT PHYSICAL_NAME FROM SYS.MASTER_FILES WHERE DATABASE_ID = 1 AND FILE_ID = 1";
+constexpr const char* kDefaultDataPath =
+    "select convert(nvarchar(260), serverproperty('InstanceDefaultDataPath')) as "
+    "InstanceDefaultDataPath";
 
 class StandInServersTest : public ::testing::Test {
  protected:
@@ -87,6 +90,13 @@ TEST_F(StandInServersTest, EachServerLaysOutItsDataFolderAndAnswersWhatItIs) {
       EXPECT_TRUE(masterFiles.out.starts_with("Msg 208, Level 16, State 1")) << masterFiles.out;
       EXPECT_NE(masterFiles.out.find("Invalid object name 'sys.master_files'."), std::string::npos);
     }
+    // 2012 and later tell their default data folder, with its final separator; earlier ones NULL.
+    const auto defaultPath = Client({"-S", server, "-E", "-Q", kDefaultDataPath}, "", "");
+    EXPECT_EQ(defaultPath.exitCode, 0) << defaultPath.out;
+    const bool tellsDefault = std::stoi(c.version) >= 11;
+    EXPECT_EQ(defaultPath.out.find((data / "").string()) != std::string::npos, tellsDefault)
+        << defaultPath.out;
+    EXPECT_EQ(defaultPath.out.find("NULL") != std::string::npos, !tellsDefault) << defaultPath.out;
   }
 }
 

@@ -20,6 +20,7 @@
 #include "platform/os/os_system.h"
 #include "platform/os/rename_no_replace.h"
 #include "platform/os/utf8_path.h"
+#include "program_files_registry.h"
 
 namespace platform::os {
 namespace {
@@ -47,12 +48,16 @@ class NativeWindowsTest : public testing::Test {
   QTemporaryDir folder_;
 };
 
-// The system sets ProgramFiles(x86) from the same 32-bit value; the 64-bit view names another.
+// The 32-bit view's value, as it stands or missing (a damaged registry, or Wine's); the 64-bit
+// view names another folder.
 TEST_F(NativeWindowsTest, ProgramFilesDirIsThe32BitRegistryValue) {
-  const std::string expected = qEnvironmentVariable("ProgramFiles(x86)").toStdString();
-  ASSERT_FALSE(expected.empty());
-  EXPECT_EQ(native::ProgramFilesDir("/ignored"), expected);
-  EXPECT_NE(native::ProgramFilesDir({}), qEnvironmentVariable("ProgramW6432").toStdString());
+  {
+    const test::ScopedProgramFilesDir present(L"D:\\Programas (x86)");
+    EXPECT_EQ(native::ProgramFilesDir("/ignored"), "D:\\Programas (x86)");
+    EXPECT_NE(native::ProgramFilesDir({}), qEnvironmentVariable("ProgramW6432").toStdString());
+  }
+  const test::ScopedProgramFilesDir missing(std::nullopt);
+  EXPECT_EQ(native::ProgramFilesDir("/ignored"), "");
 }
 
 TEST_F(NativeWindowsTest, ComputerNameIsTheNetBiosName) {

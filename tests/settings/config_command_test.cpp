@@ -5,6 +5,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <string>
+#include <vector>
 
 #include "config_process.h"
 #include "settings_file.h"
@@ -74,11 +75,14 @@ TEST_F(ConfigCommandTest, RefusesEmptyInput) {
 }
 
 TEST_F(ConfigCommandTest, RefusesAPasswordThatWouldBeCutAlteredOrTooLong) {
-  const std::pair<std::string, const char*> cases[] = {
+  std::vector<std::pair<std::string, const char*>> cases = {
       {std::string("ANTES\0DEPOIS\n", 13), "NUL"},
-      {"SENHA\xe7\xc3O\n", "UTF-8"},
       {std::string(200 * 1024, 'A') + "\n", "128 bytes"},
   };
+  // On Windows every byte of a pipe is a character of the console's code page.
+#ifndef _WIN32
+  cases.emplace_back("SENHA\xe7\xc3O\n", "UTF-8");
+#endif
   for (const auto& [input, refusal] : cases) {
     const ConfigRun run =
         RunConfig({QStringLiteral("set"), QStringLiteral("drop-password")}, input, environment_);

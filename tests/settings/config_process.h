@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "console_bytes.h"
+
 namespace platform::settings::testing_support {
 
 struct ConfigRun {
@@ -14,7 +16,8 @@ struct ConfigRun {
   std::string output;  // standard output and standard error together
 };
 
-// Runs the real utilbd-config with the arguments, the input on a pipe, and the environment.
+// Runs the real utilbd-config with the arguments, the input bytes on a pipe, and the
+// environment; its output read as a console shows it (console_bytes.h).
 inline ConfigRun RunConfig(const QStringList& arguments, const std::string& input,
                            const QProcessEnvironment& environment) {
   QProcess process;
@@ -30,7 +33,7 @@ inline ConfigRun RunConfig(const QStringList& arguments, const std::string& inpu
   // The console's line ends, read as the tests write them.
   output.replace("\r\n", "\n");
 #endif
-  return {process.exitCode(), output.toStdString()};
+  return {process.exitCode(), test::FromConsoleBytes(output.toStdString())};
 }
 
 }  // namespace platform::settings::testing_support

@@ -92,6 +92,17 @@ TEST_F(KeyringTest, ConfigurationCommandStoresWhatThePortReads) {
   EXPECT_EQ(port_.AppLoginPassword(), std::nullopt);
 }
 
+// A piped password comes in the console's code page (850 on a Brazilian Windows), and is kept
+// as the characters it stands for.
+TEST_F(KeyringTest, APipedAccentedPasswordIsKeptAsTyped) {
+  const auto set = testing_support::RunConfig(
+      {QStringLiteral("set"), QStringLiteral("sa-password")}, test::ToConsoleBytes("Ação_2024\r\n"),
+      QProcessEnvironment::systemEnvironment());
+  EXPECT_EQ(set.exitCode, 0) << set.output;
+  EXPECT_EQ(set.output, "sa-password gravada.\n");
+  EXPECT_EQ(port_.SaPassword(), "Ação_2024");
+}
+
 // A server whose SA login has no password: stored as empty, told apart from not set.
 TEST_F(KeyringTest, AnExplicitlyEmptySaPasswordIsSetAndReadsAsEmpty) {
   const auto environment = QProcessEnvironment::systemEnvironment();

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "script_text.h"
 #include "window_fixture.h"
 
@@ -89,12 +92,42 @@ TEST_F(CommandLineImportTest, CancelledOrBlankEndsWithoutAScript) {
 
 TEST_F(CommandLineImportTest, AFailedConnectionShowsItsMessageOnceAndWritesNothing) {
   window.connection.openError = "down";
+  window.system.clients = {};
   window.dialogs.inputValue = "VELMORA";
   window.Start({"v.bak"});
   EXPECT_EQ(window.MessageTexts(),
             std::vector<std::string>{"Não foi possível conectar ao banco de dados."});
   EXPECT_TRUE(window.system.writtenScripts.empty());
   EXPECT_TRUE(window.application.TerminationRequested());
+}
+
+// As the window's operations do, before the name is asked for.
+TEST(CommandLineImportChecks, AMissingClientOrDataFolderIsSaidBeforeAnyQuestion) {
+  struct Case {
+    std::set<std::string> clients;
+    std::string programFilesDir;
+    bool masterTold;
+    std::string message;  // a part of it
+  };
+  const Case cases[] = {
+      {{}, "C:\\Program Files", true, "Nem o cliente OSQL nem o SQLCMD"},
+      {{"OSQL"}, "", false, "A pasta de dados do servidor não é conhecida"},
+  };
+  for (const Case& c : cases) {
+    fakes::WindowFixture window;
+    window.system.clients = c.clients;
+    window.system.programFilesDir = c.programFilesDir;
+    if (!c.masterTold) window.AnswerMasterFile2000(std::nullopt);
+    window.dialogs.inputValue = "VELMORA";
+    window.Start({"v.bak"});
+    EXPECT_TRUE(window.dialogs.inputDialogs.empty()) << c.message;
+    ASSERT_EQ(window.dialogs.messages.size(), 1u) << c.message;
+    EXPECT_NE(window.dialogs.messages[0].text.find(c.message), std::string::npos)
+        << window.dialogs.messages[0].text;
+    EXPECT_EQ(window.connection.fetches.size(), fakes::WindowFixture::kStartUpReads);
+    EXPECT_TRUE(window.system.writtenScripts.empty());
+    EXPECT_TRUE(window.application.TerminationRequested());
+  }
 }
 
 TEST_F(CommandLineImportTest, ABlankArgumentStartsNoImport) {

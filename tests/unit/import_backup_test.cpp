@@ -159,12 +159,61 @@ TEST_F(ImportBackupTest, OutsideValuesAreQuotedAndEscaped) {
             NativePath({"D'Ávila %TEMP%", "v.bak"}));
 }
 
-TEST_F(ImportBackupTest, AnEmptyProgramFilesFolderLeavesRootPaths) {
-  window.system.programFilesDir = "";
-  window.Start();
-  Click("LOJA2", {Answer::kYes});
-  EXPECT_NE(Script().find("TO '\\Microsoft SQL Server\\MSSQL\\Data\\LOJA2.mdf'"),
-            std::string::npos);
+// The 2000 default instance's MOVE targets: the folder under the program-files folder only
+// where the server keeps its files there, else the server's own, never a guess.
+TEST(RestoreDataFolder, ProgramFilesPresentMissingOrElsewhere) {
+  struct Case {
+    const char* what;
+    std::string programFilesDir;
+    std::optional<std::string> masterFile;  // nullopt: the server gives no row
+    std::string target;                     // empty: refused before any question
+  };
+  const std::string standard = "C:\\Program Files\\Microsoft SQL Server\\MSSQL\\Data";
+  const Case cases[] = {
+      {"present", "C:\\Program Files", standard + "\\master.mdf", standard + "\\LOJA2.mdf"},
+      {"present, told in its own spelling", "C:\\PROGRAM FILES",
+       "c:/program files/microsoft sql server/mssql/data/MASTER.MDF",
+       "C:\\PROGRAM FILES\\Microsoft SQL Server\\MSSQL\\Data\\LOJA2.mdf"},
+      {"present, folder not told", "C:\\Program Files", std::nullopt, standard + "\\LOJA2.mdf"},
+      {"missing", "", standard + "\\master.mdf", standard + "\\LOJA2.mdf"},
+      {"missing, elsewhere", "", "D:\\MSSQL\\Data\\master.mdf", "D:\\MSSQL\\Data\\LOJA2.mdf"},
+      {"elsewhere", "C:\\Program Files", "D:\\MSSQL\\Data\\master.mdf",
+       "D:\\MSSQL\\Data\\LOJA2.mdf"},
+      {"elsewhere below it", "C:\\Program Files",
+       "C:\\Program Files\\Microsoft SQL Server\\MSSQL\\Data\\Outra\\master.mdf",
+       standard + "\\Outra\\LOJA2.mdf"},
+      {"neither", "", std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    fakes::WindowFixture window;
+    window.connection.results[kFileList] = FileList({"Vendas_Data", "Vendas_Log"});
+    window.system.programFilesDir = c.programFilesDir;
+    window.AnswerMasterFile2000(c.masterFile);
+    window.Start();
+    window.view.Type(Control::cbbDatabase, "LOJA2");
+    window.dialogs.answers = {Answer::kYes};
+    window.dialogs.fileChoice = NativePath({"b", "vendas.bak"});
+    window.form->btnImportaClick();
+    if (c.target.empty()) {
+      EXPECT_EQ(window.MessageTexts(),
+                std::vector<std::string>{
+                    "A operação não pôde ser concluída.\rA pasta de dados do servidor não é "
+                    "conhecida: o servidor não a informou e o sistema não informa a pasta de "
+                    "programas."})
+          << c.what;
+      EXPECT_TRUE(window.dialogs.fileDialogs.empty()) << c.what;
+      EXPECT_TRUE(window.system.writtenScripts.empty()) << c.what;
+      EXPECT_FALSE(window.application.TerminationRequested()) << c.what;
+      continue;
+    }
+    ASSERT_EQ(window.system.writtenScripts.size(), 1u)
+        << c.what << ": " << testing::PrintToString(window.MessageTexts());
+    const std::string script =
+        window.system.files.at(NativePath({"opt", "utilbd", "ImportaBase.bat"}));
+    EXPECT_NE(script.find("MOVE 'Vendas_Data' TO '" + c.target + "'"), std::string::npos)
+        << c.what << "\n"
+        << script;
+  }
 }
 
 TEST_F(ImportBackupTest, ABackupWithOneFileIsRefused) {

@@ -71,48 +71,136 @@ TEST(ServerFacts, TheVersionAndInstanceDecideTheScriptsServerAndDataFolder) {
   struct Case {
     std::string version;
     std::optional<std::string> instance;
-    std::string server;  // as connected to; the computer is CAIXA01
-    std::string masterFile;
+    std::string server;                          // as connected to; the computer is CAIXA01
+    std::optional<std::string> defaultDataPath;  // nullopt: NULL, as before 2012
+    std::optional<std::string> masterFile;       // nullopt: no row
     std::string scriptServer;
     std::optional<std::string> dataFolder;
+    bool underProgramFiles;
+    std::vector<std::string_view> asked;  // after the version
   };
   const std::string sysfiles2000 =
       "C:\\Arquivos de programas\\Microsoft SQL Server\\MSSQL$LOJA\\Data\\master.mdf";
   const std::string express =
       "C:\\Program Files\\Microsoft SQL Server\\MSSQL15.SQLEXPRESS\\MSSQL\\DATA\\master.mdf";
+  const std::string_view sysfiles = catalogue::kMasterFileQuery2000;
+  const std::string_view masterFiles = catalogue::kMasterFileQuery;
+  const std::string_view defaultPath = catalogue::kDefaultDataPathQuery;
   const Case cases[] = {
-      {"8.00.2039", std::nullopt, "CAIXA01", "", "", std::nullopt},
-      {"8.00.194", std::nullopt, "caixa01", "", "", std::nullopt},
-      {"8.00.2039", std::nullopt, "SERVIDOR", "", "SERVIDOR", std::nullopt},
-      {"8.00.2039", "LOJA", "CAIXA01\\LOJA", sysfiles2000, "CAIXA01\\LOJA",
-       "C:\\Arquivos de programas\\Microsoft SQL Server\\MSSQL$LOJA\\Data"},
-      {"9.00.1399.06", std::nullopt, "CAIXA01", "D:\\MSSQL.1\\MSSQL\\Data\\master.mdf", "",
-       "D:\\MSSQL.1\\MSSQL\\Data"},
-      {"15.0.2000.5", "SQLEXPRESS", "CAIXA01\\SQLEXPRESS", express, "CAIXA01\\SQLEXPRESS",
-       "C:\\Program Files\\Microsoft SQL Server\\MSSQL15.SQLEXPRESS\\MSSQL\\DATA"},
-      {"16.0.1000.6", std::nullopt, "CAIXA01", "/var/opt/mssql/data/master.mdf", "",
-       "/var/opt/mssql/data"},
+      {"8.00.2039",
+       std::nullopt,
+       "CAIXA01",
+       std::nullopt,
+       "D:\\MSSQL\\Data\\master.mdf",
+       "",
+       "D:\\MSSQL\\Data",
+       true,
+       {sysfiles}},
+      {"8.00.194",
+       std::nullopt,
+       "caixa01",
+       std::nullopt,
+       std::nullopt,
+       "",
+       std::nullopt,
+       true,
+       {sysfiles}},
+      {"8.00.2039",
+       std::nullopt,
+       "SERVIDOR",
+       std::nullopt,
+       "C:\\master.mdf",
+       "SERVIDOR",
+       "C:",
+       true,
+       {sysfiles}},
+      {"8.00.2039",
+       "LOJA",
+       "CAIXA01\\LOJA",
+       std::nullopt,
+       sysfiles2000,
+       "CAIXA01\\LOJA",
+       "C:\\Arquivos de programas\\Microsoft SQL Server\\MSSQL$LOJA\\Data",
+       false,
+       {sysfiles}},
+      {"9.00.1399.06",
+       std::nullopt,
+       "CAIXA01",
+       std::nullopt,
+       "D:\\MSSQL.1\\MSSQL\\Data\\master.mdf",
+       "",
+       "D:\\MSSQL.1\\MSSQL\\Data",
+       false,
+       {masterFiles}},
+      // 2012 and later: the default data folder, moved by an administrator, comes first.
+      {"15.0.2000.5",
+       "SQLEXPRESS",
+       "CAIXA01\\SQLEXPRESS",
+       "E:\\Bases\\",
+       express,
+       "CAIXA01\\SQLEXPRESS",
+       "E:\\Bases",
+       false,
+       {defaultPath}},
+      {"11.0.2100.60",
+       std::nullopt,
+       "CAIXA01",
+       " ",
+       express,
+       "",
+       "C:\\Program Files\\Microsoft SQL Server\\MSSQL15.SQLEXPRESS\\MSSQL\\DATA",
+       false,
+       {defaultPath, masterFiles}},
+      {"16.0.1000.6",
+       std::nullopt,
+       "CAIXA01",
+       std::nullopt,
+       "/var/opt/mssql/data/master.mdf",
+       "",
+       "/var/opt/mssql/data",
+       false,
+       {defaultPath, masterFiles}},
+      {"10.50.1600.1",
+       std::nullopt,
+       "CAIXA01",
+       "E:\\Bases\\",
+       "D:\\M\\master.mdf",
+       "",
+       "D:\\M",
+       false,
+       {masterFiles}},
   };
   for (const Case& c : cases) {
     fakes::FakeConnection connection;
     connection.results[std::string(catalogue::kServerVersionQuery)] =
         OneRow({"ProductVersion", "InstanceName"}, {c.version, c.instance});
-    connection.results[std::string(catalogue::kMasterFileQuery2000)] =
-        OneRow({"filename"}, {c.masterFile});
-    connection.results[std::string(catalogue::kMasterFileQuery)] =
-        OneRow({"physical_name"}, {c.masterFile});
+    connection.results[std::string(defaultPath)] =
+        OneRow({"InstanceDefaultDataPath"}, {c.defaultDataPath});
+    for (const auto& [query, column] :
+         {std::pair{sysfiles, "filename"}, std::pair{masterFiles, "physical_name"}}) {
+      connection.results[std::string(query)] =
+          c.masterFile ? OneRow({column}, {c.masterFile}) : platform::RowSet{{column}, {}};
+    }
     const auto facts = catalogue::ReadServerFacts(connection, c.server, "CAIXA01");
     EXPECT_EQ(facts.scriptServer, c.scriptServer) << c.version << " " << c.server;
     EXPECT_EQ(facts.dataFolder, c.dataFolder) << c.version << " " << c.server;
-    const bool asksFolder = c.dataFolder.has_value();
-    ASSERT_EQ(connection.fetches.size(), asksFolder ? 2u : 1u) << c.version;
-    if (asksFolder) {
-      // A 2000 server has no sys.master_files.
-      EXPECT_EQ(connection.fetches[1].statement, c.version.starts_with("8.")
-                                                     ? catalogue::kMasterFileQuery2000
-                                                     : catalogue::kMasterFileQuery);
+    EXPECT_EQ(facts.underProgramFiles, c.underProgramFiles) << c.version << " " << c.server;
+    std::vector<std::string_view> asked;
+    for (std::size_t i = 1; i < connection.fetches.size(); ++i) {
+      asked.push_back(connection.fetches[i].statement);
     }
+    EXPECT_EQ(asked, c.asked) << c.version;
   }
+}
+
+TEST(ServerFacts, A2000DefaultInstanceThatCannotTellItsFolderStillConnects) {
+  fakes::FakeConnection connection;
+  connection.results[std::string(catalogue::kServerVersionQuery)] =
+      OneRow({"ProductVersion", "InstanceName"}, {"8.00.2039", std::nullopt});
+  connection.errors[std::string(catalogue::kMasterFileQuery2000)] = "Invalid object name";
+  const auto facts = catalogue::ReadServerFacts(connection, "CAIXA01", "CAIXA01");
+  EXPECT_EQ(facts.dataFolder, std::nullopt);
+  EXPECT_TRUE(facts.underProgramFiles);
 }
 
 TEST(ServerFacts, AServerThatDoesNotTellItsVersionOrFolderIsRefused) {

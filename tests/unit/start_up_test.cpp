@@ -46,7 +46,8 @@ TEST(StartUp, ConnectsToTheComputerByNameWithTheStoredAttributes) {
             "Tag with column collation when possible=False");
   ASSERT_EQ(window.connection.fetches.size(), fakes::WindowFixture::kStartUpReads);
   EXPECT_EQ(window.connection.fetches[0].statement, catalogue::kServerVersionQuery);
-  EXPECT_EQ(window.connection.fetches[1].statement,
+  EXPECT_EQ(window.connection.fetches[1].statement, catalogue::kMasterFileQuery2000);
+  EXPECT_EQ(window.connection.fetches[2].statement,
             "SELECT\r\n   CATALOG_NAME\t= NAME,\r\n   DESCRIPTION\t= CONVERT(NVARCHAR(1),NULL)\r\n"
             "FROM\r\n   MASTER.DBO.SYSDATABASES\r\nWHERE\r\n"
             "   NAME NOT IN ('MASTER','MODEL','MSDB','TEMPDB')\r\nORDER BY\r\n   NAME\r\n");

@@ -2,7 +2,6 @@
 #include "platform/local/client/osql_client.h"
 
 #include <cstdlib>
-#include <iostream>
 
 #include "platform/local/client/osql_options.h"
 #include "platform/local/client/osql_output.h"
@@ -10,6 +9,7 @@
 #include "platform/local/engine/server_error.h"
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/server_identity.h"
+#include "platform/os/console_text.h"
 #include "utilbd_version.h"
 
 namespace platform::local {
@@ -20,9 +20,7 @@ std::string Password(const OsqlOptions& options, std::ostream& out) {
   const char* variable = options.sqlcmd ? "SQLCMDPASSWORD" : "OSQLPASSWORD";
   if (const char* password = std::getenv(variable)) return password;
   out << "Password: " << std::flush;
-  std::string typed;
-  std::getline(std::cin, typed);
-  return typed;
+  return platform::os::ReadConsoleLine(platform::os::Echo::kOn).value_or("");
 }
 
 // Without -E or -U the client uses Windows authentication, as the real one does.

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // utilbd-osql: the stand-in server's command-line client; called sqlcmd, it plays SQLCMD.
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "common/text.h"
 #include "platform/local/client/osql_client.h"
 #include "platform/local/cmd/program_arguments.h"
+#include "platform/os/console_text.h"
 
 int main(int argc, char* argv[]) {
   std::vector<std::string> arguments = platform::local::ProgramArguments(argc, argv);
@@ -15,5 +15,6 @@ int main(int argc, char* argv[]) {
   if (common::EqualsIgnoringAsciiCase(name, "sqlcmd")) {
     arguments.insert(arguments.begin(), "--sqlcmd");
   }
-  return platform::local::RunOsqlClient(arguments, std::cout, std::cerr);
+  return platform::local::RunOsqlClient(arguments, platform::os::ConsoleOut(),
+                                        platform::os::ConsoleErr());
 }

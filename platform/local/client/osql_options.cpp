@@ -19,9 +19,15 @@ const char* const kOsqlUsage =
     "  -Q query   runs the query and exits; required\n"
     "  -?, --help shows this summary\n"
     "  --version  shows the version\n"
+#ifdef _WIN32
+    "The server is the local stand-in whose instance folder is %UTILBD_INSTANCE%, else\n"
+    "%LOCALAPPDATA%\\utilbd\\instance. Exit status: 0 done, 1 the server refused or failed,\n"
+    "2 a wrong command line.";
+#else
     "The server is the local stand-in whose instance folder is $UTILBD_INSTANCE, else\n"
     "~/.local/share/utilbd/instance. Exit status: 0 done, 1 the server refused or failed,\n"
     "2 a wrong command line.";
+#endif
 
 namespace {
 

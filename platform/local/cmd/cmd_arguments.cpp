@@ -16,10 +16,17 @@ const char* const kCmdHelp =
     "saída do último comando; um % sem par some),\n"
     "ecoada depois do prompt (a pasta atual e >), a não ser que comece com @, e executada:\n"
     "  OSQL     (ou OSQL.EXE) o cliente do servidor local, utilbd-osql, neste mesmo processo\n"
+#ifdef _WIN32
+    "  PAUSE    espera uma tecla quando há um console\n"
+    "  REM      não faz nada\n"
+    "Outros comandos são recusados com a mensagem do interpretador, e a linha seguinte roda.\n"
+    "O arquivo é lido na página de código do console (a OEM do sistema);\n"
+#else
     "  PAUSE    espera uma tecla quando há um terminal\n"
     "  REM      não faz nada\n"
     "Outros comandos são recusados com a mensagem do interpretador, e a linha seguinte roda.\n"
     "O arquivo é lido na página de código do console (850, ou a de UTILBD_OEM_CODEPAGE);\n"
+#endif
     "CR LF, LF ou CR terminam uma linha. São recusados uma\n"
     "pasta, um dispositivo, um arquivo maior que 16 MiB e uma linha com mais de 8191\n"
     "caracteres, antes ou depois da expansão.\n"

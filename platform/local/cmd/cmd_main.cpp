@@ -4,7 +4,6 @@
 #include <QString>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 
 #include "common/code_page.h"
 #include "platform/local/client/osql_client.h"
@@ -12,6 +11,7 @@
 #include "platform/local/cmd/batch_runner.h"
 #include "platform/local/cmd/cmd_arguments.h"
 #include "platform/local/cmd/program_arguments.h"
+#include "platform/os/console_text.h"
 #include "platform/os/oem_code_page.h"
 #include "utilbd_version.h"
 
@@ -38,7 +38,8 @@ std::optional<std::string> Variable(const std::string& name) {
 // In this process, so that no password expanded into the line shows among a process's
 // arguments.
 int RunClient(const std::vector<std::string>& arguments) {
-  return platform::local::RunOsqlClient(arguments, std::cout, std::cerr);
+  return platform::local::RunOsqlClient(arguments, platform::os::ConsoleOut(),
+                                        platform::os::ConsoleErr());
 }
 
 #ifdef _WIN32
@@ -73,13 +74,16 @@ std::string DecodedScript(const std::string& bytes) {
 int RunBatchFile(const std::vector<std::string>& batchArguments) {
   try {
     const std::string text = DecodedScript(platform::local::ReadBatchFile(batchArguments.front()));
-    const platform::local::BatchHost host{Variable,   RunClient,
-                                          WaitForKey, std::cout,
-                                          std::cerr,  std::filesystem::current_path().string()};
+    const platform::local::BatchHost host{Variable,
+                                          RunClient,
+                                          WaitForKey,
+                                          platform::os::ConsoleOut(),
+                                          platform::os::ConsoleErr(),
+                                          std::filesystem::current_path().string()};
     return platform::local::RunBatchText(text, batchArguments, host);
   } catch (const std::exception& error) {
-    std::cout.flush();
-    std::cerr << error.what() << "\n";
+    platform::os::ConsoleOut().flush();
+    platform::os::ConsoleErr() << error.what() << "\n";
     return 1;
   }
 }
@@ -92,13 +96,13 @@ int main(int argc, char* argv[]) {
       platform::local::ReadCmdArguments(platform::local::ProgramArguments(argc, argv));
   switch (line.request) {
     case CmdRequest::kShowHelp:
-      std::cout << platform::local::kCmdHelp;
+      platform::os::ConsoleOut() << platform::local::kCmdHelp;
       return 0;
     case CmdRequest::kShowVersion:
-      std::cout << "utilbd-cmd " << UTILBD_VERSION << "\n";
+      platform::os::ConsoleOut() << "utilbd-cmd " << UTILBD_VERSION << "\n";
       return 0;
     case CmdRequest::kUsageError:
-      std::cerr << line.complaint << "\n" << platform::local::kCmdUsage;
+      platform::os::ConsoleErr() << line.complaint << "\n" << platform::local::kCmdUsage;
       return 2;
     case CmdRequest::kRunBatch:
       break;

@@ -13,6 +13,9 @@ namespace {
 constexpr const char* kVersionQuery =
     "SELECT CONVERT(NVARCHAR(128), SERVERPROPERTY('PRODUCTVERSION')) AS PRODUCTVERSION, "
     "CONVERT(NVARCHAR(128), SERVERPROPERTY('INSTANCENAME')) AS INSTANCENAME";
+constexpr const char* kDefaultDataPathQuery =
+    "SELECT CONVERT(NVARCHAR(260), SERVERPROPERTY('INSTANCEDEFAULTDATAPATH')) AS "
+    "INSTANCEDEFAULTDATAPATH";
 constexpr const char* kSysfilesQuery = "SELECT FILENAME FROM MASTER..SYSFILES WHERE FILEID = 1";
 constexpr const char* kMasterFilesQuery =
     "SELECT PHYSICAL_NAME FROM SYS.MASTER_FILES WHERE DATABASE_ID = 1 AND FILE_ID = 1";
@@ -40,6 +43,12 @@ std::string MasterFile(const std::filesystem::path& instance) {
   return platform::os::Utf8String(DataFolder(instance) / "master.mdf");
 }
 
+// As the server gives it, with its final separator; NULL before 2012.
+std::optional<std::string> DefaultDataPath(const std::filesystem::path& instance) {
+  if (ReadServerIdentity(instance).MajorVersion() < 11) return std::nullopt;
+  return platform::os::Utf8String(DataFolder(instance) / "");
+}
+
 }  // namespace
 
 std::optional<ServerReply> AnswerServerFact(const std::filesystem::path& instance,
@@ -53,6 +62,9 @@ std::optional<ServerReply> AnswerServerFact(const std::filesystem::path& instanc
                                           ? std::nullopt
                                           : std::optional<std::string>(identity.instanceName));
     return reply;
+  }
+  if (text == kDefaultDataPathQuery) {
+    return Rows("InstanceDefaultDataPath", DefaultDataPath(instance));
   }
   if (text == kSysfilesQuery) return Rows("filename", MasterFile(instance));
   if (text == kMasterFilesQuery) {

@@ -10,7 +10,8 @@
 namespace platform::local {
 
 // Answers what the program asks of the server itself, in any letter case and spacing: its
-// version and instance name (SERVERPROPERTY), and master's primary data file from
+// version and instance name (SERVERPROPERTY), its default data folder (SERVERPROPERTY, NULL
+// before 2012), and master's primary data file from
 // master..sysfiles or, on 2005 and later, sys.master_files (a 2000 server does not know it:
 // error 208). nullopt for any other statement.
 std::optional<ServerReply> AnswerServerFact(const std::filesystem::path& instance,
