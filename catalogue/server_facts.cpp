@@ -39,6 +39,7 @@ ServerFacts ReadServerFacts(platform::Connection& connection, const std::string&
   const bool namedInstance = !version.FieldAsText("InstanceName").empty();
   ServerFacts facts;
   if (!common::EqualsIgnoringAsciiCase(server, computer)) facts.scriptServer = server;
+  facts.verifiesMoves = major > 8;
   if (major == 8 && !namedInstance) return facts;
   Query master(connection, std::string(major == 8 ? kMasterFileQuery2000 : kMasterFileQuery));
   master.Open();

@@ -27,6 +27,8 @@ struct ServerFacts {
   // The server's own data folder, for the restore's files; nullopt on a 2000 default instance,
   // whose folder is the one under the program-files folder.
   std::optional<std::string> dataFolder;
+  // RESTORE VERIFYONLY takes the restore's MOVE list, and checks it (2005 and later).
+  bool verifiesMoves = false;
 };
 
 // The server to connect to: the setting, else this computer's name.
