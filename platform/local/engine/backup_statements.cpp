@@ -2,8 +2,10 @@
 #include "platform/local/engine/backup_statements.h"
 
 #include "common/text.h"
+#include "platform/local/engine/progress_report.h"
 #include "platform/local/engine/restore_plan.h"
 #include "platform/local/engine/server_error.h"
+#include "platform/local/engine/server_facts.h"
 #include "platform/local/storage/backup_file.h"
 #include "platform/local/storage/database_lock.h"
 #include "platform/local/storage/instance.h"
@@ -50,12 +52,12 @@ void ReportPages(const StatementContext& context, const BackupSet& set, int posi
   std::int64_t total = 0;
   for (const BackupFileEntry& file : set.files) {
     total += Pages(file.size);
-    context.reply.messages.push_back(
-        "Processed " + std::to_string(Pages(file.size)) + " pages for database '" + set.database +
-        "', file '" + file.logicalName + "' on file " + std::to_string(position) + ".");
+    context.reply.Inform("Processed " + std::to_string(Pages(file.size)) + " pages for database '" +
+                         set.database + "', file '" + file.logicalName + "' on file " +
+                         std::to_string(position) + ".");
   }
-  context.reply.messages.push_back(operation + " successfully processed " + std::to_string(total) +
-                                   " pages in 0.001 seconds (0.001 MB/sec).");
+  context.reply.Inform(operation + " successfully processed " + std::to_string(total) +
+                       " pages in 0.001 seconds (0.001 MB/sec).");
 }
 
 // An empty database file or lock file would pass for blank media; a temporary would be removed.
@@ -67,6 +69,31 @@ bool IsServerFile(const StatementContext& context, const std::filesystem::path& 
     }
   }
   return false;
+}
+
+std::uint64_t TotalSize(const BackupSet& set) {
+  std::uint64_t total = 0;
+  for (const BackupFileEntry& file : set.files) total += static_cast<std::uint64_t>(file.size);
+  return total;
+}
+
+// The folder part of a path as the statement named it, separator included.
+std::string ShownFolder(const std::string& path) {
+  const std::size_t last = path.find_last_of("\\/");
+  return last == std::string::npos ? path : path.substr(0, last + 1);
+}
+
+// The restored files are written beside the old ones before these go: all of them must fit.
+void CheckFreeSpace(const StatementContext& context, const BackupSet& set,
+                    const RestorePlan& plan) {
+  std::error_code failed;
+  const auto space = std::filesystem::space(DataFolder(context.instance), failed);
+  if (failed) return;  // the writes themselves then tell
+  const std::uint64_t needed = TotalSize(set);
+  if (needed > space.available) {
+    throw errors::NotEnoughFreeSpace(ShownFolder(plan.targets.front().shownPath), needed,
+                                     space.available);
+  }
 }
 
 void RefuseSystemRestore(const std::string& name) {
@@ -151,6 +178,25 @@ void RunRestore(const StatementContext& context, const RestoreStatement& stateme
   StopPoint("restore-committed");
   FinishPendingFiles(context.catalogue);
   ReportPages(context, reader.Set(), 1, "RESTORE DATABASE");
+}
+
+void RunVerify(const StatementContext& context, const VerifyStatement& statement) {
+  const BackupReader reader(ResolveServerPath(context.instance, statement.backupPath),
+                            statement.backupPath, statement.position);
+  const BackupSet& set = reader.Set();
+  const RestorePlan plan = PlanTargets(context, set, statement.moves, statement.backupPath);
+  CheckTargetFolders(context, set, plan);
+  CheckFreeSpace(context, set, plan);
+  ProgressReport progress(context.reply, statement.stats, TotalSize(set),
+                          RestoreProgressWords(context.instance));
+  for (const RestoreTarget& target : plan.targets) {
+    reader.CheckFile(target.index, [&progress](std::uint64_t bytes) { progress.Add(bytes); });
+  }
+  progress.Finish();
+  context.reply.Inform(PlaysSqlServer2000(context.instance)
+                           ? "The backup set is valid."
+                           : "The backup set on file " + std::to_string(statement.position) +
+                                 " is valid.");
 }
 
 }  // namespace platform::local

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/local/engine/local_server.h"
 
+#include <optional>
 #include <type_traits>
 #include <variant>
 
@@ -59,11 +60,39 @@ void Dispatch(const StatementContext& context, const SqlStatement& statement) {
           RunBackup(context, parsed);
         } else if constexpr (std::is_same_v<Parsed, RestoreStatement>) {
           RunRestore(context, parsed);
+        } else if constexpr (std::is_same_v<Parsed, VerifyStatement>) {
+          RunVerify(context, parsed);
         } else {
           RunProcedure(context, parsed);
         }
       },
       statement);
+}
+
+// What the server adds after the cause when a backup or restore statement fails.
+std::optional<ServerError> EndingOf(const SqlStatement& statement) {
+  if (std::holds_alternative<BackupStatement>(statement)) {
+    return errors::TerminatedAbnormally("BACKUP DATABASE");
+  }
+  if (std::holds_alternative<RestoreStatement>(statement)) {
+    return errors::TerminatedAbnormally("RESTORE DATABASE");
+  }
+  if (std::holds_alternative<VerifyStatement>(statement)) {
+    return errors::TerminatedAbnormally("VERIFY DATABASE");
+  }
+  if (std::holds_alternative<FileListStatement>(statement)) {
+    return errors::TerminatedAbnormally("RESTORE FILELIST");
+  }
+  return std::nullopt;
+}
+
+// SQL Server 2000 knows neither CHECKSUM nor the MOVE clause of RESTORE VERIFYONLY.
+void RefuseWhatTheVersionLacks(const std::filesystem::path& instance,
+                               const SqlStatement& statement) {
+  const auto* verify = std::get_if<VerifyStatement>(&statement);
+  if (!verify || !PlaysSqlServer2000(instance)) return;
+  if (!verify->moves.empty()) throw errors::SyntaxNear("MOVE");
+  if (verify->checksum) throw errors::UnknownOption("CHECKSUM", "RESTORE");
 }
 
 }  // namespace
@@ -105,12 +134,20 @@ std::string LocalServer::DatabaseName(const std::string& name) {
 }
 
 ServerReply LocalServer::Run(const std::string& statement, const platform::Parameters& parameters,
-                             const std::string& currentDatabase) {
+                             const std::string& currentDatabase, MessageSink sink) {
   if (auto fact = AnswerServerFact(instance_, statement)) return *fact;
   const SqlStatement parsed = ParseStatement(Tokenize(statement, parameters));
+  AsServerErrors(instance_, [&] { RefuseWhatTheVersionLacks(instance_, parsed); });
   ServerReply reply;
+  reply.sink = std::move(sink);
   const StatementContext context{catalogue_, instance_, currentDatabase, reply};
-  AsServerErrors(instance_, [&] { Dispatch(context, parsed); });
+  try {
+    AsServerErrors(instance_, [&] { Dispatch(context, parsed); });
+  } catch (const ServerError& error) {
+    const auto ending = EndingOf(parsed);
+    if (!ending) throw;
+    throw error.FollowedBy(*ending);
+  }
   return reply;
 }
 

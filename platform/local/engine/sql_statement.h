@@ -35,11 +35,24 @@ struct FileMove {
   std::string target;
 };
 
+// STATS [= n]: a progress message each time another n percent is done.
+using StatsStep = std::optional<int>;
+
 struct RestoreStatement {
   std::string database;
   std::string backupPath;
   std::vector<FileMove> moves;
   bool replace = false;
+  StatsStep stats;
+};
+
+// RESTORE VERIFYONLY: the set at `position` (FILE = n) read and checked as a restore would.
+struct VerifyStatement {
+  std::string backupPath;
+  std::vector<FileMove> moves;
+  bool checksum = false;
+  int position = 1;
+  StatsStep stats;
 };
 
 // A stored procedure with its positional arguments (nullopt for NULL).
@@ -48,9 +61,9 @@ struct ProcedureCall {
   std::vector<std::optional<std::string>> arguments;
 };
 
-using SqlStatement =
-    std::variant<ListDatabasesStatement, FileListStatement, CreateDatabaseStatement,
-                 DropDatabaseStatement, BackupStatement, RestoreStatement, ProcedureCall>;
+using SqlStatement = std::variant<ListDatabasesStatement, FileListStatement,
+                                  CreateDatabaseStatement, DropDatabaseStatement, BackupStatement,
+                                  RestoreStatement, VerifyStatement, ProcedureCall>;
 
 // Recognises one statement; anything else raises the server's syntax error.
 SqlStatement ParseStatement(const std::vector<SqlToken>& tokens);

@@ -108,6 +108,9 @@ int AppendBackupSet(const std::filesystem::path& file, const std::string& shownP
 // Where the first set's bytes come from: the media of this format, or a legacy container.
 class BackupReader::Source {
  public:
+  using ChunkReader =
+      std::function<void(std::uint64_t offset, const unsigned char* data, std::size_t length)>;
+
   Source(const std::filesystem::path& file, const std::string& shownPath, int position)
       : shownPath_(shownPath), handle_(Open(file, shownPath)) {
     if (position < 1) throw errors::NotABackup(shownPath);
@@ -135,17 +138,19 @@ class BackupReader::Source {
 
   const BackupSet& Set() const { return set_; }
 
-  void CopyFile(std::size_t index, FileHandle& target) const {
+  // Hands the file's content to `take` piece by piece, each checked first.
+  void ReadFile(std::size_t index, const ChunkReader& take, const ReadProgress& progress) const {
     if (legacy_) {
       const Bytes& content = legacy_->contents.at(index);
-      target.WriteAt(0, content.data(), content.size());
+      take(0, content.data(), content.size());
+      if (progress) progress(content.size());
       return;
     }
     std::uint64_t at = dataOffset_;
     for (std::size_t before = 0; before < index; ++before) {
       at += media::StoredLength(static_cast<std::uint64_t>(set_.files[before].size));
     }
-    CopyChunks(index, at, target);
+    ReadChunks(index, at, take, progress);
   }
 
  private:
@@ -157,7 +162,8 @@ class BackupReader::Source {
     }
   }
 
-  void CopyChunks(std::size_t index, std::uint64_t at, FileHandle& target) const {
+  void ReadChunks(std::size_t index, std::uint64_t at, const ChunkReader& take,
+                  const ReadProgress& progress) const {
     const auto size = static_cast<std::uint64_t>(set_.files[index].size);
     std::vector<unsigned char> buffer(media::kChunkHeader + media::kChunkSize);
     for (std::uint64_t done = 0, chunk = 0; done < size; ++chunk) {
@@ -168,9 +174,10 @@ class BackupReader::Source {
           !media::ChunkIsSound(buffer.data(), length, media::ChunkSeed(setOffset_, index, chunk))) {
         throw errors::NotABackup(shownPath_);
       }
-      target.WriteAt(done, buffer.data() + media::kChunkHeader, length);
+      take(done, buffer.data() + media::kChunkHeader, length);
       at += stored;
       done += length;
+      if (progress) progress(length);
     }
   }
 
@@ -193,8 +200,19 @@ const BackupSet& BackupReader::Set() const {
   return source_->Set();
 }
 
-void BackupReader::CopyFile(std::size_t index, FileHandle& target) const {
-  source_->CopyFile(index, target);
+void BackupReader::CopyFile(std::size_t index, FileHandle& target,
+                            const ReadProgress& progress) const {
+  source_->ReadFile(
+      index,
+      [&target](std::uint64_t offset, const unsigned char* data, std::size_t length) {
+        target.WriteAt(offset, data, length);
+      },
+      progress);
+}
+
+void BackupReader::CheckFile(std::size_t index, const ReadProgress& progress) const {
+  source_->ReadFile(
+      index, [](std::uint64_t, const unsigned char*, std::size_t) {}, progress);
 }
 
 }  // namespace platform::local

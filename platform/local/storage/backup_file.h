@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,9 @@ struct BackupSet {
 int AppendBackupSet(const std::filesystem::path& file, const std::string& shownPath,
                     const BackupSet& set, const std::vector<std::filesystem::path>& sources);
 
+// Told how many more bytes of the set's files were read, as the reading goes.
+using ReadProgress = std::function<void(std::uint64_t bytes)>;
+
 // One set of a backup file (from 1): its header at once, its files' bytes on demand.
 class BackupReader {
  public:
@@ -55,7 +59,9 @@ class BackupReader {
   const BackupSet& Set() const;
   // Writes the file at that index of the set into target from its start, checking every
   // chunk; raises ServerError 3241 at the first damaged one.
-  void CopyFile(std::size_t index, FileHandle& target) const;
+  void CopyFile(std::size_t index, FileHandle& target, const ReadProgress& progress = {}) const;
+  // Reads and checks every chunk of that file as CopyFile does, writing nothing.
+  void CheckFile(std::size_t index, const ReadProgress& progress = {}) const;
 
  private:
   class Source;

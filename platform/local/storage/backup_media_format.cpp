@@ -186,10 +186,12 @@ std::optional<SetHeader> ReadSetHeader(const FileHandle& file, std::uint64_t off
   }
   header.dataOffset = dataOffset;
   header.end = dataOffset;
+  // Compared before adding: sizes that wrap past 2^64 would otherwise seem to fit.
   for (const BackupFileEntry& entry : header.set.files) {
-    header.end += StoredLength(static_cast<std::uint64_t>(entry.size));
+    const std::uint64_t stored = StoredLength(static_cast<std::uint64_t>(entry.size));
+    if (stored > visibleEnd - header.end) return {};
+    header.end += stored;
   }
-  if (header.end > visibleEnd) return {};
   return header;
 }
 
