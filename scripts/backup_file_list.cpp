@@ -55,13 +55,16 @@ std::optional<std::uint64_t> SizeOf(const std::string& text) {
   throw ScriptValueRefused("O backup do arquivo " + file + " não pode ser restaurado: " + cause);
 }
 
+// The server counts a database's bytes in a signed 64-bit number.
 void CheckSizes(const std::vector<FileRow>& rows, const std::string& file) {
+  constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   std::uint64_t total = 0;
   for (const FileRow& row : rows) {
     const std::optional<std::uint64_t> size = SizeOf(row.size);
     if (!size) Refuse(file, "o tamanho de um dos seus arquivos não é um número válido.");
-    if (*size > std::numeric_limits<std::uint64_t>::max() - total) {
-      Refuse(file, "os tamanhos dos seus arquivos somam mais do que um número de 64 bits.");
+    if (*size > kLargest - total) {
+      Refuse(file, "os tamanhos dos seus arquivos somam mais do que o servidor representa "
+                   "(2^63 - 1 bytes).");
     }
     total += *size;
   }

@@ -170,8 +170,10 @@ TEST_F(ImportBackupTest, AFileListARestoreCannotTakeIsRefused) {
       {withColumn(sound, "Size", {"1.5", "0"}), sizes},
       {withColumn(sound, "Size", {"", "0"}), sizes},
       {withColumn(sound, "Size", {"1", "18446744073709551616"}), sizes},
-      {withColumn(sound, "Size", {"9223372036854775808", "9223372036854775808"}),
-       "somam mais do que um número de 64 bits"},
+      {withColumn(sound, "Size", {"9223372036854775808", "0"}), "somam mais do que o servidor"},
+      // Rounded up to whole chunks, these two would wrap past 2^64 to a few kilobytes.
+      {withColumn(sound, "Size", {"9223372036854775807", "9223231300440166393"}),
+       "somam mais do que o servidor"},
       {FileList({std::string(129, 'D'), "A_Log"}),
        "O nome lógico do arquivo de dados do backup deve ter de 1 a 128 caracteres."},
       {FileList({"A_Data", ""}),
@@ -202,7 +204,7 @@ TEST_F(ImportBackupTest, TheTypeColumnTellsTheDataFileFromTheLog) {
   platform::RowSet rows = FileList({"A_Log", "A_Data"});
   rows.rows[0][2] = "L";
   rows.rows[1][2] = "D";
-  rows.rows[0][4] = "18446744073709551614";
+  rows.rows[0][4] = "9223372036854775806";
   rows.rows[1][4] = "1";
   window.connection.results[kFileList] = rows;
   window.Start();
