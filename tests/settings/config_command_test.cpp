@@ -78,7 +78,11 @@ TEST_F(ConfigCommandTest, RefusesAPasswordThatWouldBeCutAlteredOrTooLong) {
       {std::string("ANTES\0DEPOIS\n", 13), "NUL"},
       {"SENHA\xe7\xc3O\n", "UTF-8"},
       {std::string(200 * 1024, 'A') + "\n", "128 bytes"},
-      {"SENHA\r\r\n", "controle"},  // a CR left over by the pipe would be part of it
+#ifndef _WIN32
+      // A CR left over by the pipe would be part of it (Windows' text mode takes CR LF as one).
+      {"SENHA\r\r\n", "controle"},
+#endif
+      {"SEN\rHA\n", "controle"},
       {"SEN\tHA\n", "controle"},
   };
   for (const auto& [input, refusal] : cases) {
