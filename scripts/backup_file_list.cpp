@@ -63,8 +63,9 @@ void CheckSizes(const std::vector<FileRow>& rows, const std::string& file) {
     const std::optional<std::uint64_t> size = SizeOf(row.size);
     if (!size) Refuse(file, "o tamanho de um dos seus arquivos não é um número válido.");
     if (*size > kLargest - total) {
-      Refuse(file, "os tamanhos dos seus arquivos somam mais do que o servidor representa "
-                   "(2^63 - 1 bytes).");
+      Refuse(file,
+             "os tamanhos dos seus arquivos somam mais do que o servidor representa "
+             "(2^63 - 1 bytes).");
     }
     total += *size;
   }
