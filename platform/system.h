@@ -49,8 +49,9 @@ class System {
   // The user's own folder for scripts (XDG data folder/utilbd, %LOCALAPPDATA%\utilbd on
   // Windows), created when missing. Raises SystemError.
   virtual std::string UserScriptFolder() = 0;
-  // Writes the text in ScriptCodePage(), creating or replacing the file. Raises SystemError,
-  // and writes nothing, when the code page cannot hold a character of it.
+  // Writes the text in ScriptCodePage() as a new file at the path, replacing a file or a link
+  // there (the link itself, never what it points to). Raises SystemError, and writes nothing,
+  // when the code page cannot hold a character of it or something else stands at the path.
   virtual void WriteScript(const std::string& path, const std::string& text) = 0;
   // Runs the script in a console window with its window shown normally, without waiting, with
   // the extra variables in its environment, in the working folder (the program's current one

@@ -35,8 +35,10 @@ void RunCreation(const ScriptContext& context, const ScriptClient& client) {
   text.Replace("NOME_BASE", EscapedForBatch(DatabaseName(context)))
       .Replace("PARAMETRO_LOGIN", context.loginParameter)
       .Replace("SENHA_LOGIN", "%" + std::string(kAppLoginPasswordVariable) + "%");
-  WriteAndLaunchScript(context.ports.system, FillServer(text, context.server).Str(),
-                       "GeraBaseVazia.bat", environment);
+  WriteAndLaunchScript(
+      context.ports.system,
+      GuardedScript(FillServer(text, context.server).Str(), context.loginParameter, true),
+      "GeraBaseVazia.bat", environment);
 }
 
 }  // namespace

@@ -56,7 +56,9 @@ void RunBackup(const ScriptContext& context, const ScriptClient& client) {
   const auto environment = ScriptEnvironment(context.ports.settings, context.loginParameter, false,
                                              codePage, client.passwordVariable);
   SetAsideExistingFile(system, path);
-  WriteAndLaunchScript(system, BackupScript(context, client, path), "GeraCpa.bat", environment);
+  WriteAndLaunchScript(
+      system, GuardedScript(BackupScript(context, client, path), context.loginParameter, false),
+      "GeraCpa.bat", environment);
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 #include "scripts/import_backup.h"
 
 #include <string>
-#include <utility>
 
 #include "common/text.h"
+#include "scripts/backup_file_list.h"
 #include "scripts/login_options.h"
 #include "scripts/placeholder_text.h"
 #include "scripts/script_environment.h"
@@ -46,9 +46,8 @@ bool ConfirmImport(const ScriptContext& context, RestorePlan& plan) {
   return AskYes(context, "Deseja importar o backup da base " + name + "?");
 }
 
-// The logical names of the backup's data and log files: its first two rows.
-std::pair<std::string, std::string> LogicalNames(catalogue::Query& fileList,
-                                                 const std::string& file) {
+// The backup's data and log files, as the server lists them.
+BackupFiles ListBackupFiles(catalogue::Query& fileList, const std::string& file) {
   fileList.Close();
   fileList.SetParameter("P_CAMINHO_BASE", file);
   try {
@@ -56,14 +55,7 @@ std::pair<std::string, std::string> LogicalNames(catalogue::Query& fileList,
   } catch (const std::exception& error) {
     throw ScriptError("Não foi possível ler o arquivo de backup " + file + ": " + error.what());
   }
-  std::string dataFile = fileList.Eof() ? std::string() : fileList.FieldAsText("LogicalName");
-  fileList.Next();
-  if (fileList.Eof()) {
-    // Restoring it would drop the database and then fail.
-    throw ScriptError("O arquivo " + file +
-                      " não contém um backup com os arquivos de dados e de log.");
-  }
-  return {std::move(dataFile), fileList.FieldAsText("LogicalName")};
+  return ReadBackupFiles(fileList, file);
 }
 
 std::string SqlValue(const std::string& value) {
@@ -71,11 +63,10 @@ std::string SqlValue(const std::string& value) {
 }
 
 std::string RestoreScript(const ScriptContext& context, const RestorePlan& plan,
-                          const std::string& file,
-                          const std::pair<std::string, std::string>& logicalNames) {
+                          const std::string& file, const BackupFiles& files) {
   PlaceholderText text(TemplateFor(acmImportaBackup, plan.client, plan.server));
-  text.Replace("LOGICAL_NAME_MDF", SqlValue(logicalNames.first))
-      .Replace("LOGICAL_NAME_LDF", SqlValue(logicalNames.second))
+  text.Replace("LOGICAL_NAME_MDF", SqlValue(files.dataLogicalName))
+      .Replace("LOGICAL_NAME_LDF", SqlValue(files.logLogicalName))
       .Replace("NOME_BASE", EscapedForBatch(DatabaseName(context)))
       .Replace("CAMINHO_BASE", SqlValue(file))
       .Replace("PARAMETRO_LOGIN", context.loginParameter)
@@ -94,14 +85,16 @@ void RunImport(const ScriptContext& context, const RestorePlan& plan) {
   const common::CodePage codePage = ScriptCodePage(context);
   CheckScriptValues({BackupPathValue(file), ProgramFilesValue(context.programFilesDir)}, codePage);
   CheckScriptValues(ServerValues(plan.server, true), codePage);
-  const auto logicalNames = LogicalNames(context.adqFileListeOnly, file);
+  const BackupFiles files = ListBackupFiles(context.adqFileListeOnly, file);
   CheckScriptValues(
-      {DataLogicalNameValue(logicalNames.first), LogLogicalNameValue(logicalNames.second)},
+      {DataLogicalNameValue(files.dataLogicalName), LogLogicalNameValue(files.logLogicalName)},
       codePage);
   const auto environment = ScriptEnvironment(context.ports.settings, context.loginParameter, true,
                                              codePage, plan.client.passwordVariable);
-  WriteAndLaunchScript(context.ports.system, RestoreScript(context, plan, file, logicalNames),
-                       "ImportaBase.bat", environment);
+  WriteAndLaunchScript(
+      context.ports.system,
+      GuardedScript(RestoreScript(context, plan, file, files), context.loginParameter, true),
+      "ImportaBase.bat", environment);
 }
 
 }  // namespace

@@ -12,6 +12,9 @@ inline constexpr std::string_view kSaLogin = "-USA";
 
 // The variable through which OSQL gets the SA password (SQLCMD has its own: script_client.h).
 inline constexpr std::string_view kSaPasswordVariable = "OSQLPASSWORD";
+// Set by the program in the SA form, where the SA password itself may be empty: a script that
+// lacks it was not started by the program.
+inline constexpr std::string_view kSaPasswordGivenVariable = "UTILBD_SA_PASSWORD_GIVEN";
 // The variable through which the launched script gets the application login's password.
 inline constexpr std::string_view kAppLoginPasswordVariable = "UTILBD_LOGIN_PASSWORD";
 

@@ -20,6 +20,13 @@ std::string Required(std::optional<std::string> value, const std::string& what,
   return *value;
 }
 
+constexpr std::string_view kOutsideProgramLabel = "FORA_DO_PROGRAMA";
+
+std::string StopUnlessDefined(std::string_view variable) {
+  return "@IF NOT DEFINED " + std::string(variable) + " GOTO " + std::string(kOutsideProgramLabel) +
+         "\r\n";
+}
+
 }  // namespace
 
 platform::Environment ScriptEnvironment(platform::Settings& settings,
@@ -30,6 +37,7 @@ platform::Environment ScriptEnvironment(platform::Settings& settings,
   if (loginParameter == kSaLogin) {
     environment.emplace_back(std::string(saPasswordVariable),
                              Required(settings.SaPassword(), "do login SA", "sa-password", true));
+    environment.emplace_back(kSaPasswordGivenVariable, "1");
   }
   if (createsAppLogin) {
     std::string password =
@@ -38,6 +46,17 @@ platform::Environment ScriptEnvironment(platform::Settings& settings,
     environment.emplace_back(kAppLoginPasswordVariable, std::move(password));
   }
   return environment;
+}
+
+std::string GuardedScript(std::string_view script, const std::string& loginParameter,
+                          bool createsAppLogin) {
+  std::string guard;
+  if (createsAppLogin) guard += StopUnlessDefined(kAppLoginPasswordVariable);
+  if (loginParameter == kSaLogin) guard += StopUnlessDefined(kSaPasswordGivenVariable);
+  if (guard.empty()) return std::string(script);
+  return guard + std::string(script) + "\r\n@GOTO :EOF\r\n:" + std::string(kOutsideProgramLabel) +
+         "\r\n@ECHO Este script deve ser executado pelo programa utilbd, que lhe passa as senhas; "
+         "nada foi alterado.\r\nPAUSE";
 }
 
 }  // namespace scripts

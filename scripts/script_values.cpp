@@ -13,9 +13,11 @@ namespace {
 constexpr std::size_t kNameLength = 123;
 constexpr std::size_t kPasswordLength = 128;
 constexpr std::size_t kServerNameLength = 128;
+// The server's sysname: a logical file name has at most 128 characters.
+constexpr std::size_t kLogicalNameLength = 128;
 
-ScriptValue Quoted(std::string role, std::string text) {
-  return {std::move(role), std::move(text), ValuePlace::kQuoted, 0, false, true};
+ScriptValue Quoted(std::string role, std::string text, std::size_t maxLength = 0) {
+  return {std::move(role), std::move(text), ValuePlace::kQuoted, maxLength, false, false};
 }
 
 bool IsControl(char32_t c) {
@@ -95,10 +97,10 @@ ScriptValue BackupPathValue(std::string path) {
   return Quoted("O caminho do arquivo de backup", std::move(path));
 }
 ScriptValue DataLogicalNameValue(std::string name) {
-  return Quoted("O nome lógico do arquivo de dados do backup", std::move(name));
+  return Quoted("O nome lógico do arquivo de dados do backup", std::move(name), kLogicalNameLength);
 }
 ScriptValue LogLogicalNameValue(std::string name) {
-  return Quoted("O nome lógico do arquivo de log do backup", std::move(name));
+  return Quoted("O nome lógico do arquivo de log do backup", std::move(name), kLogicalNameLength);
 }
 ScriptValue ProgramFilesValue(std::string folder) {
   return Quoted("A pasta de programas do sistema", std::move(folder));
@@ -111,12 +113,14 @@ ScriptValue DataFolderValue(std::string folder) {
   return Quoted("A pasta de dados do servidor", std::move(folder));
 }
 ScriptValue AppLoginPasswordValue(std::string password) {
-  return {"A senha do login VELMORA",
-          std::move(password),
-          ValuePlace::kBare,
-          kPasswordLength,
-          true,
-          false};
+  ScriptValue value{"A senha do login VELMORA",
+                    std::move(password),
+                    ValuePlace::kBare,
+                    kPasswordLength,
+                    true,
+                    false};
+  value.procedureArgument = true;
+  return value;
 }
 
 std::optional<std::string> RefusalOf(const ScriptValue& value, const common::CodePage& codePage) {
@@ -126,7 +130,10 @@ std::optional<std::string> RefusalOf(const ScriptValue& value, const common::Cod
     }
     if (c == U'"') return value.role + " não pode conter aspas duplas (\").";
   }
-  const std::string inserted = value.insertedTrimmed ? common::Trim(value.text) : value.text;
+  const std::string inserted = value.trimmed ? common::Trim(value.text) : value.text;
+  if (inserted != common::Trim(inserted)) {
+    return value.role + " não pode começar nem terminar com espaços.";
+  }
   if (const auto unheld = codePage.FirstUnheld(inserted)) {
     return CodePageRefusal(value, *unheld, codePage);
   }
@@ -134,9 +141,19 @@ std::optional<std::string> RefusalOf(const ScriptValue& value, const common::Cod
     if (KeepsServerNameRule(inserted, value.maxLength)) return std::nullopt;
     return ServerNameRefusal(value);
   }
+  if (value.procedureArgument && (common::EqualsIgnoringAsciiCase(inserted, "NULL") ||
+                                  common::EqualsIgnoringAsciiCase(inserted, "DEFAULT"))) {
+    return value.role +
+           " não pode ser uma palavra-chave do SQL: o comando SP_ADDLOGIN a tomaria por outro "
+           "valor e criaria o login sem essa senha.";
+  }
   if (value.place == ValuePlace::kBare) {
     if (KeepsNameRule(common::DecodeUtf8(inserted), value.maxLength, codePage)) return std::nullopt;
     return NameRuleRefusal(value);
+  }
+  const std::size_t length = common::DecodeUtf8(inserted).size();
+  if (value.maxLength != 0 && (length == 0 || length > value.maxLength)) {
+    return value.role + " deve ter de 1 a " + std::to_string(value.maxLength) + " caracteres.";
   }
   if (!inserted.empty() && inserted.back() == '\\') {
     return value.role + " não pode terminar em \"\\\".";

@@ -24,11 +24,15 @@ struct ScriptValue {
   std::string role;
   std::string text;
   ValuePlace place = ValuePlace::kQuoted;
-  std::size_t maxLength = 0;  // of a bare value, in characters
+  std::size_t maxLength = 0;  // in characters; of a quoted value only when it is not 0
   bool secret = false;        // never quoted back, not even a character of it
-  // Inserted trimmed, as by a placeholder; otherwise as it is (the password, through its
-  // variable), so blanks at its ends would be lost on the way.
-  bool insertedTrimmed = true;
+  // The described trimming applies (the database name; the server setting): the trimmed text is
+  // checked and used.
+  // Any other value reaches the server exactly as it is, so blanks at its ends are refused.
+  bool trimmed = false;
+  // Bare among a procedure's arguments, where NULL and DEFAULT, in any letter case, are keywords:
+  // the login would be created without that password.
+  bool procedureArgument = false;
 };
 
 ScriptValue DatabaseNameValue(std::string name);
@@ -56,10 +60,13 @@ class ScriptValueRefused : public ScriptError {
 // - a quoted value does not end in "\": before a '"' the client would take "\"" for a quote;
 //   inside it "'" and "%" are doubled on insertion (QuotedForSql, EscapedForBatch), and
 //   "^", "&", "|", "<", ">", "!" are literal within the double quotes;
+// - no blank at either end, unless the value is one that is trimmed: what the gate checks is
+//   what the script carries, never a text the insertion changes;
+// - a quoted value with a maxLength (a logical name) has 1 to maxLength characters;
 // - a bare value keeps the name rule: 1 to maxLength characters (once trimmed, when it is
-//   inserted trimmed), the first a letter
-//   or "_", the others letters, digits, "_", "@", "#" or "$", letters being those of the
-//   code page (ASCII and accented alike);
+//   trimmed), the first a letter or "_", the others letters, digits, "_", "@", "#" or "$",
+//   letters being those of the code page (ASCII and accented alike);
+// - a procedure argument is neither NULL nor DEFAULT, in any letter case;
 // - a server's name is 1 to maxLength ASCII letters, digits, "_", "-", ".", "$" and at most one
 //   "\" between a computer's and an instance's name, the first a letter, digit or "_": the
 //   client would take a leading "-" for an option.

@@ -4,6 +4,7 @@
 #include "common/text.h"
 #include "scripts/script_error.h"
 #include "scripts/script_values.h"
+#include "scripts/templates.h"
 
 namespace scripts {
 namespace {
@@ -64,6 +65,7 @@ std::string TemplateFor(std::string_view text, const ScriptClient& client,
     result += "\r\n";
     start = end + 2;
   }
+  result = common::ReplaceAll(result, "LISTA_MOVE", server.verifiesMoves ? kVerifyMoveList : "");
   if (server.dataFolder) result = common::ReplaceAll(result, kDataFolderInTemplate, "PASTA_DADOS");
   return result;
 }

@@ -14,8 +14,9 @@ namespace scripts {
 
 // A template made for the client and the server: each client line calls `client.command` and,
 // for a server not named after this computer, names it with "-S NOME_SERVIDOR"; with a data
-// folder of its own, the restore's targets lie in "PASTA_DADOS". With OSQL on a 2000 default
-// instance the template stays as it is.
+// folder of its own, the restore's targets lie in "PASTA_DADOS"; "LISTA_MOVE" becomes the MOVE
+// list where the server verifies a backup with it, else nothing. With OSQL on a 2000 default
+// instance the template stays as it is otherwise.
 std::string TemplateFor(std::string_view text, const ScriptClient& client,
                         const catalogue::ServerFacts& server);
 

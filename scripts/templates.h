@@ -34,16 +34,36 @@ inline constexpr std::string_view acmCriaBackup =
   "OSQL PARAMETRO_LOGIN -d NOME_BASE -Q \"SP_ADDROLEMEMBER \"DB_BACKUPOPERATOR\", "              \
   "\"VELMORA\"\"\r\n"
 
-inline constexpr std::string_view acmImportaBackup = UTILBD_DATABASE_AND_LOGIN_LINES
-    "OSQL PARAMETRO_LOGIN -Q \"RESTORE DATABASE NOME_BASE FROM DISK = 'CAMINHO_BASE' WITH MOVE "
-    "'LOGICAL_NAME_MDF' TO '%ProgramFiles%\\Microsoft SQL Server\\MSSQL\\Data\\NOME_BASE.mdf', "
-    "MOVE 'LOGICAL_NAME_LDF' TO '%ProgramFiles%\\Microsoft SQL "
-    "Server\\MSSQL\\Data\\NOME_BASE.LDF',REPLACE\"\r\n"
+// The restore's two MOVE clauses, in its RESTORE line and, on a server that checks them there,
+// in its RESTORE VERIFYONLY line.
+#define UTILBD_RESTORE_MOVES                                   \
+  "MOVE 'LOGICAL_NAME_MDF' TO '%ProgramFiles%\\Microsoft SQL " \
+  "Server\\MSSQL\\Data\\NOME_BASE.mdf', "                      \
+  "MOVE 'LOGICAL_NAME_LDF' TO '%ProgramFiles%\\Microsoft SQL Server\\MSSQL\\Data\\NOME_BASE.LDF'"
+
+// The restore first has the server verify the backup (-b: a server error is the exit status);
+// when it cannot, nothing is dropped: the script says so, waits for a key and ends.
+inline constexpr std::string_view acmImportaBackup =
+    "OSQL PARAMETRO_LOGIN -b -Q \"RESTORE VERIFYONLY FROM DISK = 'CAMINHO_BASE'LISTA_MOVE\"\r\n"
+    "IF ERRORLEVEL 1 GOTO BACKUP_NAO_VERIFICADO\r\n" UTILBD_DATABASE_AND_LOGIN_LINES
+    "OSQL PARAMETRO_LOGIN -Q \"RESTORE DATABASE NOME_BASE FROM DISK = 'CAMINHO_BASE' "
+    "WITH " UTILBD_RESTORE_MOVES
+    ",REPLACE\"\r\n"
     "OSQL PARAMETRO_LOGIN -d NOME_BASE -Q \"sp_change_users_login 'Update_One', 'VELMORA', "
     "'VELMORA'\"\r\n"
+    "PAUSE\r\n"
+    "@GOTO :EOF\r\n"
+    ":BACKUP_NAO_VERIFICADO\r\n"
+    "@ECHO Falha ao verificar o backup: a base NOME_BASE foi mantida como estava.\r\n"
     "PAUSE";
 
-// The restore template's first eleven lines, then "PAUSE".
+// In place of "LISTA_MOVE" on a server whose RESTORE VERIFYONLY takes the MOVE list (2005 and
+// later); 2000 verifies the backup alone.
+inline constexpr std::string_view kVerifyMoveList = " WITH " UTILBD_RESTORE_MOVES;
+
+#undef UTILBD_RESTORE_MOVES
+
+// The restore template's eleven lines that recreate the database, then "PAUSE".
 inline constexpr std::string_view acmCriaBaseVazia = UTILBD_DATABASE_AND_LOGIN_LINES "PAUSE";
 
 #undef UTILBD_DATABASE_AND_LOGIN_LINES

@@ -77,7 +77,7 @@ void OsSystem::WriteScript(const std::string& path, const std::string& text) {
     throw SystemError("O script " + path + " tem caracteres que a página de código " +
                       std::to_string(number) + " não representa.");
   }
-  WriteFileBytes(path, *bytes);
+  WriteScriptFile(path, *bytes);
 }
 
 void OsSystem::LaunchScript(const std::string& path, const Environment& environment,

@@ -201,7 +201,13 @@ int Dispatch(const std::vector<std::string>& arguments, std::ostream& out) {
 int RunConfigCommand(const std::vector<std::string>& arguments, std::ostream& out,
                      std::ostream& err) {
   try {
-    return Dispatch(arguments, out);
+    const int status = Dispatch(arguments, out);
+    // An answer that could not be written (a full disk, a closed pipe) is no success.
+    if (!out.flush()) {
+      err << "utilbd-config: não foi possível escrever a resposta na saída padrão.\n";
+      return kConfigFailed;
+    }
+    return status;
   } catch (const UsageError& error) {
     err << error.what() << '\n' << kUsage;
     return kConfigUsage;

@@ -48,6 +48,13 @@ std::optional<std::string> RefusalOfAnyPassword(std::string_view value) {
   }
   if (!IsUtf8(value)) return "A senha não é texto UTF-8 válido.";
   if (common::IsBlank(value)) return "A senha não pode ser feita só de espaços.";
+  // A CR left by a pipe would be part of a text no one can type.
+  for (const char c : value) {
+    if (static_cast<unsigned char>(c) < 32 || c == '\x7F') {
+      return "A senha não pode conter quebras de linha, tabulações nem outros caracteres de "
+             "controle.";
+    }
+  }
   return std::nullopt;
 }
 

@@ -114,6 +114,11 @@ class ServerVersionsEndToEnd : public ::testing::TestWithParam<ServerCase> {
     while (std::getline(lines, line)) {
       if (line == "PAUSE\r" || line == "Pause\r") continue;
       const std::string call = line.starts_with('@') ? line.substr(1) : line;
+      // The interpreter's own lines: the checks that stop the script, and where they lead.
+      if (call.starts_with("IF ") || call.starts_with("GOTO ") || call.starts_with(':') ||
+          call.starts_with("ECHO ")) {
+        continue;
+      }
       EXPECT_TRUE(call.starts_with(LinePrefix(saLogin))) << line;
       ++clientLines;
     }

@@ -34,4 +34,15 @@ platform::RowSet FakeConnection::Column(const std::string& name,
   return rows;
 }
 
+platform::RowSet FakeConnection::FileList(const std::vector<std::string>& logicalNames) {
+  platform::RowSet rows;
+  rows.columns = {"LogicalName", "PhysicalName", "Type", "FileGroupName", "Size", "MaxSize"};
+  for (std::size_t i = 0; i < logicalNames.size(); ++i) {
+    rows.rows.push_back({logicalNames[i], "C:\\Data\\" + logicalNames[i], i == 0 ? "D" : "L",
+                         i == 0 ? std::optional<std::string>("PRIMARY") : std::nullopt, "1048576",
+                         "35184372080640"});
+  }
+  return rows;
+}
+
 }  // namespace fakes

@@ -26,6 +26,9 @@ class FakeConnection final : public platform::Connection {
 
   // A one-column row set.
   static platform::RowSet Column(const std::string& name, const std::vector<std::string>& values);
+  // A backup's file list as the server gives it: the first file the data file (Type "D"), the
+  // others log files, each of 1 MiB.
+  static platform::RowSet FileList(const std::vector<std::string>& logicalNames);
 
   std::string openError;  // non-empty: Open raises it
   bool connected = false;

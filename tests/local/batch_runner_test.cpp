@@ -130,6 +130,52 @@ TEST_F(BatchRunnerTest, ErrorLevelIsTheLastExitCodeUnlessTheEnvironmentSetsIt) {
   EXPECT_EQ(fixed.out, Prompt() + "REM fixo\n");
 }
 
+// What the scripts branch with: IF ERRORLEVEL and IF DEFINED, GOTO a label or :EOF, ECHO.
+TEST_F(BatchRunnerTest, BranchesAsTheInterpreterDoes) {
+  const std::string failed =
+      "'falha' não é reconhecido como um comando interno\n"
+      "ou externo, um programa operável ou um arquivo em lotes.\n";
+  struct Case {
+    const char* script;
+    std::string out;
+    std::string err;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"@falha\r\n@IF ERRORLEVEL 1 ECHO um\r\n@IF ERRORLEVEL 2 ECHO dois\r\n"
+       "@IF NOT ERRORLEVEL 2 ECHO menos de dois\r\n@if not errorlevel 1 echo zero\r\n",
+       "um\nmenos de dois\n", failed, 1},
+      // Only a program sets the level: ECHO, REM and PAUSE keep the failure for the test.
+      {"@falha\r\n@ECHO x\r\n@REM y\r\n@PAUSE\r\n@IF ERRORLEVEL 1 ECHO ainda\r\n",
+       "x\nPressione qualquer tecla para continuar. . .\nainda\n", failed, 1},
+      {"@GOTO Fim\r\n@ECHO pulada\r\n:FIM\r\n@ECHO fim\r\n", "fim\n", "", 0},
+      {"@ECHO a\r\n@GOTO :EOF\r\n@ECHO b\r\n", "a\n", "", 0},
+      // A label is looked for after the line, then from the top.
+      {"@GOTO depois\r\n:antes\r\n@ECHO antes\r\n@GOTO :eof\r\n:depois\r\n@GOTO antes\r\n",
+       "antes\n", "", 0},
+      {"@IF DEFINED DEFINIDA ECHO sim\r\n@IF NOT DEFINED AUSENTE ECHO nao\r\n"
+       "@IF DEFINED AUSENTE ECHO errado\r\n@IF NOT DEFINED definida ECHO errado\r\n",
+       "sim\nnao\n", "", 0},
+      {"@falha\r\n@IF ERRORLEVEL 1 GOTO erro\r\n@ECHO seguiu\r\n@GOTO :EOF\r\n:erro\r\n"
+       "@ECHO parou\r\n",
+       "parou\n", failed, 1},
+      {"@GOTO nada\r\n@ECHO depois\r\n", "",
+       "O sistema não pode encontrar o rótulo do lote especificado - nada\n", 1},
+      {"@IF EXIST x ECHO a\r\n@ECHO depois\r\n", "", "A sintaxe do comando está incorreta.\n", 1},
+      {"@IF ERRORLEVEL um ECHO a\r\n@ECHO depois\r\n", "", "A sintaxe do comando está incorreta.\n",
+       1},
+      {"@ECHO OFF\r\nREM oculta\r\nECHO visivel\r\nECHO\r\nECHO ON\r\n:rotulo\r\n"
+       "IF ERRORLEVEL 1 ECHO nada\r\n",
+       "visivel\nECHO está desativado.\n" + Prompt() + "IF ERRORLEVEL 1 ECHO nada\n", "", 0},
+  };
+  for (const Case& c : cases) {
+    const auto result = RunBatch(c.script, {{"DEFINIDA", "1"}});
+    EXPECT_EQ(result.out, c.out) << c.script;
+    EXPECT_EQ(result.err, c.err) << c.script;
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.script;
+  }
+}
+
 // Each refused before any line runs: the first line would create a database.
 TEST_F(BatchRunnerTest, RefusesWhatTheInterpreterCannotRun) {
   const std::string firstLine = "OSQL -E -Q \"CREATE DATABASE ANTES\"\r\n";

@@ -106,6 +106,17 @@ TEST(OsqlOptionsTest, ReadsTheOptionsTheScriptsUse) {
   EXPECT_EQ(options.query, "x y");
   EXPECT_EQ(platform::local::ParseOsqlOptions({"-USA", "-P", "-Q", "x"}).password, "");
   EXPECT_TRUE(platform::local::ParseOsqlOptions({"-E", "-Q", "x"}).trusted);
+  EXPECT_FALSE(platform::local::ParseOsqlOptions({"-E", "-Q", "x"}).abortOnError);
+  EXPECT_TRUE(platform::local::ParseOsqlOptions({"-E", "-b", "-Q", "x"}).abortOnError);
+}
+
+// -b is what a script tests with IF ERRORLEVEL: a refused statement is exit status 1.
+TEST_F(OsqlClientTest, WithBAServerErrorIsTheExitStatus) {
+  const auto refused = Osql({"-E", "-b", "-Q", "DROP DATABASE nada"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.out.find("Msg 3701, Level 11"), std::string::npos) << refused.out;
+  const auto done = Osql({"-E", "-b", "-Q", "CREATE DATABASE nova"});
+  EXPECT_EQ(done.exitCode, 0) << done.out;
 }
 
 TEST(OsqlOptionsTest, RefusesWhatTheClientDoesNotKnow) {
@@ -118,7 +129,9 @@ TEST(OsqlOptionsTest, RefusesWhatTheClientDoesNotKnow) {
                                                          {"-Ex", "-Q", "x"},
                                                          {"-E", "-d"},
                                                          {"--E", "-Q", "x"},
-                                                         {"-E", "-Q", "x", "--verbose"}};
+                                                         {"-E", "-Q", "x", "--verbose"},
+                                                         {"-E", "-bx", "-Q", "x"},
+                                                         {"-E", "-B", "-Q", "x"}};
   for (const auto& arguments : refused) {
     EXPECT_THROW(platform::local::ParseOsqlOptions(arguments), platform::local::OsqlUsageError)
         << arguments[0] << " " << (arguments.size() > 1 ? arguments[1] : "");

@@ -56,7 +56,8 @@ std::string ScriptCreatingTheLogin() {
   for (int i = 0; i < 500; ++i) {
     script += "@OSQL -E -Q \"EXEC SP_DROPDEVICE '%UTILBD_LOGIN_PASSWORD%'\"\r\n";
   }
-  return script + "PAUSE\r\n";
+  // The last program's exit code is the runner's: this one succeeds.
+  return script + "@OSQL -E -Q \"CREATE DATABASE FIM\"\r\nPAUSE\r\n";
 }
 
 TEST(SecretArgumentsTest, TheLoginPasswordNeverReachesAProcessCommandLine) {

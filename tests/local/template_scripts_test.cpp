@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/local/storage/catalogue.h"
 #include "platform/local/storage/database_payload.h"
@@ -53,13 +54,21 @@ class TemplateScriptsTest : public ::testing::Test {
            "Pause\r\n";
   }
 
+  // The backup is verified first; nothing is dropped when it cannot be.
   std::string RestoreScript() const {
     const std::string programFiles = platform::local::ProgramFilesFolder(Instance()).string();
-    return RecreateLines() + "OSQL -E -Q \"RESTORE DATABASE VENDAS FROM DISK = '" + BackupPath() +
+    return "OSQL -E -b -Q \"RESTORE VERIFYONLY FROM DISK = '" + BackupPath() +
+           "'\"\r\n"
+           "IF ERRORLEVEL 1 GOTO BACKUP_NAO_VERIFICADO\r\n" +
+           RecreateLines() + "OSQL -E -Q \"RESTORE DATABASE VENDAS FROM DISK = '" + BackupPath() +
            "' WITH MOVE 'VENDAS_Data' TO '" + programFiles +
            "\\Microsoft SQL Server\\MSSQL\\Data\\VENDAS.mdf', MOVE 'VENDAS_Log' TO '" +
            programFiles + "\\Microsoft SQL Server\\MSSQL\\Data\\VENDAS.LDF',REPLACE\"\r\n" +
            "OSQL -E -d VENDAS -Q \"sp_change_users_login 'Update_One', 'VELMORA', 'VELMORA'\"\r\n"
+           "PAUSE\r\n"
+           "@GOTO :EOF\r\n"
+           ":BACKUP_NAO_VERIFICADO\r\n"
+           "@ECHO Falha ao verificar o backup: a base VENDAS foi mantida como estava.\r\n"
            "PAUSE\r\n";
   }
 
@@ -122,6 +131,34 @@ TEST_F(TemplateScriptsTest, BackupThenRestoreScriptsBringTheDataBack) {
   const auto data = platform::local::DataFolder(Instance());
   EXPECT_TRUE(std::filesystem::exists(data / "VENDAS.LDF"));
   EXPECT_FALSE(std::filesystem::exists(data / "VENDAS_log.LDF"));
+  EXPECT_EQ(restore.out.find("Falha ao verificar"), std::string::npos) << restore.out;
+}
+
+TEST_F(TemplateScriptsTest, ARestoreOfABackupThatDoesNotVerifyDropsNothing) {
+  RunScript("GeraBaseVazia.bat", EmptyDatabaseScript());
+  platform::local::WriteDatabasePayload(Instance(), "VENDAS", "dados de antes");
+  RunScript("GeraCpa.bat", BackupScript());
+  std::string bytes;
+  {
+    std::ifstream in(BackupPath(), std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::size_t at = bytes.find("dados de antes");
+  ASSERT_NE(at, std::string::npos);
+  bytes[at] = static_cast<char>(bytes[at] ^ 0x10);
+  std::ofstream(BackupPath(), std::ios::binary | std::ios::trunc) << bytes;
+  platform::local::WriteDatabasePayload(Instance(), "VENDAS", "dados de depois");
+
+  const auto restore = RunScript("ImportaBase.bat", RestoreScript());
+  EXPECT_NE(restore.out.find("Msg 3013"), std::string::npos) << restore.out;
+  EXPECT_NE(restore.out.find("Falha ao verificar o backup: a base VENDAS foi mantida como estava."),
+            std::string::npos)
+      << restore.out;
+  EXPECT_EQ(restore.out.find("DROP DATABASE"), std::string::npos) << restore.out;
+  EXPECT_NE(restore.out.find("Pressione qualquer tecla"), std::string::npos);
+  EXPECT_EQ(restore.exitCode, 1);
+  EXPECT_EQ(platform::local::ReadDatabasePayload(Instance(), "VENDAS"), "dados de depois");
+  ExpectApplicationLogin();
 }
 
 }  // namespace

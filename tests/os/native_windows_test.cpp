@@ -133,5 +133,44 @@ TEST_F(NativeWindowsTest, ScriptsAreInTheConsoleCodePageUnderAnAccentedName) {
   EXPECT_THROW(system.WriteScript(Utf8(script), "€"), SystemError);
 }
 
+// A script is a new file at its name: another name of a file, or a link, there is replaced and
+// what it shared its bytes with, or pointed to, stays as it was.
+TEST_F(NativeWindowsTest, ScriptsReplaceALinkAtTheirNameAndWriteNothingThrough) {
+  OsSystem system("");
+  const fs::path victim = Folder() / u8"catálogo.db";
+  const fs::path script = Folder() / "ImportaBase.bat";
+  const auto expectOnlyTheScriptAndTheVictim = [&] {
+    int entries = 0;
+    for (const auto& entry : fs::directory_iterator(Folder())) {
+      ++entries;
+      EXPECT_TRUE(entry.path() == victim || entry.path() == script) << Utf8(entry.path());
+    }
+    EXPECT_EQ(entries, 2);
+  };
+  Write(victim, "dados de outro");
+  ASSERT_TRUE(::CreateHardLinkW(script.c_str(), victim.c_str(), nullptr));
+  system.WriteScript(Utf8(script), "PAUSE\r\n");
+  EXPECT_EQ(Contents(victim), "dados de outro");
+  EXPECT_EQ(Contents(script), "PAUSE\r\n");
+  expectOnlyTheScriptAndTheVictim();
+
+  const fs::path folder = Folder() / "GeraCpa.bat";
+  fs::create_directory(folder);
+  EXPECT_THROW(system.WriteScript(Utf8(folder), "PAUSE\r\n"), SystemError);
+  EXPECT_TRUE(fs::is_directory(folder));
+  fs::remove(folder);
+
+  fs::remove(script);
+  constexpr DWORD kUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+  if (!::CreateSymbolicLinkW(script.c_str(), victim.c_str(), kUnprivileged)) {
+    GTEST_SKIP() << "this system makes no symbolic links: " << ::GetLastError();
+  }
+  system.WriteScript(Utf8(script), "PAUSE\r\n");
+  EXPECT_EQ(Contents(victim), "dados de outro");
+  EXPECT_EQ(::GetFileAttributesW(script.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+  EXPECT_EQ(Contents(script), "PAUSE\r\n");
+  expectOnlyTheScriptAndTheVictim();
+}
+
 }  // namespace
 }  // namespace platform::os

@@ -13,10 +13,12 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/os/oem_code_page.h"
 #include "platform/os/rename_no_replace.h"
@@ -160,6 +162,77 @@ TEST_F(OsSystemTest, WriteScriptReplacesALongerFile) {
   system_.WriteScript(PathOf("ImportaBase.bat"), "PAUSE\r\n");
 
   EXPECT_EQ(ReadBytes(PathOf("ImportaBase.bat")), "PAUSE\r\n");
+}
+
+// What may stand at a script's name in a folder others can write into: the script is a new file
+// there, and nothing it pointed to or shared its bytes with changes.
+TEST_F(OsSystemTest, WriteScriptReplacesALinkOrAnotherOwnersFileAndWritesNothingThrough) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& script, const std::string& victim)> plant;
+  };
+  const Case cases[] = {
+      {"a symbolic link to another file",
+       [](const std::string& script, const std::string& victim) {
+         fs::create_symlink(victim, script);
+       }},
+      {"a dangling symbolic link",
+       [this](const std::string& script, const std::string&) {
+         fs::create_symlink(PathOf("ainda-nao-existe"), script);
+       }},
+      {"another name of another file",
+       [](const std::string& script, const std::string& victim) {
+         fs::create_hard_link(victim, script);
+       }},
+      {"a file of another owner",
+       [](const std::string& script, const std::string&) {
+         WriteBytes(script, "de outro usuário");
+         if (::geteuid() == 0) {
+           EXPECT_EQ(::chown(script.c_str(), 65534, 65534), 0);
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    const std::string script = PathOf("ImportaBase.bat");
+    const std::string victim = PathOf("catalogo.db");
+    WriteBytes(victim, "dados de outro");
+    c.plant(script, victim);
+
+    system_.WriteScript(script, "PAUSE\r\n");
+
+    EXPECT_EQ(ReadBytes(victim), "dados de outro") << c.name;
+    EXPECT_FALSE(fs::exists(PathOf("ainda-nao-existe"))) << c.name;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(script))) << c.name;
+    EXPECT_EQ(ReadBytes(script), "PAUSE\r\n") << c.name;
+    struct stat status {};
+    ASSERT_EQ(::lstat(script.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, ::geteuid()) << c.name;
+    EXPECT_EQ(status.st_nlink, 1u) << c.name;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_.path().toStdString())) {
+      names.push_back(entry.path().filename().string());
+    }
+    EXPECT_THAT(names, testing::UnorderedElementsAre("ImportaBase.bat", "catalogo.db")) << c.name;
+    fs::remove(script);
+    fs::remove(victim);
+  }
+}
+
+TEST_F(OsSystemTest, WriteScriptLeavesAFolderAtTheNameAlone) {
+  const std::string script = PathOf("GeraCpa.bat");
+  std::filesystem::create_directory(script);
+  WriteBytes(script + "/dentro", "x");
+  try {
+    system_.WriteScript(script, "PAUSE\r\n");
+    ADD_FAILURE() << "wrote over a folder";
+  } catch (const SystemError& error) {
+    EXPECT_THAT(error.what(), AllOf(HasSubstr(script), HasSubstr("não é um arquivo comum")));
+  }
+  EXPECT_EQ(ReadBytes(script + "/dentro"), "x");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path().toStdString()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 // Root writes into any folder whatever its mode, so it looks through another user's eyes.
@@ -316,8 +389,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    "No such file or directory"},
                     UnwritableCase{"FolderIsAFile", "/proc/self/exe/GeraCpa.bat",
                                    "Not a directory"},
-                    // The few bytes stay buffered until the close, where the full disk shows.
-                    UnwritableCase{"DiskFullAtClose", "/dev/full", "No space left on device"}),
+                    // Never written into: a device is no script.
+                    UnwritableCase{"ADeviceAtTheName", "/dev/full", "não é um arquivo comum"}),
     [](const testing::TestParamInfo<UnwritableCase>& row) { return row.param.name; });
 
 TEST(OsSystemFactsTest, ComputerNameIsTheHostNameWithoutDomain) {

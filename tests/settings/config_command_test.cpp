@@ -78,6 +78,12 @@ TEST_F(ConfigCommandTest, RefusesAPasswordThatWouldBeCutAlteredOrTooLong) {
   std::vector<std::pair<std::string, const char*>> cases = {
       {std::string("ANTES\0DEPOIS\n", 13), "NUL"},
       {std::string(200 * 1024, 'A') + "\n", "128 bytes"},
+#ifndef _WIN32
+      // A CR left over by the pipe would be part of it (Windows' text mode takes CR LF as one).
+      {"SENHA\r\r\n", "controle"},
+#endif
+      {"SEN\rHA\n", "controle"},
+      {"SEN\tHA\n", "controle"},
   };
   // On Windows every byte of a pipe is a character of the console's code page.
 #ifndef _WIN32
@@ -99,6 +105,8 @@ TEST_F(ConfigCommandTest, RefusesALoginPasswordTheStatementCannotCarry) {
       {"a b", kBare},
       {"'; DROP DATABASE X --", kBare},
       {"abc;defgh", kBare},
+      {"NULL", "palavra-chave"},
+      {"default", "palavra-chave"},
       {"A" + std::string(128, 'b'), "mais de 128"}};
   for (const auto& [password, reason] : refused) {
     const ConfigRun run = RunConfig({QStringLiteral("set"), QStringLiteral("app-login-password")},
@@ -116,6 +124,23 @@ TEST_F(ConfigCommandTest, RefusesALoginPasswordTheStatementCannotCarry) {
   EXPECT_NE(accented.output.find("página de código 437"), std::string::npos) << accented.output;
 #endif
 }
+
+#ifndef _WIN32
+// An answer lost on the way is a failure, whatever the command did.
+TEST_F(ConfigCommandTest, AnAnswerThatCannotBeWrittenIsAFailure) {
+  for (const QStringList& arguments :
+       {QStringList{QStringLiteral("--version")},
+        QStringList{QStringLiteral("set"), QStringLiteral("client"), QStringLiteral("osql")}}) {
+    QProcess process;
+    process.setProcessEnvironment(environment_);
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(QStringLiteral(UTILBD_CONFIG_PATH), arguments);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1) << arguments.join(QLatin1Char(' ')).toStdString();
+    EXPECT_NE(process.readAllStandardError().indexOf("não foi possível escrever a resposta"), -1);
+  }
+}
+#endif
 
 TEST_F(ConfigCommandTest, SetsTheServerSettings) {
   const ConfigRun adapter =

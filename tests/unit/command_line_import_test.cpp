@@ -19,10 +19,7 @@ const std::string kFileList = "RESTORE FILELISTONLY FROM DISK = :P_CAMINHO_BASE 
 class CommandLineImportTest : public ::testing::Test {
  protected:
   CommandLineImportTest() {
-    platform::RowSet rows;
-    rows.columns = {"LogicalName"};
-    rows.rows = {{"V_Data"}, {"V_Log"}};
-    window.connection.results[kFileList] = rows;
+    window.connection.results[kFileList] = fakes::FakeConnection::FileList({"V_Data", "V_Log"});
   }
 
   std::string ImportScriptPath() const { return NativePath({"opt", "utilbd", "ImportaBase.bat"}); }

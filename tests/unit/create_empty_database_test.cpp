@@ -32,7 +32,9 @@ TEST_F(CreateEmptyDatabaseTest, WritesAndLaunchesTheScript) {
   Click(" NOVA ", {Answer::kYes});
   EXPECT_EQ(window.MessageTexts(),
             std::vector<std::string>{"Deseja gerar uma base vazia com o nome  NOVA ?"});
-  std::string expected;
+  std::string expected =
+      "@IF NOT DEFINED UTILBD_LOGIN_PASSWORD GOTO FORA_DO_PROGRAMA\r\n"
+      "@IF NOT DEFINED UTILBD_SA_PASSWORD_GIVEN GOTO FORA_DO_PROGRAMA\r\n";
   const std::string login = "OSQL -USA";
   expected += login + " -Q \"DROP DATABASE NOVA\"\r\n";
   expected += login + " -Q \"CREATE DATABASE NOVA\"\r\n";
@@ -44,11 +46,15 @@ TEST_F(CreateEmptyDatabaseTest, WritesAndLaunchesTheScript) {
                            "DB_SECURITYADMIN", "DB_DDLADMIN", "DB_BACKUPOPERATOR"}) {
     expected += login + " -d NOVA -Q \"SP_ADDROLEMEMBER \"" + role + "\", \"VELMORA\"\"\r\n";
   }
-  expected += "PAUSE\r\n";
+  expected +=
+      "PAUSE\r\n@GOTO :EOF\r\n:FORA_DO_PROGRAMA\r\n@ECHO Este script deve ser executado pelo "
+      "programa utilbd, que lhe passa as senhas; nada foi alterado.\r\nPAUSE\r\n";
   EXPECT_EQ(window.system.files.at(NativePath({"opt", "utilbd", "GeraBaseVazia.bat"})), expected);
   ASSERT_EQ(window.system.launches.size(), 1u);
   EXPECT_EQ(window.system.launches[0].environment,
-            (platform::Environment{{"OSQLPASSWORD", "pw"}, {"UTILBD_LOGIN_PASSWORD", "Segredo1"}}));
+            (platform::Environment{{"OSQLPASSWORD", "pw"},
+                                   {"UTILBD_SA_PASSWORD_GIVEN", "1"},
+                                   {"UTILBD_LOGIN_PASSWORD", "Segredo1"}}));
   EXPECT_TRUE(window.application.TerminationRequested());
 }
 

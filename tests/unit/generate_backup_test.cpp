@@ -163,7 +163,11 @@ TEST_F(GenerateBackupTest, TheSaLoginGetsItsPasswordThroughTheEnvironment) {
   EXPECT_EQ(script.find("s3nh@"), std::string::npos);
   ASSERT_EQ(window.system.launches.size(), 1u);
   EXPECT_EQ(window.system.launches[0].environment,
-            (platform::Environment{{"OSQLPASSWORD", "s3nh@"}}));
+            (platform::Environment{{"OSQLPASSWORD", "s3nh@"}, {"UTILBD_SA_PASSWORD_GIVEN", "1"}}));
+  // Run again on its own, without that variable, the script stops before its first OSQL line.
+  EXPECT_TRUE(script.starts_with(
+      "@IF NOT DEFINED UTILBD_SA_PASSWORD_GIVEN GOTO FORA_DO_PROGRAMA\r\nOSQL -USA -Q"))
+      << script;
 }
 
 TEST_F(GenerateBackupTest, AMissingSaPasswordStopsBeforeAnythingIsWritten) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "script_text.h"
 #include "window_fixture.h"
 
@@ -17,14 +19,7 @@ using platform::MessageKind;
 const std::string kFileList = "RESTORE FILELISTONLY FROM DISK = :P_CAMINHO_BASE \r\n";
 
 platform::RowSet FileList(const std::vector<std::string>& logicalNames) {
-  platform::RowSet rows;
-  rows.columns = {"LogicalName", "PhysicalName", "Type", "FileGroupName", "Size", "MaxSize"};
-  for (std::size_t i = 0; i < logicalNames.size(); ++i) {
-    rows.rows.push_back({logicalNames[i], "C:\\Data\\" + logicalNames[i], i == 0 ? "D" : "L",
-                         i == 0 ? std::optional<std::string>("PRIMARY") : std::nullopt, "1048576",
-                         "35184372080640"});
-  }
-  return rows;
+  return fakes::FakeConnection::FileList(logicalNames);
 }
 
 class ImportBackupTest : public ::testing::Test {
@@ -64,6 +59,7 @@ std::vector<std::string> DatabaseAndLoginLines(const std::string& name) {
   return lines;
 }
 
+// The backup is verified before anything is dropped; a script run on its own stops at once.
 TEST_F(ImportBackupTest, WritesAndLaunchesTheRestoreScript) {
   window.Start();
   Click("LOJA2", {Answer::kYes});
@@ -73,7 +69,11 @@ TEST_F(ImportBackupTest, WritesAndLaunchesTheRestoreScript) {
   EXPECT_EQ(window.connection.fetches.back().statement, kFileList);
   EXPECT_EQ(window.connection.fetches.back().parameters,
             (platform::Parameters{{"P_CAMINHO_BASE", NativePath({"b", "vendas.bak"})}}));
-  std::string expected;
+  std::string expected = ScriptText({
+      "@IF NOT DEFINED UTILBD_LOGIN_PASSWORD GOTO FORA_DO_PROGRAMA",
+      "OSQL -E -b -Q \"RESTORE VERIFYONLY FROM DISK = '" + NativePath({"b", "vendas.bak"}) + "'\"",
+      "IF ERRORLEVEL 1 GOTO BACKUP_NAO_VERIFICADO",
+  });
   for (const auto& line : DatabaseAndLoginLines("LOJA2")) expected += line + "\r\n";
   expected += ScriptText({
       "OSQL -E -Q \"RESTORE DATABASE LOJA2 FROM DISK = '" + NativePath({"b", "vendas.bak"}) +
@@ -81,6 +81,15 @@ TEST_F(ImportBackupTest, WritesAndLaunchesTheRestoreScript) {
           "Server\\MSSQL\\Data\\LOJA2.mdf', MOVE 'Vendas_Log' TO 'C:\\Program Files\\Microsoft "
           "SQL Server\\MSSQL\\Data\\LOJA2.LDF',REPLACE\"",
       "OSQL -E -d LOJA2 -Q \"sp_change_users_login 'Update_One', 'VELMORA', 'VELMORA'\"",
+      "PAUSE",
+      "@GOTO :EOF",
+      ":BACKUP_NAO_VERIFICADO",
+      "@ECHO Falha ao verificar o backup: a base LOJA2 foi mantida como estava.",
+      "PAUSE",
+      "@GOTO :EOF",
+      ":FORA_DO_PROGRAMA",
+      "@ECHO Este script deve ser executado pelo programa utilbd, que lhe passa as senhas; nada "
+      "foi alterado.",
       "PAUSE",
   });
   EXPECT_EQ(Script(), expected);
@@ -135,13 +144,75 @@ TEST_F(ImportBackupTest, AnsweringNoToThePlainQuestionGoesOn) {
   EXPECT_FALSE(window.application.TerminationRequested());
 }
 
-TEST_F(ImportBackupTest, TheFirstTwoRowsGiveTheLogicalNames) {
-  window.connection.results[kFileList] = FileList({"A_Data", "A_Log", "A_Extra"});
+// Each list would make the restore fail after the database was dropped.
+TEST_F(ImportBackupTest, AFileListARestoreCannotTakeIsRefused) {
+  const auto withColumn = [](platform::RowSet rows, const std::string& column,
+                             std::vector<std::string> values) {
+    const auto at =
+        std::find(rows.columns.begin(), rows.columns.end(), column) - rows.columns.begin();
+    for (std::size_t row = 0; row < values.size(); ++row) rows.rows[row][at] = values[row];
+    return rows;
+  };
+  const auto sound = FileList({"A_Data", "A_Log"});
+  const std::string kind = "exatamente um arquivo de dados e um de log";
+  const std::string types = "um de dados (tipo D) e um de log (tipo L)";
+  const std::string sizes = "não é um número válido";
+  const std::pair<platform::RowSet, std::string> cases[] = {
+      {FileList({}), kind + ", e lista 0 arquivos."},
+      {FileList({"Only_Data"}), kind + ", e lista 1 arquivo."},
+      {FileList({"A_Data", "A_Log", "A_Extra"}), kind + ", e lista 3 arquivos."},
+      {withColumn(sound, "Type", {"D", "D"}), types},
+      {withColumn(sound, "Type", {"L", "F"}), types},
+      {withColumn(sound, "Type", {"d", "l"}), types},
+      {FileList({"Vendas", "VENDAS"}), "o mesmo nome lógico"},
+      {FileList({"Ação", "AÇÃO"}), "o mesmo nome lógico"},
+      {withColumn(sound, "Size", {"-1", "0"}), sizes},
+      {withColumn(sound, "Size", {"1.5", "0"}), sizes},
+      {withColumn(sound, "Size", {"", "0"}), sizes},
+      {withColumn(sound, "Size", {"1", "18446744073709551616"}), sizes},
+      {withColumn(sound, "Size", {"9223372036854775808", "0"}), "somam mais do que o servidor"},
+      // Rounded up to whole chunks, these two would wrap past 2^64 to a few kilobytes.
+      {withColumn(sound, "Size", {"9223372036854775807", "9223231300440166393"}),
+       "somam mais do que o servidor"},
+      {FileList({std::string(129, 'D'), "A_Log"}),
+       "O nome lógico do arquivo de dados do backup deve ter de 1 a 128 caracteres."},
+      {FileList({"A_Data", ""}),
+       "O nome lógico do arquivo de log do backup deve ter de 1 a 128 caracteres."},
+      {FileList({"A_Data ", "A_Log"}),
+       "O nome lógico do arquivo de dados do backup não pode começar nem terminar com espaços."},
+  };
+  for (const auto& [rows, refusal] : cases) {
+    fakes::WindowFixture fixture;
+    fixture.connection.results[kFileList] = rows;
+    fixture.Start();
+    fixture.view.Type(Control::cbbDatabase, "LOJA2");
+    fixture.dialogs.answers = {Answer::kYes};
+    fixture.dialogs.fileChoice = NativePath({"b", "vendas.bak"});
+    fixture.form->btnImportaClick();
+    EXPECT_TRUE(fixture.system.writtenScripts.empty()) << refusal;
+    EXPECT_TRUE(fixture.system.launches.empty()) << refusal;
+    EXPECT_TRUE(fixture.application.TerminationRequested());
+    ASSERT_EQ(fixture.dialogs.messages.size(), 2u) << refusal;
+    EXPECT_EQ(fixture.dialogs.messages[1].kind, MessageKind::kWarning) << refusal;
+    EXPECT_NE(fixture.dialogs.messages[1].text.find(refusal), std::string::npos)
+        << fixture.dialogs.messages[1].text;
+  }
+}
+
+// The largest sane sizes, and a log listed before its data file, restore as the server says.
+TEST_F(ImportBackupTest, TheTypeColumnTellsTheDataFileFromTheLog) {
+  platform::RowSet rows = FileList({"A_Log", "A_Data"});
+  rows.rows[0][2] = "L";
+  rows.rows[1][2] = "D";
+  rows.rows[0][4] = "9223372036854775806";
+  rows.rows[1][4] = "1";
+  window.connection.results[kFileList] = rows;
   window.Start();
   Click("LOJA2", {Answer::kYes});
-  EXPECT_NE(Script().find("MOVE 'A_Data' TO"), std::string::npos);
-  EXPECT_NE(Script().find("MOVE 'A_Log' TO"), std::string::npos);
-  EXPECT_EQ(Script().find("A_Extra"), std::string::npos);
+  EXPECT_NE(Script().find("MOVE 'A_Data' TO 'C:\\Program Files\\Microsoft SQL "
+                          "Server\\MSSQL\\Data\\LOJA2.mdf', MOVE 'A_Log' TO"),
+            std::string::npos)
+      << Script();
 }
 
 TEST_F(ImportBackupTest, OutsideValuesAreQuotedAndEscaped) {
@@ -214,24 +285,6 @@ TEST(RestoreDataFolder, ProgramFilesPresentMissingOrElsewhere) {
         << c.what << "\n"
         << script;
   }
-}
-
-TEST_F(ImportBackupTest, ABackupWithOneFileIsRefused) {
-  window.connection.results[kFileList] = FileList({"Only_Data"});
-  window.Start();
-  Click("LOJA2", {Answer::kYes});
-  EXPECT_TRUE(window.system.writtenScripts.empty());
-  EXPECT_TRUE(window.application.TerminationRequested());
-  ASSERT_EQ(window.dialogs.messages.size(), 2u);
-  EXPECT_EQ(window.dialogs.messages[1].kind, MessageKind::kError);
-}
-
-TEST_F(ImportBackupTest, AnEmptyFileListIsRefused) {
-  window.connection.results[kFileList] = FileList({});
-  window.Start();
-  Click("LOJA2", {Answer::kYes});
-  EXPECT_TRUE(window.system.writtenScripts.empty());
-  EXPECT_EQ(window.dialogs.messages.size(), 2u);
 }
 
 TEST_F(ImportBackupTest, AFileThatIsNotABackupShowsTheServersMessage) {

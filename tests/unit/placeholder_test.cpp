@@ -60,21 +60,35 @@ TEST(Templates, LinesAndLineBreaks) {
     }
   }
   EXPECT_EQ(Lines(scripts::acmCriaBackup).size(), 5u);
-  EXPECT_EQ(Lines(scripts::acmImportaBackup).size(), 14u);
   const auto restore = Lines(scripts::acmImportaBackup);
-  auto empty = std::vector<std::string>(restore.begin(), restore.begin() + 11);
+  ASSERT_EQ(restore.size(), 20u);
+  // The backup is verified first, and a failure skips every line that changes the server.
+  EXPECT_EQ(
+      restore[0],
+      "OSQL PARAMETRO_LOGIN -b -Q \"RESTORE VERIFYONLY FROM DISK = 'CAMINHO_BASE'LISTA_MOVE\"");
+  EXPECT_EQ(restore[1], "IF ERRORLEVEL 1 GOTO BACKUP_NAO_VERIFICADO");
+  EXPECT_EQ(restore[2], "OSQL PARAMETRO_LOGIN -Q \"DROP DATABASE NOME_BASE\"");
+  auto empty = std::vector<std::string>(restore.begin() + 2, restore.begin() + 13);
   empty.push_back("PAUSE");
   EXPECT_EQ(Lines(scripts::acmCriaBaseVazia), empty);
-  EXPECT_EQ(restore[2],
+  EXPECT_EQ(restore[4],
             "@OSQL PARAMETRO_LOGIN -Q \"SP_ADDLOGIN \"VELMORA\", \"SENHA_LOGIN\", \"NOME_BASE\", "
             "\"BRAZILIAN\"\"");
-  EXPECT_EQ(restore[11],
+  const std::string moves =
+      "MOVE 'LOGICAL_NAME_MDF' TO '%ProgramFiles%\\Microsoft SQL "
+      "Server\\MSSQL\\Data\\NOME_BASE.mdf', MOVE 'LOGICAL_NAME_LDF' TO "
+      "'%ProgramFiles%\\Microsoft SQL Server\\MSSQL\\Data\\NOME_BASE.LDF'";
+  EXPECT_EQ(restore[13],
             "OSQL PARAMETRO_LOGIN -Q \"RESTORE DATABASE NOME_BASE FROM DISK = 'CAMINHO_BASE' "
-            "WITH MOVE 'LOGICAL_NAME_MDF' TO '%ProgramFiles%\\Microsoft SQL "
-            "Server\\MSSQL\\Data\\NOME_BASE.mdf', MOVE 'LOGICAL_NAME_LDF' TO "
-            "'%ProgramFiles%\\Microsoft SQL Server\\MSSQL\\Data\\NOME_BASE.LDF',REPLACE\"");
+            "WITH " +
+                moves + ",REPLACE\"");
+  EXPECT_EQ(scripts::kVerifyMoveList, " WITH " + moves);
   EXPECT_EQ(Lines(scripts::acmCriaBackup)[4], "Pause");
-  EXPECT_EQ(restore[13], "PAUSE");
+  EXPECT_EQ(std::vector<std::string>(restore.begin() + 15, restore.end()),
+            (std::vector<std::string>{
+                "PAUSE", "@GOTO :EOF", ":BACKUP_NAO_VERIFICADO",
+                "@ECHO Falha ao verificar o backup: a base NOME_BASE foi mantida como estava.",
+                "PAUSE"}));
 }
 
 }  // namespace

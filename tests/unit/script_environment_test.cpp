@@ -24,11 +24,16 @@ struct EnvironmentCase {
 // The SA login may have an empty password; the application login needs a real one.
 TEST(ScriptEnvironmentTest, PassesEachNeededPasswordAndTellsEmptyFromUnset) {
   const EnvironmentCase cases[] = {
-      {"s3nha", std::nullopt, true, false, platform::Environment{{"OSQLPASSWORD", "s3nha"}}, ""},
-      {"", std::nullopt, true, false, platform::Environment{{"OSQLPASSWORD", ""}}, ""},
+      {"s3nha", std::nullopt, true, false,
+       platform::Environment{{"OSQLPASSWORD", "s3nha"}, {"UTILBD_SA_PASSWORD_GIVEN", "1"}}, ""},
+      {"", std::nullopt, true, false,
+       platform::Environment{{"OSQLPASSWORD", ""}, {"UTILBD_SA_PASSWORD_GIVEN", "1"}}, ""},
       {std::nullopt, "App1", true, true, std::nullopt, "utilbd-config set sa-password"},
       {"", "App1", true, true,
-       platform::Environment{{"OSQLPASSWORD", ""}, {"UTILBD_LOGIN_PASSWORD", "App1"}}, ""},
+       platform::Environment{{"OSQLPASSWORD", ""},
+                             {"UTILBD_SA_PASSWORD_GIVEN", "1"},
+                             {"UTILBD_LOGIN_PASSWORD", "App1"}},
+       ""},
       {std::nullopt, "", false, true, std::nullopt, "utilbd-config set app-login-password"},
       {std::nullopt, std::nullopt, false, true, std::nullopt,
        "utilbd-config set app-login-password"},

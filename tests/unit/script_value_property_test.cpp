@@ -81,7 +81,7 @@ struct Outcome {
 Outcome RunOperation(Operation operation, const Values& values) {
   fakes::WindowFixture window;
   window.connection.results[std::string(scripts::kFileListQuery)] =
-      fakes::FakeConnection::Column("LogicalName", {values.dataLogicalName, values.logLogicalName});
+      fakes::FakeConnection::FileList({values.dataLogicalName, values.logLogicalName});
   window.system.programFilesDir = values.programFiles;
   window.settings.appLoginPassword = values.password;
   window.Start();

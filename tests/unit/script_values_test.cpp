@@ -22,6 +22,7 @@ struct GateCase {
 
 const std::string kControls = "quebras de linha nem outros caracteres de controle";
 const std::string kQuote = "aspas duplas";
+const std::string kBlankEnds = "não pode começar nem terminar com espaços";
 
 std::vector<GateCase> Cases() {
   const Role name = scripts::DatabaseNameValue;
@@ -81,8 +82,19 @@ std::vector<GateCase> Cases() {
       {log, "x\" & del /q C:\\dados\\*.* & \"", 850,
        "O nome lógico do arquivo de log do backup não pode conter " + kQuote},
       {data, "Vendas Data's 100%", 850, ""},
+      // What the gate checks is what reaches the server: a blank at an end would be lost.
+      {path, " b/ta b", 850, kBlankEnds},
+      {path, "C:\\copias\\vendas.bak ", 850, kBlankEnds},
+      {data, " Vendas_Data", 850, kBlankEnds},
+      {log, "Vendas_Log ", 850, kBlankEnds},
+      {data, "Vendas_Data\xC2\xA0", 850, ""},  // a no-break space is no blank: it is kept
+      {data, std::string(128, 'x'), 850, ""},
+      {log, "Á" + std::string(127, 'x'), 850, ""},  // characters are counted, not bytes
+      {data, std::string(129, 'x'), 850, "de 1 a 128 caracteres"},
+      {log, "", 850, "de 1 a 128 caracteres"},
       {folder, "C:\\Arquivos de Programas", 850, ""},
       {folder, "C:\\Program Files\\", 850, "A pasta de programas do sistema não pode terminar"},
+      {folder, "C:\\Program Files ", 850, kBlankEnds},
       {password, "Segredo1", 850, ""},
       {password, "Ñandú_1", 850, ""},
       {password, "A" + std::string(127, 'b'), 850, ""},
@@ -94,8 +106,14 @@ std::vector<GateCase> Cases() {
       {password, "abc;defgh", 850, "de 1 a 128"},
       {password, "ab'cdefg", 850, "de 1 a 128"},
       {password, "2024Senha", 850, "de 1 a 128"},
-      {password, " Segredo1", 850, "de 1 a 128"},
-      {password, "Segredo1 ", 850, "de 1 a 128"},
+      {password, " Segredo1", 850, kBlankEnds},
+      {password, "Segredo1 ", 850, kBlankEnds},
+      // Keywords among SP_ADDLOGIN's arguments, not passwords.
+      {password, "NULL", 850, "palavra-chave"},
+      {password, "null", 850, "palavra-chave"},
+      {password, "DeFaUlT", 850, "palavra-chave"},
+      {password, "NULLS", 850, ""},
+      {password, "_DEFAULT", 850, ""},
       {password, "Sen€ha", 850, "A senha do login VELMORA tem um caractere que a página"},
       {server, "CAIXA01", 850, ""},
       {server, "CAIXA01\\SQLEXPRESS", 850, ""},
@@ -119,6 +137,7 @@ std::vector<GateCase> Cases() {
        ""},
       {dataFolder, "D:\\Dados d'Ávila 100%", 850, ""},
       {dataFolder, "C:\\", 850, "A pasta de dados do servidor não pode terminar em"},
+      {dataFolder, " D:\\Dados", 850, kBlankEnds},
       {dataFolder, "C:\\x\" & del", 850, kQuote},
   };
 }

@@ -253,10 +253,8 @@ class ExpressScriptsTest : public ::testing::Test {
     window.connection.results[std::string(catalogue::kMasterFileQuery)] = OneRow(
         {"physical_name"}, {"C:\\Program Files\\Microsoft SQL Server\\MSSQL15.SQLEXPRESS\\MSSQL\\"
                             "DATA\\master.mdf"});
-    platform::RowSet files;
-    files.columns = {"LogicalName"};
-    files.rows = {{"Vendas_Data"}, {"Vendas_Log"}};
-    window.connection.results["RESTORE FILELISTONLY FROM DISK = :P_CAMINHO_BASE \r\n"] = files;
+    window.connection.results["RESTORE FILELISTONLY FROM DISK = :P_CAMINHO_BASE \r\n"] =
+        fakes::FakeConnection::FileList({"Vendas_Data", "Vendas_Log"});
     window.Start();
   }
 
@@ -279,7 +277,14 @@ TEST_F(ExpressScriptsTest, TheRestoreNamesTheServerAndMovesIntoItsDataFolder) {
   const std::string client = "SQLCMD -S CAIXA01\\SQLEXPRESS -E ";
   const std::string data =
       "C:\\Program Files\\Microsoft SQL Server\\MSSQL15.SQLEXPRESS\\MSSQL\\DATA\\LOJA2";
+  const std::string moves =
+      "MOVE 'Vendas_Data' TO '" + data + ".mdf', MOVE 'Vendas_Log' TO '" + data + ".LDF'";
+  // A later server verifies the MOVE targets too, before anything is dropped.
   std::vector<std::string> lines = {
+      "@IF NOT DEFINED UTILBD_LOGIN_PASSWORD GOTO FORA_DO_PROGRAMA",
+      client + "-b -Q \"RESTORE VERIFYONLY FROM DISK = '" + NativePath({"b", "vendas.bak"}) +
+          "' WITH " + moves + "\"",
+      "IF ERRORLEVEL 1 GOTO BACKUP_NAO_VERIFICADO",
       client + "-Q \"DROP DATABASE LOJA2\"",
       client + "-Q \"CREATE DATABASE LOJA2\"",
       "@" + client +
@@ -291,11 +296,18 @@ TEST_F(ExpressScriptsTest, TheRestoreNamesTheServerAndMovesIntoItsDataFolder) {
     lines.push_back(client + "-d LOJA2 -Q \"SP_ADDROLEMEMBER \"" + role + "\", \"VELMORA\"\"");
   }
   lines.push_back(client + "-Q \"RESTORE DATABASE LOJA2 FROM DISK = '" +
-                  NativePath({"b", "vendas.bak"}) + "' WITH MOVE 'Vendas_Data' TO '" + data +
-                  ".mdf', MOVE 'Vendas_Log' TO '" + data + ".LDF',REPLACE\"");
+                  NativePath({"b", "vendas.bak"}) + "' WITH " + moves + ",REPLACE\"");
   lines.push_back(client +
                   "-d LOJA2 -Q \"sp_change_users_login 'Update_One', 'VELMORA', 'VELMORA'\"");
-  lines.push_back("PAUSE");
+  for (const char* line :
+       {"PAUSE", "@GOTO :EOF", ":BACKUP_NAO_VERIFICADO",
+        "@ECHO Falha ao verificar o backup: a base LOJA2 foi mantida como estava.", "PAUSE",
+        "@GOTO :EOF", ":FORA_DO_PROGRAMA",
+        "@ECHO Este script deve ser executado pelo programa utilbd, que lhe passa as senhas; nada "
+        "foi alterado.",
+        "PAUSE"}) {
+    lines.emplace_back(line);
+  }
   std::string expected;
   for (const auto& line : lines) expected += line + "\r\n";
   EXPECT_EQ(Written("ImportaBase.bat"), expected);
@@ -308,6 +320,7 @@ TEST_F(ExpressScriptsTest, TheSaLoginGetsItsPasswordInSqlcmdsVariable) {
   Click(&shell::TfrmUtilBD::btnGerarClick, "VENDAS");
   EXPECT_EQ(Written("GeraCpa.bat"),
             fakes::ScriptText({
+                "@IF NOT DEFINED UTILBD_SA_PASSWORD_GIVEN GOTO FORA_DO_PROGRAMA",
                 "SQLCMD -S CAIXA01\\SQLEXPRESS -USA -Q \"EXEC SP_DROPDEVICE 'VENDASDEV'\"",
                 "SQLCMD -S CAIXA01\\SQLEXPRESS -USA -Q \"EXEC SP_ADDUMPDEVICE 'DISK','VENDASDEV', "
                 "'" +
@@ -315,10 +328,16 @@ TEST_F(ExpressScriptsTest, TheSaLoginGetsItsPasswordInSqlcmdsVariable) {
                 "SQLCMD -S CAIXA01\\SQLEXPRESS -USA -Q \"BACKUP DATABASE VENDAS TO VENDASDEV\"",
                 "SQLCMD -S CAIXA01\\SQLEXPRESS -USA -Q \"EXEC SP_DROPDEVICE 'VENDASDEV'\"",
                 "Pause",
+                "@GOTO :EOF",
+                ":FORA_DO_PROGRAMA",
+                "@ECHO Este script deve ser executado pelo programa utilbd, que lhe passa as "
+                "senhas; nada foi alterado.",
+                "PAUSE",
             }));
   ASSERT_EQ(window.system.launches.size(), 1u);
-  EXPECT_EQ(window.system.launches[0].environment,
-            (platform::Environment{{"SQLCMDPASSWORD", "s3nh@"}}));
+  EXPECT_EQ(
+      window.system.launches[0].environment,
+      (platform::Environment{{"SQLCMDPASSWORD", "s3nh@"}, {"UTILBD_SA_PASSWORD_GIVEN", "1"}}));
 }
 
 TEST_F(ExpressScriptsTest, QuotesAndPercentsInTheDataFolderAreDoubled) {

@@ -20,7 +20,7 @@ using platform::MessageKind;
 struct Window : fakes::WindowFixture {
   explicit Window(const std::vector<std::string>& logicalNames = {"Vendas_Data", "Vendas_Log"}) {
     connection.results[std::string(scripts::kFileListQuery)] =
-        fakes::FakeConnection::Column("LogicalName", logicalNames);
+        fakes::FakeConnection::FileList(logicalNames);
   }
 
   void ClickImport(const std::string& name, const std::string& file) {
@@ -164,14 +164,19 @@ TEST(ValueGate, TheDropOfASystemDatabaseIsRefusedBeforeThePassword) {
 }
 
 TEST(ValueGate, APasswordTheStatementCannotCarryIsRefusedWhenRead) {
-  for (const std::string password : {"Senha-2024", "abc;defgh", "ab'cdefg", "a b"}) {
+  const std::string rule = "A senha do login VELMORA deve ter de 1 a 128 caracteres";
+  const std::string keyword = "A senha do login VELMORA não pode ser uma palavra-chave";
+  const std::pair<std::string, std::string> cases[] = {{"Senha-2024", rule}, {"abc;defgh", rule},
+                                                       {"ab'cdefg", rule},   {"a b", rule},
+                                                       {"NULL", keyword},    {"Default", keyword}};
+  for (const auto& [password, refusal] : cases) {
     for (const bool restore : {true, false}) {
       Window window;
       window.settings.appLoginPassword = password;
       window.Start();
       restore ? window.ClickImport("LOJA3", NativePath({"b", "vendas.bak"}))
               : window.ClickEmpty("LOJA3");
-      window.ExpectRefusal("A senha do login VELMORA deve ter de 1 a 128 caracteres");
+      window.ExpectRefusal(refusal);
       EXPECT_EQ(window.dialogs.messages.back().text.find(password), std::string::npos);
       EXPECT_TRUE(window.application.TerminationRequested());
     }

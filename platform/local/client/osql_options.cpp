@@ -6,6 +6,7 @@ namespace platform::local {
 const char* const kOsqlUsage =
     "usage: osql [--sqlcmd] [-U login id] [-P password] [-E trusted connection]\n"
     "            [-S server] [-d use database name] [-Q \"cmdline query\" and exit]\n"
+    "            [-b on error batch abort]\n"
     "            [-? show syntax summary] [--version]\n"
     "  --sqlcmd   plays SQLCMD, the client of later servers (also when called sqlcmd):\n"
     "             the password variable is then SQLCMDPASSWORD\n"
@@ -17,6 +18,8 @@ const char* const kOsqlUsage =
     "  -E         trusted connection, also used when neither -E nor -U is given\n"
     "  -d name    the database the query runs in (default: the login's default database)\n"
     "  -Q query   runs the query and exits; required\n"
+    "  -b         a server error of severity 11 or more gives exit status 1, a message below\n"
+    "             that exit status 0\n"
     "  -?, --help shows this summary\n"
     "  --version  shows the version\n"
 #ifdef _WIN32
@@ -68,6 +71,10 @@ class OptionReader {
       case 'E':
         if (!attached.empty()) throw Unknown(argument);
         options.trusted = true;
+        return;
+      case 'b':
+        if (!attached.empty()) throw Unknown(argument);
+        options.abortOnError = true;
         return;
       case 'U':
         options.login = Value(argument, true);

@@ -12,13 +12,15 @@ namespace platform::local {
 enum class OsqlRequest { kRunQuery, kShowHelp, kShowVersion };
 
 // The client's options: -E, -U<login>, -P<password>, -S <server>, -d <database>,
-// -Q "<statement>". Values may follow their letter directly or as the next argument; letters
+// -Q "<statement>", -b (a server error of severity 11 or more is the exit status 1, and one
+// below that is not). Values may follow their letter directly or as the next argument; letters
 // are case-sensitive. "-?" or "--help" asks for the usage summary and "--version" for the
 // version, whatever else is given. "--sqlcmd", first, makes it play SQLCMD.
 struct OsqlOptions {
   OsqlRequest request = OsqlRequest::kRunQuery;
   bool sqlcmd = false;
   bool trusted = false;
+  bool abortOnError = false;
   std::optional<std::string> server;
   std::optional<std::string> login;
   std::optional<std::string> password;

@@ -33,12 +33,15 @@ struct BatchHost {
 };
 
 // Runs the lines of a batch file (UTF-8; CR LF, LF or CR ends a line): each line is expanded,
-// echoed after the prompt, and run: OSQL and SQLCMD when offered (offered_clients.h; SQLCMD as
-// the client's --sqlcmd), PAUSE and REM in any letter case; other commands get
-// the interpreter's complaint and the next line runs. %ERRORLEVEL% is the last command's exit
-// code unless the environment defines it. Raises BatchError, before running anything, when a
-// line is longer than kMaxBatchLineLength, and stops with it when an expanded line is. Returns
-// the last command's exit code.
+// echoed after the prompt (unless it starts with "@" or ECHO OFF is in force), and run: OSQL and
+// SQLCMD when offered (offered_clients.h; SQLCMD as the client's --sqlcmd), and, in any letter
+// case, PAUSE, REM, ECHO, IF [NOT] ERRORLEVEL n, IF [NOT] DEFINED name, GOTO label and
+// GOTO :EOF, lines ":label" naming where a GOTO goes; other commands get the interpreter's
+// complaint and the next line runs. Only a program sets the error level, which %ERRORLEVEL%
+// shows unless the environment defines it. Raises BatchError, before running anything, when a
+// line is longer than kMaxBatchLineLength, and stops with it when an expanded line is. A GOTO to
+// a label the file lacks, or an IF it cannot read, ends the batch with the interpreter's
+// complaint and error level 1. Returns the last error level.
 int RunBatchText(const std::string& text, const std::vector<std::string>& batchArguments,
                  const BatchHost& host);
 
