@@ -141,6 +141,7 @@ class CraftedBackupsEndToEnd : public ::testing::TestWithParam<const char*> {
         {Entry("Tres_Data", "tres.mdf", "D", 5), Entry("Tres_Log", "tres.ldf", "L", 5),
          Entry("Tres_Mais", "tres.ndf", "D", 5)},
         {},
+        {},
         {}};
     std::vector<fs::path> sources;
     for (int i = 0; i < 3; ++i) {
@@ -164,6 +165,7 @@ class CraftedBackupsEndToEnd : public ::testing::TestWithParam<const char*> {
     const BackupSet set{
         "TAMANHOS",
         {Entry("Tam_Data", "tam.mdf", "D", first), Entry("Tam_Log", "tam.ldf", "L", second)},
+        {},
         {},
         {}};
     const std::string header = media::EncodeSetHeader(set, media::kFirstSetOffset);
