@@ -22,16 +22,27 @@ std::filesystem::path LockFile(const std::filesystem::path& instance, const std:
   return folder / (std::string(hex) + ".lock");
 }
 
+// A retired file stays open in those waiting on it; they find it no longer named and try again.
+FileHandle LockedFile(const std::filesystem::path& path, DatabaseLock::Mode mode) {
+  for (;;) {
+    FileHandle file(path, FileHandle::Open::kReadWriteCreate);
+    if (mode == DatabaseLock::Mode::kShared) {
+      file.LockShared();
+    } else {
+      file.LockExclusive();
+    }
+    if (file.IsStill(path)) return file;
+  }
+}
+
 }  // namespace
 
 DatabaseLock::DatabaseLock(const std::filesystem::path& instance, const std::string& database,
                            Mode mode)
-    : file_(LockFile(instance, database), FileHandle::Open::kReadWriteCreate) {
-  if (mode == Mode::kShared) {
-    file_.LockShared();
-  } else {
-    file_.LockExclusive();
-  }
+    : file_(LockedFile(LockFile(instance, database), mode)) {}
+
+void DatabaseLock::Retire() {
+  RemoveLockedFile(file_);
 }
 
 }  // namespace platform::local
