@@ -8,7 +8,8 @@
 // that median is over 1.5 (or --max-ratio R), a client peaks at 64 MiB or more, or FILELISTONLY
 // takes 50 ms or more. Options: --size-mib N (64; CTest runs
 // 128 with a margin for a busy machine, the figures for 1 GiB and 5 GiB come from --size-mib
-// 1024 and 5120), --runs N (pairs, 3), --max-ratio R, --folder DIR.
+// 1024 and 5120), --runs N (pairs, 3), --max-ratio R, --folder DIR, --osql PATH (another build of
+// the client, to compare).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -41,6 +42,7 @@ struct Options {
   int runs = 3;
   double maxRatio = kTargetRatio;
   std::filesystem::path folder = std::filesystem::temp_directory_path();
+  std::string osql = UTILBD_OSQL_PATH;
 };
 
 Options ReadOptions(int argc, char** argv) {
@@ -55,6 +57,8 @@ Options ReadOptions(int argc, char** argv) {
       options.maxRatio = std::stod(argv[i + 1]);
     } else if (name == "--folder") {
       options.folder = argv[i + 1];
+    } else if (name == "--osql") {
+      options.osql = argv[i + 1];
     } else {
       throw std::invalid_argument("unknown option " + name);
     }
@@ -159,7 +163,7 @@ class Bench {
   std::string Backup() const { return (root_ / "bench.bak").string(); }
 
   Measured Osql(const std::string& statement) {
-    return RunTimed({UTILBD_OSQL_PATH, "-E", "-Q", statement}, instance_);
+    return RunTimed({options_.osql, "-E", "-Q", statement}, instance_);
   }
 
   // Each run prepares (as removing the last run's file), syncs so that no earlier write is
