@@ -77,10 +77,16 @@ class FileHandle {
   std::uint64_t waitedTo_ = 0;  // and below this one on disk and out of the cache
 };
 
-// Removes the file's name at once while the file stays open and locked, so that a lock taken
-// on it afterwards finds it no longer named (IsStill). Where the system cannot remove an open
-// file's name at once (Windows before POSIX deletes) the file is left; never raises.
+// Removes the file's name while the file stays open and locked, so that a lock taken on it
+// afterwards finds it no longer named (IsStill). Where the system cannot remove an open file's
+// name at once (Windows without POSIX deletes, Wine) the name goes when the last handle closes,
+// and opening it fails as denied until then. Never raises.
 void RemoveLockedFile(const FileHandle& file);
+#ifdef _WIN32
+constexpr bool kRemovedNamesCanLinger = true;
+#else
+constexpr bool kRemovedNamesCanLinger = false;
+#endif
 // Renames over an existing target in one step.
 void ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
 // Makes the names in a folder durable (renames, creations, removals).

@@ -201,14 +201,16 @@ void RemoveLockedFile(const FileHandle& file) {
   struct {
     DWORD flags;
   } disposition{0x1 | 0x2};
+  if (!file.IsStill(file.Path())) return;
   const HANDLE named = CreateFileW(file.Path().c_str(), DELETE,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (named == INVALID_HANDLE_VALUE) return;
-  if (file.IsStill(file.Path())) {
-    SetFileInformationByHandle(named, kDispositionInfoEx, &disposition, sizeof disposition);
-  }
+  const bool gone =
+      SetFileInformationByHandle(named, kDispositionInfoEx, &disposition, sizeof disposition);
   CloseHandle(named);
+  // Else the name stays until the last handle closes, and opening it is refused meanwhile.
+  if (!gone) DeleteFileW(file.Path().c_str());
 }
 
 void SyncFolder(const std::filesystem::path&) {
