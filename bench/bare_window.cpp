@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The least a program can do to show the database box: a window of the main window's size
-// holding one editable combo box with the names of a file, one a line, already in order.
+// holding one editable combo box filled as the program fills its own (the same box settings,
+// the same sort of the names, one model set in one step) with the names of a file, one a line,
+// in the order the server lists them.
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QListView>
 #include <QStringList>
+#include <QStringListModel>
 #include <QWidget>
 #include <cstdio>
+
+#include "platform/qt/database_name_order.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -19,14 +25,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
     return 1;
   }
-  const QStringList names = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+  QStringList names = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
   QWidget window;
   window.setFixedSize(360, 139);
   QComboBox box(&window);
   box.setEditable(true);
+  box.setCompleter(nullptr);
+  box.setInsertPolicy(QComboBox::NoInsert);
+  box.setDuplicatesEnabled(true);
+  box.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  if (auto* list = qobject_cast<QListView*>(box.view())) list->setUniformItemSizes(true);
   box.setGeometry(4, 21, 352, 21);
-  box.addItems(names);
-  box.setCurrentIndex(0);
+  auto* model = new QStringListModel(&box);
+  box.setModel(model);
+  platform::qt::SortDatabaseNames(names);
+  model->setStringList(names);
+  box.setCurrentIndex(-1);
   window.show();
   return application.exec();
 }

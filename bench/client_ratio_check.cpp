@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Times one utilbd-osql call answering the database list against one sqlite3 call answering the
-// same from a catalogue file of the same size, and fails when the client is too slow: a script
-// runs the client once a line. Aimed at 2x; the limit leaves room for a busy machine.
+// same from the same catalogue file, on an instance of N user databases made with their files,
+// in paired runs, and fails when the median ratio is over the limit: a script runs the client
+// once a line. Usage: utilbd_bench_client_check [N [LIMIT [PAIRS]]] (defaults 10000, 2.2 and
+// 41; the target is 1.5, the limit leaves room for a busy machine).
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -9,60 +11,50 @@
 #include <vector>
 
 #include "bench/child_process.h"
+#include "bench/fill_timing.h"
+#include "bench/many_databases.h"
+#include "bench/paired_runs.h"
 #include "catalogue/database_list.h"
+#include "platform/local/storage/instance.h"
 
 namespace {
 
-constexpr int kRuns = 60;
-constexpr double kTargetRatio = 2.0;
-constexpr double kMaxRatio = 3.0;
-
-// The instance's first state: four system databases and two user ones.
-constexpr const char* kSimilarCatalogue = R"sql(
-CREATE TABLE databases(
-  name TEXT PRIMARY KEY COLLATE NOCASE, is_system INTEGER NOT NULL,
-  data_logical_name TEXT NOT NULL, data_path TEXT NOT NULL,
-  log_logical_name TEXT NOT NULL, log_path TEXT NOT NULL);
-INSERT INTO databases VALUES
-  ('master', 1, 'master', 'Data/master.mdf', 'mastlog', 'Data/mastlog.ldf'),
-  ('model', 1, 'modeldev', 'Data/model.mdf', 'modellog', 'Data/modellog.ldf'),
-  ('msdb', 1, 'MSDBData', 'Data/msdbdata.mdf', 'MSDBLog', 'Data/msdblog.ldf'),
-  ('tempdb', 1, 'tempdev', 'Data/tempdb.mdf', 'templog', 'Data/templog.ldf'),
-  ('Vendas', 0, 'Vendas', 'Data/Vendas.mdf', 'Vendas_log', 'Data/Vendas_log.LDF'),
-  ('estoque', 0, 'estoque', 'Data/estoque.mdf', 'estoque_log', 'Data/estoque_log.LDF');
-)sql";
+constexpr std::size_t kDefaultDatabases = 10'000;
+constexpr double kDefaultLimit = 2.2;
+constexpr int kDefaultPairs = 41;
 
 constexpr const char* kSqliteListQuery =
     "SELECT name AS CATALOG_NAME, NULL AS DESCRIPTION FROM databases "
     "WHERE is_system = 0 ORDER BY name";
 
+double Seconds(const std::vector<std::string>& command) {
+  return std::chrono::duration<double>(bench::TimeRun(command)).count();
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   try {
+    if (bench::SkipUnlessOptimised("client ratio")) return bench::kSkipped;
+    const std::size_t count = argc > 1 ? std::stoul(argv[1]) : kDefaultDatabases;
+    const double limit = argc > 2 ? std::stod(argv[2]) : kDefaultLimit;
+    const int pairs = argc > 3 ? std::stoi(argv[3]) : kDefaultPairs;
     const bench::ScratchFolder folder;
-    setenv("UTILBD_INSTANCE", (folder.Path() + "/instance").c_str(), 1);
-    const std::string similar = folder.Path() + "/similar.sqlite";
+    const std::string instance = folder.Path() + "/instance";
+    const auto listed = bench::MakeInstanceWith(instance, bench::RandomNames(count));
+    setenv("UTILBD_INSTANCE", instance.c_str(), 1);
     const std::vector<std::string> client = {UTILBD_OSQL_PATH, "-E", "-Q",
                                              std::string(catalogue::kDatabaseListQuery)};
-    const std::vector<std::string> sqlite = {"sqlite3", "-readonly", similar, kSqliteListQuery};
-    bench::TimeRun({"sqlite3", similar, kSimilarCatalogue});
-    bench::TimeRun(client);  // creates the instance
-    std::vector<std::chrono::nanoseconds> clientTimes;
-    std::vector<std::chrono::nanoseconds> sqliteTimes;
-    for (int run = 0; run < kRuns; ++run) {
-      clientTimes.push_back(bench::TimeRun(client));
-      sqliteTimes.push_back(bench::TimeRun(sqlite));
-    }
-    const double clientMs = bench::Milliseconds(bench::Fastest(clientTimes));
-    const double sqliteMs = bench::Milliseconds(bench::Fastest(sqliteTimes));
-    const double ratio = clientMs / sqliteMs;
-    std::printf(
-        "one call: utilbd-osql %.2f ms (median %.2f), sqlite3 %.2f ms (median %.2f), "
-        "fastest of %d; ratio %.2f (target %.1f, limit %.1f)\n",
-        clientMs, bench::Milliseconds(bench::Median(clientTimes)), sqliteMs,
-        bench::Milliseconds(bench::Median(sqliteTimes)), kRuns, ratio, kTargetRatio, kMaxRatio);
-    return ratio < kMaxRatio ? EXIT_SUCCESS : EXIT_FAILURE;
+    const std::vector<std::string> sqlite = {"sqlite3", "-readonly",
+                                             platform::local::CatalogueFile(instance).string(),
+                                             kSqliteListQuery};
+    Seconds(client);
+    Seconds(sqlite);
+    const bench::RatioSummary summary = bench::PairedRatios(
+        pairs, [&] { return Seconds(client); }, [&] { return Seconds(sqlite); });
+    std::printf("%zu databases, one call, utilbd-osql / sqlite3: %s; limit %.2f\n", listed.size(),
+                bench::Describe(summary, pairs).c_str(), limit);
+    return summary.median <= limit ? EXIT_SUCCESS : EXIT_FAILURE;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return EXIT_FAILURE;

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "bench/fill_timing.h"
+#include "bench/paired_runs.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ double BestMilliseconds(Measure measure) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (bench::SkipUnlessOptimised("fill ratio")) return bench::kSkipped;
   bench::UseOffscreenPlatformByDefault();
   QApplication application(argc, argv);
   const auto names = bench::RandomNames(kNames);

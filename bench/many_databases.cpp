@@ -7,8 +7,20 @@
 #include "common/text.h"
 #include "platform/local/storage/catalogue.h"
 #include "platform/local/storage/database_files.h"
+#include "platform/local/storage/database_lock.h"
+#include "platform/local/storage/file_handle.h"
+#include "platform/os/utf8_path.h"
 
 namespace bench {
+
+namespace {
+
+void CreateEmpty(const std::string& file) {
+  platform::local::FileHandle created(platform::os::Utf8Path(file),
+                                      platform::local::FileHandle::Open::kCreateNew);
+}
+
+}  // namespace
 
 std::vector<std::string> MakeInstanceWith(const std::filesystem::path& instance,
                                           const std::vector<std::string>& names) {
@@ -16,9 +28,13 @@ std::vector<std::string> MakeInstanceWith(const std::filesystem::path& instance,
   platform::local::SqliteTransaction transaction(catalogue.Sql(),
                                                  platform::local::SqliteTransaction::Kind::kWrite);
   for (const std::string& name : names) {
-    if (!catalogue.FindDatabase(name)) {
-      catalogue.InsertDatabase(platform::local::PlanDatabaseFiles(instance, name));
-    }
+    if (catalogue.FindDatabase(name)) continue;
+    const auto database = platform::local::PlanDatabaseFiles(instance, name);
+    CreateEmpty(database.dataPath);
+    CreateEmpty(database.logPath);
+    const platform::local::DatabaseLock lock(instance, name,
+                                             platform::local::DatabaseLock::Mode::kExclusive);
+    catalogue.InsertDatabase(database);
   }
   transaction.Commit();
   std::vector<std::string> listed;

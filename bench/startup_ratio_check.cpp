@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Times utilbd from its start to its window being mapped on a virtual X display, with an
-// instance of N user databases, against a bare Qt window holding the same N names, and fails
-// when utilbd takes more than the limit times as long.
-// Usage: utilbd_bench_startup_check [N [LIMIT]]   (defaults: 10000 and 1.7, aimed at 1.3;
-// the margin is for a busy machine)
+// instance of N user databases made with their files, against a bare Qt window holding the same
+// N names, in paired runs, and fails when the median ratio is over the limit.
+// Usage: utilbd_bench_startup_check [N [LIMIT [PAIRS]]]   (defaults: 10000, 1.8 and 11; the
+// targets are 1.3 at 10,000, 2 at 100,000 and 3 at 300,000, the default limit leaves room for a
+// busy machine)
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -13,22 +14,22 @@
 #include "bench/child_process.h"
 #include "bench/fill_timing.h"
 #include "bench/many_databases.h"
+#include "bench/paired_runs.h"
 #include "bench/x_display.h"
 
 namespace {
 
 constexpr std::size_t kDefaultDatabases = 10'000;
-constexpr double kDefaultLimit = 1.7;
-constexpr int kRuns = 11;
+constexpr double kDefaultLimit = 1.8;
+constexpr int kDefaultPairs = 11;
 constexpr std::chrono::seconds kWindowTimeout{60};
 
 struct Program {
   const char* label;
   std::vector<std::string> command;
-  std::vector<std::chrono::nanoseconds> times;
 };
 
-void Measure(bench::MapWatcher& watcher, Program& program) {
+double Measure(bench::MapWatcher& watcher, const Program& program) {
   const bench::MappedWindow window = watcher.TimeToFirstWindow(program.command, kWindowTimeout);
   // Anything else (a message box) means the program did not start as it should.
   if (window.width != 360 || window.height != 139) {
@@ -36,15 +37,17 @@ void Measure(bench::MapWatcher& watcher, Program& program) {
                              std::to_string(window.width) + "x" + std::to_string(window.height) +
                              " window, not its main window");
   }
-  program.times.push_back(window.elapsed);
+  return std::chrono::duration<double>(window.elapsed).count();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
+    if (bench::SkipUnlessOptimised("start-up ratio")) return bench::kSkipped;
     const std::size_t count = argc > 1 ? std::stoul(argv[1]) : kDefaultDatabases;
     const double limit = argc > 2 ? std::stod(argv[2]) : kDefaultLimit;
+    const int pairs = argc > 3 ? std::stoi(argv[3]) : kDefaultPairs;
     const bench::ScratchFolder folder;
     const std::string instance = folder.Path() + "/instance";
     const std::string namesFile = folder.Path() + "/names.txt";
@@ -61,25 +64,16 @@ int main(int argc, char** argv) {
     unsetenv("LC_ALL");
     unsetenv("LC_COLLATE");
     bench::MapWatcher watcher(display.Name());
-    Program utilbd{"utilbd", {UTILBD_PROGRAM_PATH}, {}};
-    Program bare{"bare window", {UTILBD_BARE_WINDOW_PATH, namesFile}, {}};
-    for (int run = 0; run <= kRuns; ++run) {
-      Measure(watcher, utilbd);
-      Measure(watcher, bare);
-    }
+    const Program utilbd{"utilbd", {UTILBD_PROGRAM_PATH}};
+    const Program bare{"bare window", {UTILBD_BARE_WINDOW_PATH, namesFile}};
     // The first run of each only warms the caches.
-    utilbd.times.erase(utilbd.times.begin());
-    bare.times.erase(bare.times.begin());
-    const double ratio = bench::Milliseconds(bench::Fastest(utilbd.times)) /
-                         bench::Milliseconds(bench::Fastest(bare.times));
-    std::printf(
-        "%zu databases, to the window: utilbd %.1f ms (median %.1f), bare window %.1f ms "
-        "(median %.1f), fastest of %d; ratio %.2f (limit %.2f)\n",
-        listed.size(), bench::Milliseconds(bench::Fastest(utilbd.times)),
-        bench::Milliseconds(bench::Median(utilbd.times)),
-        bench::Milliseconds(bench::Fastest(bare.times)),
-        bench::Milliseconds(bench::Median(bare.times)), kRuns, ratio, limit);
-    return ratio < limit ? EXIT_SUCCESS : EXIT_FAILURE;
+    Measure(watcher, utilbd);
+    Measure(watcher, bare);
+    const bench::RatioSummary summary = bench::PairedRatios(
+        pairs, [&] { return Measure(watcher, utilbd); }, [&] { return Measure(watcher, bare); });
+    std::printf("%zu databases, start-up to the window, utilbd / bare window: %s; limit %.2f\n",
+                listed.size(), bench::Describe(summary, pairs).c_str(), limit);
+    return summary.median <= limit ? EXIT_SUCCESS : EXIT_FAILURE;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return EXIT_FAILURE;

@@ -3,10 +3,13 @@
 // `sync` of the same bytes, with the client's peak memory, and FILELISTONLY of the backup. As
 // BACKUP makes a new file and RESTORE replaces one, cp makes a new file for the one and
 // overwrites a file of the same size for the other.
-// Fails when an operation takes over 1.5 times the copy (or --max-ratio R), a client peaks at
-// 64 MiB or more, or FILELISTONLY takes 50 ms or more. Options: --size-mib N (64; CTest runs
+// Runs are paired (the operation and the copy one right after the other, in alternating order)
+// and the median of the pairs' ratios is checked, with the least and the most shown. Fails when
+// that median is over 1.5 (or --max-ratio R), a client peaks at 64 MiB or more, or FILELISTONLY
+// takes 50 ms or more. Options: --size-mib N (64; CTest runs
 // 128 with a margin for a busy machine, the figures for 1 GiB and 5 GiB come from --size-mib
-// 1024 and 5120), --runs N (3), --max-ratio R, --folder DIR.
+// 1024 and 5120), --runs N (pairs, 3), --max-ratio R, --folder DIR, --osql PATH (another build of
+// the client, to compare).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -22,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/paired_runs.h"
 #include "platform/local/engine/local_server.h"
 #include "platform/local/storage/instance.h"
 
@@ -38,6 +42,7 @@ struct Options {
   int runs = 3;
   double maxRatio = kTargetRatio;
   std::filesystem::path folder = std::filesystem::temp_directory_path();
+  std::string osql = UTILBD_OSQL_PATH;
 };
 
 Options ReadOptions(int argc, char** argv) {
@@ -52,6 +57,8 @@ Options ReadOptions(int argc, char** argv) {
       options.maxRatio = std::stod(argv[i + 1]);
     } else if (name == "--folder") {
       options.folder = argv[i + 1];
+    } else if (name == "--osql") {
+      options.osql = argv[i + 1];
     } else {
       throw std::invalid_argument("unknown option " + name);
     }
@@ -105,10 +112,9 @@ void WriteRandomFile(const std::filesystem::path& file, std::size_t sizeMiB) {
   }
 }
 
-// The best of several runs of an operation, each after a copy-and-sync of the same bytes.
 struct Comparison {
-  Measured operation{1e9, 0};
-  double copy = 1e9;
+  bench::RatioSummary ratios;
+  double peakMiB = 0;
 };
 
 class Bench {
@@ -157,32 +163,33 @@ class Bench {
   std::string Backup() const { return (root_ / "bench.bak").string(); }
 
   Measured Osql(const std::string& statement) {
-    return RunTimed({UTILBD_OSQL_PATH, "-E", "-Q", statement}, instance_);
+    return RunTimed({options_.osql, "-E", "-Q", statement}, instance_);
   }
 
   // Each run prepares (as removing the last run's file), syncs so that no earlier write is
-  // flushed during the timing, then runs the operation.
+  // flushed during the timing, then runs; the copy the same, with its own file.
   template <typename Prepare, typename Operation>
   Comparison Compare(const std::string& source, bool overwrite, Prepare prepare,
                      Operation operation) {
-    Comparison best;
+    Comparison comparison;
     const std::string copy = (root_ / "copy").string();
     std::filesystem::remove(copy);
     if (overwrite) RunTimed({"sh", "-c", "cp \"$0\" \"$1\" && sync", source, copy}, instance_);
-    for (int run = 0; run < options_.runs; ++run) {
+    const auto copyRun = [&] {
       if (!overwrite) std::filesystem::remove(copy);
       RunTimed({"sync"}, instance_);
-      best.copy = std::min(
-          best.copy,
-          RunTimed({"sh", "-c", "cp \"$0\" \"$1\" && sync", source, copy}, instance_).seconds);
+      return RunTimed({"sh", "-c", "cp \"$0\" \"$1\" && sync", source, copy}, instance_).seconds;
+    };
+    const auto operationRun = [&] {
       prepare();
       RunTimed({"sync"}, instance_);
       const Measured measured = operation();
-      if (measured.seconds < best.operation.seconds) best.operation.seconds = measured.seconds;
-      best.operation.peakMiB = std::max(best.operation.peakMiB, measured.peakMiB);
-    }
+      comparison.peakMiB = std::max(comparison.peakMiB, measured.peakMiB);
+      return measured.seconds;
+    };
+    comparison.ratios = bench::PairedRatios(options_.runs, operationRun, copyRun);
     std::filesystem::remove(copy);
-    return best;
+    return comparison;
   }
 
   Options options_;
@@ -191,19 +198,17 @@ class Bench {
 };
 
 bool Report(const char* name, const Comparison& comparison, const Options& options) {
-  const double ratio = comparison.operation.seconds / comparison.copy;
-  std::printf(
-      "%s of %zu MiB: %.3f s, cp+sync %.3f s, ratio %.2f (limit %.1f), peak %.1f MiB "
-      "(limit %.0f)\n",
-      name, options.sizeMiB, comparison.operation.seconds, comparison.copy, ratio, options.maxRatio,
-      comparison.operation.peakMiB, kMaxPeakMiB);
-  return ratio < options.maxRatio && comparison.operation.peakMiB < kMaxPeakMiB;
+  std::printf("%s of %zu MiB against cp+sync: %s; limit %.1f; peak %.1f MiB (limit %.0f)\n", name,
+              options.sizeMiB, bench::Describe(comparison.ratios, options.runs).c_str(),
+              options.maxRatio, comparison.peakMiB, kMaxPeakMiB);
+  return comparison.ratios.median <= options.maxRatio && comparison.peakMiB < kMaxPeakMiB;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
+    if (bench::SkipUnlessOptimised("storage ratio")) return bench::kSkipped;
     const Options options = ReadOptions(argc, argv);
     Bench bench(options);
     const bool backup = Report("BACKUP", bench.BackupRuns(), options);

@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "platform/local/engine/server_error.h"
+#include "platform/local/storage/catalogue.h"
+#include "platform/local/storage/file_handle.h"
 #include "platform/local/storage/instance.h"
 #include "storage_fixture.h"
 
@@ -48,6 +50,43 @@ TEST(InstanceRecoveryTest, EarlierBackupFilesAreStillRead) {
   EXPECT_EQ(fixture.ErrorNumberOf("BACKUP DATABASE Vendas TO VendasDEV"), 3241);
   EXPECT_EQ(std::filesystem::file_size(fixture.BackupFile()),
             std::filesystem::file_size(UTILBD_LOCAL_FIXTURES "/earlier_format_vendas.bak"));
+}
+
+std::int64_t LayoutOf(const std::filesystem::path& instance) {
+  platform::local::SqliteDatabase sql(platform::local::CatalogueFile(instance),
+                                      platform::local::SqliteDatabase::Mode::kReadWriteCreate);
+  auto query = sql.Prepare("PRAGMA user_version");
+  query.Step();
+  return query.Integer(0);
+}
+
+void SetLayout(const std::filesystem::path& instance, std::int64_t layout) {
+  platform::local::SqliteDatabase sql(platform::local::CatalogueFile(instance),
+                                      platform::local::SqliteDatabase::Mode::kReadWriteCreate);
+  sql.Execute("PRAGMA user_version = " + std::to_string(layout));
+}
+
+// Earlier versions listed nothing: the first open searches the data folder once for what they
+// left, sparing what a live client holds; later opens read only the staging lists, so a loose
+// temporary in the data folder is no longer looked for.
+TEST(InstanceRecoveryTest, AnInstanceOfTheEarlierLayoutIsSearchedOnce) {
+  test::StorageFixture fixture;
+  SetLayout(fixture.Instance(), 0);
+  const std::filesystem::path left = fixture.DataFile(".utilbd-staged-11-Vendas.mdf");
+  const std::filesystem::path held = fixture.DataFile(".utilbd-staged-12-Nova.mdf");
+  std::ofstream{left} << "de uma versão anterior";
+  platform::local::FileHandle holder(held, platform::local::FileHandle::Open::kCreateNew);
+  holder.LockExclusive();
+
+  { platform::local::Catalogue reopened(fixture.Instance()); }
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_TRUE(std::filesystem::exists(held));
+  EXPECT_EQ(LayoutOf(fixture.Instance()), 1);
+
+  std::ofstream{left} << "solto";
+  { platform::local::Catalogue reopened(fixture.Instance()); }
+  EXPECT_TRUE(std::filesystem::exists(left));
+  EXPECT_EQ(fixture.Payload("Vendas"), "pedido 1: 3 caixas");
 }
 
 }  // namespace

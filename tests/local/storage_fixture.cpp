@@ -82,6 +82,8 @@ void StorageFixture::ExpectWholeAfterReopening() {
   for (const auto& entry : std::filesystem::directory_iterator(DataFile(""))) {
     EXPECT_FALSE(platform::local::IsStagedName(entry.path())) << entry.path();
   }
+  const std::filesystem::path staging = platform::local::StagingFolder(instance_);
+  EXPECT_TRUE(!std::filesystem::exists(staging) || std::filesystem::is_empty(staging));
   platform::local::SqliteTransaction transaction(catalogue.Sql(),
                                                  platform::local::SqliteTransaction::Kind::kRead);
   EXPECT_TRUE(catalogue.PendingSteps().empty());

@@ -24,13 +24,16 @@ void RunListDatabases(const StatementContext& context) {
   transaction.Commit();
 }
 
-void RunCreateDatabase(const StatementContext& context, const CreateDatabaseStatement& statement) {
-  const DatabaseRecord database = PlanDatabaseFiles(context.instance, statement.name);
-  const DatabaseLock lock(context.instance, statement.name, DatabaseLock::Mode::kExclusive);
+namespace {
+
+// exists tells, also when it raises, whether the name has a database.
+void CreateUnderLock(const StatementContext& context, const CreateDatabaseStatement& statement,
+                     const DatabaseRecord& database, bool& exists) {
   StagedFiles staged(context.instance);
   {
     SqliteTransaction look(context.catalogue.Sql(), SqliteTransaction::Kind::kRead);
     if (context.catalogue.FindDatabase(statement.name)) {
+      exists = true;
       throw errors::DatabaseExists(statement.name);
     }
   }
@@ -44,7 +47,10 @@ void RunCreateDatabase(const StatementContext& context, const CreateDatabaseStat
   }
   StopPoint("create-staged");
   SqliteTransaction transaction(context.catalogue.Sql(), SqliteTransaction::Kind::kWrite);
-  if (context.catalogue.FindDatabase(statement.name)) throw errors::DatabaseExists(statement.name);
+  if (context.catalogue.FindDatabase(statement.name)) {
+    exists = true;
+    throw errors::DatabaseExists(statement.name);
+  }
   for (const std::string& file : {database.dataPath, database.logPath}) {
     if (std::filesystem::exists(std::filesystem::symlink_status(platform::os::Utf8Path(file)))) {
       throw errors::FileExists(file);
@@ -53,22 +59,22 @@ void RunCreateDatabase(const StatementContext& context, const CreateDatabaseStat
   staged.Record(context.catalogue, {});
   context.catalogue.InsertDatabase(database);
   transaction.Commit();
+  exists = true;
   staged.Committed();
   StopPoint("create-committed");
   FinishPendingFiles(context.catalogue);
-  context.reply.messages = {"The CREATE DATABASE process is allocating 0.63 MB on disk '" +
-                                database.dataLogicalName + "'.",
-                            "The CREATE DATABASE process is allocating 0.49 MB on disk '" +
-                                database.logLogicalName + "'."};
 }
 
-void RunDropDatabase(const StatementContext& context, const DropDatabaseStatement& statement) {
-  const DatabaseLock lock(context.instance, statement.name, DatabaseLock::Mode::kExclusive);
+std::optional<DatabaseRecord> DropUnderLock(const StatementContext& context,
+                                            const DropDatabaseStatement& statement, bool& exists) {
   std::optional<DatabaseRecord> database;
   {
     SqliteTransaction transaction(context.catalogue.Sql(), SqliteTransaction::Kind::kWrite);
     database = context.catalogue.FindDatabase(statement.name);
-    if (!database) throw errors::NoSuchDatabaseToDrop(statement.name);
+    if (!database) {
+      exists = false;
+      throw errors::NoSuchDatabaseToDrop(statement.name);
+    }
     if (database->system) throw errors::SystemDatabase(database->name);
     // The files go only once the catalogue no longer names them, so a failed drop loses none.
     StagedFiles none(context.instance);
@@ -76,8 +82,42 @@ void RunDropDatabase(const StatementContext& context, const DropDatabaseStatemen
                                     platform::os::Utf8Path(database->logPath)});
     context.catalogue.DeleteDatabase(database->name);
     transaction.Commit();
+    exists = false;
   }
   FinishPendingFiles(context.catalogue);
+  return database;
+}
+
+}  // namespace
+
+void RunCreateDatabase(const StatementContext& context, const CreateDatabaseStatement& statement) {
+  const DatabaseRecord database = PlanDatabaseFiles(context.instance, statement.name);
+  DatabaseLock lock(context.instance, statement.name, DatabaseLock::Mode::kExclusive);
+  bool exists = false;
+  try {
+    CreateUnderLock(context, statement, database, exists);
+  } catch (...) {
+    // A name that failed to come into being leaves no lock file behind.
+    if (!exists) lock.Retire();
+    throw;
+  }
+  context.reply.messages = {"The CREATE DATABASE process is allocating 0.63 MB on disk '" +
+                                database.dataLogicalName + "'.",
+                            "The CREATE DATABASE process is allocating 0.49 MB on disk '" +
+                                database.logLogicalName + "'."};
+}
+
+void RunDropDatabase(const StatementContext& context, const DropDatabaseStatement& statement) {
+  DatabaseLock lock(context.instance, statement.name, DatabaseLock::Mode::kExclusive);
+  std::optional<DatabaseRecord> database;
+  bool exists = true;
+  try {
+    database = DropUnderLock(context, statement, exists);
+  } catch (...) {
+    if (!exists) lock.Retire();
+    throw;
+  }
+  lock.Retire();
   context.reply.messages = {"Deleting database file '" + database->logPath + "'.",
                             "Deleting database file '" + database->dataPath + "'."};
 }

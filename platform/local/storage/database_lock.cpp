@@ -2,7 +2,9 @@
 #include "platform/local/storage/database_lock.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "platform/local/storage/checksum.h"
 
@@ -22,16 +24,46 @@ std::filesystem::path LockFile(const std::filesystem::path& instance, const std:
   return folder / (std::string(hex) + ".lock");
 }
 
+// How long a retired file's name may outlive it where the system keeps it until its last handle
+// closes (RemoveLockedFile): the time its waiters take to find it retired and let it go.
+constexpr std::chrono::seconds kRetiredNameWait{5};
+
+FileHandle OpenLockFile(const std::filesystem::path& path) {
+  const auto deadline = std::chrono::steady_clock::now() + kRetiredNameWait;
+  for (;;) {
+    try {
+      return FileHandle(path, FileHandle::Open::kReadWriteCreate);
+    } catch (const FileFailure& failure) {
+      if (!kRemovedNamesCanLinger || failure.What() != FileFailure::Kind::kDenied ||
+          std::chrono::steady_clock::now() > deadline) {
+        throw;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+}
+
+// A retired file stays open in those waiting on it; they find it no longer named and try again.
+FileHandle LockedFile(const std::filesystem::path& path, DatabaseLock::Mode mode) {
+  for (;;) {
+    FileHandle file = OpenLockFile(path);
+    if (mode == DatabaseLock::Mode::kShared) {
+      file.LockShared();
+    } else {
+      file.LockExclusive();
+    }
+    if (file.IsStill(path)) return file;
+  }
+}
+
 }  // namespace
 
 DatabaseLock::DatabaseLock(const std::filesystem::path& instance, const std::string& database,
                            Mode mode)
-    : file_(LockFile(instance, database), FileHandle::Open::kReadWriteCreate) {
-  if (mode == Mode::kShared) {
-    file_.LockShared();
-  } else {
-    file_.LockExclusive();
-  }
+    : file_(LockedFile(LockFile(instance, database), mode)) {}
+
+void DatabaseLock::Retire() {
+  RemoveLockedFile(file_);
 }
 
 }  // namespace platform::local

@@ -53,6 +53,11 @@ class FileHandle {
   void Truncate(std::uint64_t size);
   void Sync();
 
+  // From now on the file is written front to back, as a copy: written data goes to disk in
+  // bounded windows as it comes and leaves the cache once there, so that a long copy never piles
+  // up dirty cache for the kernel to flush all at once (Linux; elsewhere nothing changes).
+  void WriteBehind();
+
   void LockExclusive();
   void LockShared();
   bool TryLockExclusive();
@@ -63,10 +68,25 @@ class FileHandle {
   const std::filesystem::path& Path() const { return path_; }
 
  private:
+  void SendWritten(std::uint64_t end);
+
   std::filesystem::path path_;
   std::intptr_t handle_;
+  bool writeBehind_ = false;
+  std::uint64_t sentTo_ = 0;    // writes below this offset are on their way to disk
+  std::uint64_t waitedTo_ = 0;  // and below this one on disk and out of the cache
 };
 
+// Removes the file's name while the file stays open and locked, so that a lock taken on it
+// afterwards finds it no longer named (IsStill). Where the system cannot remove an open file's
+// name at once (Windows without POSIX deletes, Wine) the name goes when the last handle closes,
+// and opening it fails as denied until then. Never raises.
+void RemoveLockedFile(const FileHandle& file);
+#ifdef _WIN32
+constexpr bool kRemovedNamesCanLinger = true;
+#else
+constexpr bool kRemovedNamesCanLinger = false;
+#endif
 // Renames over an existing target in one step.
 void ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
 // Makes the names in a folder durable (renames, creations, removals).

@@ -36,6 +36,10 @@ FileFailure::Kind KindOf(int code) {
   throw FileFailure(KindOf(code), code, std::strerror(code), file);
 }
 
+// Small enough that the dirty cache stays far below the kernel's own flushing thresholds, large
+// enough that the disk always has a window to write while the next one is filled.
+constexpr std::uint64_t kWriteBehindWindow = 8 << 20;
+
 int Descriptor(std::intptr_t handle) {
   return static_cast<int>(handle);
 }
@@ -80,7 +84,11 @@ FileHandle::~FileHandle() {
 }
 
 FileHandle::FileHandle(FileHandle&& other) noexcept
-    : path_(std::move(other.path_)), handle_(other.handle_) {
+    : path_(std::move(other.path_)),
+      handle_(other.handle_),
+      writeBehind_(other.writeBehind_),
+      sentTo_(other.sentTo_),
+      waitedTo_(other.waitedTo_) {
   other.handle_ = -1;
 }
 
@@ -107,6 +115,35 @@ void FileHandle::WriteAt(std::uint64_t offset, const void* data, std::size_t siz
     if (put == 0) Fail(path_, ENOSPC);
     done += static_cast<std::size_t>(put);
   }
+  if (writeBehind_) SendWritten(offset + size);
+}
+
+void FileHandle::WriteBehind() {
+  writeBehind_ = true;
+}
+
+// Starts writing the newest window and waits for the one before, which the disk has had the
+// time of a window to take, then drops it from the cache. Failures here are only lost speed:
+// Sync() reports what did not reach the disk.
+void FileHandle::SendWritten(std::uint64_t end) {
+#ifdef __linux__
+  if (end < sentTo_ + kWriteBehindWindow) return;
+  const int descriptor = Descriptor(handle_);
+  ::sync_file_range(descriptor, static_cast<off_t>(sentTo_), static_cast<off_t>(end - sentTo_),
+                    SYNC_FILE_RANGE_WRITE);
+  if (sentTo_ > waitedTo_) {
+    const auto from = static_cast<off_t>(waitedTo_);
+    const auto length = static_cast<off_t>(sentTo_ - waitedTo_);
+    ::sync_file_range(
+        descriptor, from, length,
+        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    ::posix_fadvise(descriptor, from, length, POSIX_FADV_DONTNEED);
+    waitedTo_ = sentTo_;
+  }
+  sentTo_ = end;
+#else
+  (void)end;
+#endif
 }
 
 std::uint64_t FileHandle::Size() const {
@@ -147,6 +184,10 @@ bool FileHandle::IsStill(const std::filesystem::path& file) const {
 
 void ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) Fail(to);
+}
+
+void RemoveLockedFile(const FileHandle& file) {
+  if (file.IsStill(file.Path())) ::unlink(file.Path().c_str());
 }
 
 void SyncFolder(const std::filesystem::path& folder) {

@@ -93,7 +93,11 @@ FileHandle::~FileHandle() {
 }
 
 FileHandle::FileHandle(FileHandle&& other) noexcept
-    : path_(std::move(other.path_)), handle_(other.handle_) {
+    : path_(std::move(other.path_)),
+      handle_(other.handle_),
+      writeBehind_(other.writeBehind_),
+      sentTo_(other.sentTo_),
+      waitedTo_(other.waitedTo_) {
   other.handle_ = -1;
 }
 
@@ -125,6 +129,11 @@ void FileHandle::WriteAt(std::uint64_t offset, const void* data, std::size_t siz
     if (put == 0) Fail(path_, ERROR_DISK_FULL);
     done += put;
   }
+}
+
+// Not measured on Windows: its cache writes as it always does.
+void FileHandle::WriteBehind() {
+  writeBehind_ = true;
 }
 
 std::uint64_t FileHandle::Size() const {
@@ -182,6 +191,26 @@ void ReplaceFile(const std::filesystem::path& from, const std::filesystem::path&
   if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     Fail(to);
   }
+}
+
+void RemoveLockedFile(const FileHandle& file) {
+  // FileDispositionInfoEx with FILE_DISPOSITION_FLAG_DELETE |
+  // FILE_DISPOSITION_FLAG_POSIX_SEMANTICS: the name goes at once although other handles stay open.
+  // Older headers lack the names.
+  constexpr auto kDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+  struct {
+    DWORD flags;
+  } disposition{0x1 | 0x2};
+  if (!file.IsStill(file.Path())) return;
+  const HANDLE named = CreateFileW(file.Path().c_str(), DELETE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return;
+  const bool gone =
+      SetFileInformationByHandle(named, kDispositionInfoEx, &disposition, sizeof disposition);
+  CloseHandle(named);
+  // Else the name stays until the last handle closes, and opening it is refused meanwhile.
+  if (!gone) DeleteFileW(file.Path().c_str());
 }
 
 void SyncFolder(const std::filesystem::path&) {

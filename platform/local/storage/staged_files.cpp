@@ -54,27 +54,82 @@ void ApplyPendingSteps(Catalogue& catalogue) {
   catalogue.ClearPendingSteps();
 }
 
-void RemoveAbandoned(const std::filesystem::path& instance,
-                     const std::filesystem::path& dataFolder) {
-  const FileHandle lock = CreationLock(instance, true);
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(dataFolder, error)) {
-    if (!IsStagedName(entry.path()) || !IsPlainFile(entry.path())) continue;
-    try {
-      FileHandle file(entry.path(), FileHandle::Open::kReadWrite);
-      if (file.TryLockExclusive()) std::filesystem::remove(entry.path(), error);
-    } catch (const FileFailure&) {
-      // Gone already, or another client's to deal with.
-    }
+// Removes a temporary unless a live operation still holds it.
+void RemoveUnheld(const std::filesystem::path& temporary) {
+  if (!IsStagedName(temporary) || !IsPlainFile(temporary)) return;
+  try {
+    FileHandle file(temporary, FileHandle::Open::kReadWrite);
+    std::error_code ignored;
+    if (file.TryLockExclusive()) std::filesystem::remove(temporary, ignored);
+  } catch (const FileFailure&) {
+    // Gone already, or another client's to deal with.
   }
 }
 
-bool HasAbandoned(const std::filesystem::path& dataFolder) {
+// The lists in the staging folder whose operations ended without removing them, each held.
+std::vector<FileHandle> AbandonedLists(const std::filesystem::path& instance) {
+  std::vector<FileHandle> lists;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(StagingFolder(instance), error)) {
+    if (!IsStagedName(entry.path()) || !IsPlainFile(entry.path())) continue;
+    try {
+      FileHandle list(entry.path(), FileHandle::Open::kReadWrite);
+      // One its owner removed meanwhile is finished, not abandoned.
+      if (list.TryLockExclusive() && list.IsStill(entry.path())) lists.push_back(std::move(list));
+    } catch (const FileFailure&) {
+      // Removed by its owner or another client meanwhile.
+    }
+  }
+  return lists;
+}
+
+// The temporaries a list names: one per line; a line cut short by a crash names none.
+std::vector<std::filesystem::path> ListedTemporaries(const FileHandle& list) {
+  std::string text(static_cast<std::size_t>(list.Size()), '\0');
+  text.resize(list.ReadAt(0, text.data(), text.size()));
+  std::vector<std::filesystem::path> temporaries;
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    temporaries.push_back(platform::os::Utf8Path(text.substr(start, end - start)));
+  }
+  return temporaries;
+}
+
+// The caller holds a write transaction and has applied the committed steps, so whatever an
+// abandoned list still names was never committed.
+void RemoveAbandoned(const std::filesystem::path& instance) {
+  const FileHandle lock = CreationLock(instance, true);
+  for (const FileHandle& list : AbandonedLists(instance)) {
+    for (const auto& temporary : ListedTemporaries(list)) RemoveUnheld(temporary);
+    std::error_code ignored;
+    std::filesystem::remove(list.Path(), ignored);
+  }
+}
+
+// Earlier versions kept no lists: the temporaries they left are found in the data folder.
+void RemoveAbandonedInFolder(const std::filesystem::path& instance,
+                             const std::filesystem::path& dataFolder) {
+  const FileHandle lock = CreationLock(instance, true);
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(dataFolder, error)) {
-    if (IsStagedName(entry.path())) return true;
+    RemoveUnheld(entry.path());
   }
-  return false;
+}
+
+// The catalogue's user_version: 0 for an instance whose data folder was never searched since
+// lists were kept.
+constexpr std::int64_t kListedLayout = 1;
+
+std::int64_t Layout(Catalogue& catalogue) {
+  auto query = catalogue.Sql().Prepare("PRAGMA user_version");
+  query.Step();
+  return query.Integer(0);
+}
+
+bool NeedsRecovery(Catalogue& catalogue, const std::filesystem::path& instance) {
+  SqliteTransaction look(catalogue.Sql(), SqliteTransaction::Kind::kRead);
+  return Layout(catalogue) < kListedLayout || !catalogue.PendingSteps().empty() ||
+         !AbandonedLists(instance).empty();
 }
 
 }  // namespace
@@ -82,19 +137,42 @@ bool HasAbandoned(const std::filesystem::path& dataFolder) {
 StagedFiles::StagedFiles(std::filesystem::path instance) : instance_(std::move(instance)) {}
 
 StagedFiles::~StagedFiles() {
-  if (committed_) return;
   std::error_code ignored;
-  for (const auto& staged : staged_) {
-    if (staged->file.IsStill(staged->file.Path())) {
-      std::filesystem::remove(staged->file.Path(), ignored);
+  if (!committed_) {
+    for (const auto& staged : staged_) {
+      if (staged->file.IsStill(staged->file.Path())) {
+        std::filesystem::remove(staged->file.Path(), ignored);
+      }
     }
   }
+  // Committed temporaries are the catalogue's steps now; the others are gone.
+  if (list_) std::filesystem::remove(list_->Path(), ignored);
+}
+
+FileHandle& StagedFiles::List() {
+  if (list_) return *list_;
+  const std::filesystem::path folder = StagingFolder(instance_);
+  std::filesystem::create_directories(folder);
+  auto list =
+      std::make_unique<FileHandle>(TemporaryFor(folder / "list"), FileHandle::Open::kCreateNew);
+  list->LockExclusive();
+  SyncFolder(folder);
+  list_ = std::move(list);
+  return *list_;
 }
 
 FileHandle& StagedFiles::Stage(const std::filesystem::path& target) {
   const FileHandle lock = CreationLock(instance_, false);
-  FileHandle file(TemporaryFor(target), FileHandle::Open::kCreateNew);
+  const std::filesystem::path temporary = TemporaryFor(target);
+  const std::string line = platform::os::Utf8String(temporary) + "\n";
+  FileHandle& list = List();
+  list.WriteAt(listSize_, line.data(), line.size());
+  list.Sync();
+  listSize_ += line.size();
+  StopPoint("stage-listed");
+  FileHandle file(temporary, FileHandle::Open::kCreateNew);
   file.LockExclusive();
+  file.WriteBehind();
   staged_.push_back(std::make_unique<Staged>(Staged{target, std::move(file)}));
   return staged_.back()->file;
 }
@@ -132,15 +210,20 @@ void FinishPendingFiles(Catalogue& catalogue) {
   transaction.Commit();
 }
 
+std::filesystem::path StagingFolder(const std::filesystem::path& instance) {
+  return instance / "staging";
+}
+
 void RecoverFiles(Catalogue& catalogue, const std::filesystem::path& instance,
                   const std::filesystem::path& dataFolder) {
-  {
-    SqliteTransaction look(catalogue.Sql(), SqliteTransaction::Kind::kRead);
-    if (catalogue.PendingSteps().empty() && !HasAbandoned(dataFolder)) return;
-  }
+  if (!NeedsRecovery(catalogue, instance)) return;
   SqliteTransaction transaction(catalogue.Sql(), SqliteTransaction::Kind::kWrite);
   ApplyPendingSteps(catalogue);
-  RemoveAbandoned(instance, dataFolder);
+  RemoveAbandoned(instance);
+  if (Layout(catalogue) < kListedLayout) {
+    RemoveAbandonedInFolder(instance, dataFolder);
+    catalogue.Sql().Execute("PRAGMA user_version = " + std::to_string(kListedLayout));
+  }
   transaction.Commit();
 }
 
