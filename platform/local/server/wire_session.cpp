@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/local/server/wire_session.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -164,6 +165,7 @@ class Session {
         tds::NegotiatedVersion(login.tdsVersion, identity_.MajorVersion());
     if (version == 0) throw LoginRefused{"versão do protocolo anterior a 7.1"};
     level_ = tds::Level(version);
+    clientLevel_ = std::min(tds::Level(login.tdsVersion), 0x74);
     login_ = login.integrated ? "(integrado)" : login.userName;
     Authenticate(login);
     AcknowledgeLogin(login, version);
@@ -171,7 +173,7 @@ class Session {
   }
 
   [[noreturn]] void RefuseLogin(const ServerError& error, const std::string& reason) {
-    TokenWriter tokens(level_);
+    TokenWriter tokens(clientLevel_);
     tokens.Error(MessageOf(error, serverName_));
     tokens.Done(DoneToken::kDone, tds::kDoneError, 0, 0);
     Send(tokens.Take());
@@ -206,7 +208,7 @@ class Session {
     try {
       return engine_->DatabaseName(requested);
     } catch (const ServerError&) {
-      TokenWriter tokens(level_);
+      TokenWriter tokens(clientLevel_);
       tokens.Error(
           {4060, 1, 11,
            "Cannot open database \"" + requested + "\" requested by the login. The login failed.",
@@ -221,16 +223,21 @@ class Session {
   void AcknowledgeLogin(const tds::Login7& login, std::uint32_t version) {
     std::size_t asked = login.packetSize == 0 ? kDefaultPacketSize : login.packetSize;
     asked = std::max(kSmallestPacketSize, std::min(asked, tds::kLargestPacket));
-    TokenWriter tokens(level_);
-    ChangeDatabase(tokens, "master");
-    tokens.Collation();
-    tokens.Environment(tds::EnvChange::kLanguage, "us_english", "");
-    tokens.Info({5703, 1, 0, "Changed language setting to us_english.", serverName_, "", 1});
-    tokens.LoginAck(version, identity_.productVersion);
-    tokens.Environment(tds::EnvChange::kPacketSize, std::to_string(asked),
-                       std::to_string(packetSize_));
-    tokens.Done(DoneToken::kDone, tds::kDoneFinal, 0, 0);
-    Send(tokens.Take());
+    // Until LOGINACK names the version, the client reads in the one it asked for.
+    TokenWriter before(clientLevel_);
+    ChangeDatabase(before, "master");
+    before.Collation();
+    before.Environment(tds::EnvChange::kLanguage, "us_english", "");
+    before.Info({5703, 1, 0, "Changed language setting to us_english.", serverName_, "", 1});
+    before.LoginAck(version, identity_.productVersion);
+    TokenWriter after(level_);
+    after.Environment(tds::EnvChange::kPacketSize, std::to_string(asked),
+                      std::to_string(packetSize_));
+    after.Done(DoneToken::kDone, tds::kDoneFinal, 0, 0);
+    Bytes reply = before.Take();
+    const Bytes rest = after.Take();
+    reply.insert(reply.end(), rest.begin(), rest.end());
+    Send(reply);
     packetSize_ = asked;
   }
 
@@ -458,6 +465,7 @@ class Session {
   std::string login_;
   std::string database_ = "master";
   int level_ = 0x74;
+  int clientLevel_ = 0x74;
   std::size_t packetSize_ = kDefaultPacketSize;
   bool loggedIn_ = false;
   std::size_t requests_ = 0;
