@@ -53,9 +53,9 @@ const std::string& ServerProcess::Log() {
   return log_;
 }
 
-bool ServerProcess::WaitForLog(const std::string& text, int timeoutMs) {
+bool ServerProcess::WaitForLog(const std::string& text, int timeoutMs, std::size_t from) {
   QDeadlineTimer deadline(timeoutMs);
-  while (Log().find(text) == std::string::npos) {
+  while (Log().find(text, from) == std::string::npos) {
     if (deadline.hasExpired() || process_.state() != QProcess::Running) return false;
     process_.waitForReadyRead(50);
   }

@@ -23,8 +23,8 @@ class ServerProcess {
   bool Running();
   // Everything logged so far.
   const std::string& Log();
-  // Waits up to `timeoutMs` for the log to hold `text`.
-  bool WaitForLog(const std::string& text, int timeoutMs = 10000);
+  // Waits up to `timeoutMs` for the log to hold `text` at or after `from`.
+  bool WaitForLog(const std::string& text, int timeoutMs = 10000, std::size_t from = 0);
   // Stops the server; returns its exit code.
   int Stop();
 

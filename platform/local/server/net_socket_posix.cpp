@@ -150,7 +150,7 @@ void ReceiveExactly(const Socket& socket, std::uint8_t* data, std::size_t size, 
     if (got == 0) throw PeerGone("o cliente fechou a conexão");
     if (got < 0) {
       if (errno == EINTR) continue;
-      if (errno == ECONNRESET) throw PeerGone("o cliente desfez a conexão");
+      if (errno == ECONNRESET) throw PeerGone("o cliente sumiu: a conexão foi desfeita");
       Fail("recv");
     }
     done += static_cast<std::size_t>(got);
