@@ -15,7 +15,8 @@ constexpr int kClients = 64;
 constexpr int kRounds = 15;
 
 bool EndsWell(const std::vector<test::Token>& tokens) {
-  return !tokens.empty() && test::OfType(tokens, 0xAA).empty() && (tokens.back().status & 0x01) == 0;
+  return !tokens.empty() && test::OfType(tokens, 0xAA).empty() &&
+         (tokens.back().status & 0x01) == 0;
 }
 
 TEST(LoadTest, SixtyFourClientsAreAllAnsweredWhileABackupRuns) {
@@ -51,8 +52,9 @@ TEST(LoadTest, SixtyFourClientsAreAllAnsweredWhileABackupRuns) {
           const bool listed = EndsWell(list) && test::OfType(list, 0xD1).size() == 2;
           const std::vector<test::Token> spid = client->Batch("SELECT @@SPID");
           const bool own = EndsWell(spid) && test::OfType(spid, 0xD1).size() == 1;
-          const std::vector<test::Token> set = client->Batch(
-              std::string("EXEC SP_DEFAULTDB '") + test::kLogin + "', '" + (c % 2 ? "estoque" : "master") + "'");
+          const std::vector<test::Token> set =
+              client->Batch(std::string("EXEC SP_DEFAULTDB '") + test::kLogin + "', '" +
+                            (c % 2 ? "estoque" : "master") + "'");
           const bool changed = EndsWell(set) && !test::OfType(set, 0x79).empty();
           answered += listed + own + changed;
           failures += !listed + !own + !changed;
@@ -70,7 +72,8 @@ TEST(LoadTest, SixtyFourClientsAreAllAnsweredWhileABackupRuns) {
   EXPECT_EQ(failures.load(), 0);
   EXPECT_EQ(answered.load(), kClients * kRounds * 3);
   EXPECT_GE(backupsDuringClients.load(), 1) << "no backup ran while the clients did";
-  const auto sets = instance.Engine().Run("RESTORE FILELISTONLY FROM DISK = '" + file + "'", {}, "master");
+  const auto sets =
+      instance.Engine().Run("RESTORE FILELISTONLY FROM DISK = '" + file + "'", {}, "master");
   EXPECT_EQ(sets.rows.rows.size(), 2u) << "the backup file reads back";
   EXPECT_TRUE(instance.Server().Running());
 }

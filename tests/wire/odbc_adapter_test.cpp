@@ -34,12 +34,14 @@ TEST_P(OdbcAdapterTest, ListsSetsTheDefaultDatabaseAndDropsOneWithASqlLogin) {
   EXPECT_EQ(names.rows[0][0], "estoque");
   EXPECT_EQ(names.rows[1][0], "Vendas");
 
-  connection.Execute(std::string(catalogue::kSetDefaultDatabaseStatement),
-                     {{"P_LOGIN", std::string(catalogue::kApplicationLogin)}, {"P_DATABASE", "Vendas"}});
+  connection.Execute(
+      std::string(catalogue::kSetDefaultDatabaseStatement),
+      {{"P_LOGIN", std::string(catalogue::kApplicationLogin)}, {"P_DATABASE", "Vendas"}});
   EXPECT_EQ(instance.Engine().CheckLogin(test::kLogin, test::kPassword), "Vendas");
   try {
-    connection.Execute(std::string(catalogue::kSetDefaultDatabaseStatement),
-                       {{"P_LOGIN", std::string(catalogue::kApplicationLogin)}, {"P_DATABASE", "nenhuma"}});
+    connection.Execute(
+        std::string(catalogue::kSetDefaultDatabaseStatement),
+        {{"P_LOGIN", std::string(catalogue::kApplicationLogin)}, {"P_DATABASE", "nenhuma"}});
     ADD_FAILURE() << "a missing database was accepted";
   } catch (const platform::DatabaseError& error) {
     EXPECT_NE(std::string(error.what()).find("nenhuma"), std::string::npos) << error.what();

@@ -218,6 +218,17 @@ TEST(ProtocolTest, MessagesCarryWhatUtilbdOsqlPrints) {
   EXPECT_NE(OfType(created, kInfo)[0].text.find("The CREATE DATABASE process is allocating"),
             std::string::npos);
   EXPECT_EQ(printed.exitCode, 0) << "the database the wire created is the in-process one's";
+  EXPECT_EQ(OfType(created, kInfo)[0].number, 0) << "as PRINT has it";
+
+  const std::string file = (instance.Folder() / "Vendas.bak").string();
+  client->Batch("EXEC SP_ADDUMPDEVICE 'DISK', 'VendasDEV', '" + file + "'");
+  const std::vector<Token> backup = client->Batch("BACKUP DATABASE Vendas TO VendasDEV");
+  const auto infos = OfType(backup, kInfo);
+  ASSERT_EQ(infos.size(), 3u);
+  EXPECT_EQ(infos[0].number, 4035);
+  EXPECT_TRUE(infos[0].text.starts_with("Processed ")) << infos[0].text;
+  EXPECT_EQ(infos[2].number, 3014);
+  EXPECT_TRUE(infos[2].text.starts_with("BACKUP DATABASE successfully processed")) << infos[2].text;
 }
 
 TEST(ProtocolTest, RepliesSpanPacketsOfTheNegotiatedSizeAndSoDoRequests) {
