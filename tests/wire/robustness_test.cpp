@@ -137,3 +137,23 @@ TEST(RobustnessTest, EachBadClientLosesItsConnectionAndTheServerGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RobustnessTest, ConnectionsBeyondTheBoundAreClosedAndOneFreedIsTakenAgain) {
+  test::WireInstance instance("8.00.2039", "", {"--max-connections", "2"});
+  auto first = instance.LoggedIn();
+  const auto second = instance.LoggedIn();
+  {
+    WireClient third(instance.Port());
+    EXPECT_TRUE(third.ClosedByServer(5000));
+  }
+  EXPECT_TRUE(instance.Server().WaitForLog("recusada: já há 2 conexões"));
+  first.reset();
+  ASSERT_TRUE(instance.Server().WaitForLog("encerrada: o cliente fechou a conexão"));
+  const auto again = instance.LoggedIn();
+  EXPECT_EQ(test::OfType(again->Batch(test::ListQuery()), 0xD1).size(), 2u);
+  EXPECT_EQ(test::OfType(second->Batch(test::ListQuery()), 0xD1).size(), 2u);
+}
+
+}  // namespace

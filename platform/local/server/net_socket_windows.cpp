@@ -148,7 +148,8 @@ void ReceiveExactly(const Socket& socket, std::uint8_t* data, std::size_t size, 
         ::recv(Of(socket), reinterpret_cast<char*>(data + done), static_cast<int>(size - done), 0);
     if (got == 0) throw PeerGone("o cliente fechou a conexão");
     if (got == SOCKET_ERROR) {
-      if (::WSAGetLastError() == WSAECONNRESET) throw PeerGone("o cliente sumiu: a conexão foi desfeita");
+      if (::WSAGetLastError() == WSAECONNRESET)
+        throw PeerGone("o cliente sumiu: a conexão foi desfeita");
       Fail("recv");
     }
     done += static_cast<std::size_t>(got);

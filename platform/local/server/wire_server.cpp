@@ -42,7 +42,7 @@ WireServer::~WireServer() {
     const std::lock_guard<std::mutex> lock(mutex_);
     for (auto& [spid, socket] : open_) socket->Shutdown();
   }
-  while (active_.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  while (threads_.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 void WireServer::Run(const std::atomic<bool>& stop) {
@@ -77,6 +77,7 @@ void WireServer::Admit(const net::Socket& listener) {
     return;
   }
   ++active_;
+  ++threads_;
   const int spid = nextSpid_++;
   auto shared = std::make_shared<net::Socket>(std::move(socket));
   {
@@ -85,12 +86,14 @@ void WireServer::Admit(const net::Socket& listener) {
   }
   std::thread([this, shared, peer, spid] {
     const std::string line = ServeConnection(*shared, peer, settings_.session, spid);
-    log_(line);
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       open_.erase(spid);
     }
+    // The slot is free before the line says the connection ended.
     --active_;
+    log_(line);
+    --threads_;
   }).detach();
 }
 

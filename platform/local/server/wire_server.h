@@ -52,7 +52,8 @@ class WireServer {
   std::uint16_t port_ = 0;
   std::mutex mutex_;
   std::map<int, std::shared_ptr<net::Socket>> open_;  // by SPID, while its thread serves it
-  std::atomic<std::size_t> active_{0};
+  std::atomic<std::size_t> active_{0};                // connections, for the bound
+  std::atomic<std::size_t> threads_{0};  // until their last log line, for the destructor
   std::atomic<int> nextSpid_{51};
 };
 
