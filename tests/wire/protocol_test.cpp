@@ -141,8 +141,9 @@ struct RefusalCase {
   const char* user;
   const char* password;
   bool integrated;
-  int number;
+  int number;  // the last error's
   const char* text;
+  const char* database = "";
 };
 
 TEST(ProtocolTest, RefusedLoginsGetTheServersErrorAndLoseTheConnection) {
@@ -162,13 +163,28 @@ TEST(ProtocolTest, RefusedLoginsGetTheServersErrorAndLoseTheConnection) {
     request.user = c.user;
     request.password = c.password;
     request.integrated = c.integrated;
+    request.database = c.database;
     const std::vector<Token> tokens = client.Login(request);
     EXPECT_TRUE(OfType(tokens, kLoginAck).empty()) << c.what;
-    ASSERT_EQ(OfType(tokens, kError).size(), 1u) << c.what;
-    EXPECT_EQ(OfType(tokens, kError)[0].number, c.number) << c.what;
-    EXPECT_EQ(OfType(tokens, kError)[0].text, c.text) << c.what;
+    const auto errors = OfType(tokens, kError);
+    ASSERT_EQ(errors.size(), *c.database ? 2u : 1u) << c.what;
+    if (*c.database) {
+      EXPECT_EQ(errors[0].number, 4060);
+      EXPECT_EQ(errors[0].text,
+                "Cannot open database \"nenhuma\" requested by the login. The login failed.");
+    }
+    EXPECT_EQ(errors.back().number, c.number) << c.what;
+    EXPECT_EQ(errors.back().text, c.text) << c.what;
     EXPECT_TRUE(client.ClosedByServer(5000)) << c.what;
   }
+  WireClient chosen(instance.Port());
+  chosen.PreLogin();
+  test::LoginRequest withDatabase;
+  withDatabase.password = test::kPassword;
+  withDatabase.database = "vendas";
+  const std::vector<Token> opened = chosen.Login(withDatabase);
+  ASSERT_FALSE(OfType(opened, kEnvChange).empty());
+  EXPECT_EQ(OfType(opened, kEnvChange)[0].newValue, "Vendas") << "the database the login names";
   const std::string& log = instance.Server().Log();
   EXPECT_NE(log.find("login 'sa': recusada: senha vazia"), std::string::npos) << log;
   EXPECT_EQ(log.find("errada"), std::string::npos) << "a password in the log";
