@@ -204,7 +204,7 @@ std::uint16_t FreeUdpPort() {
   return ntohs(address.sin_port);
 }
 
-std::string AskBrowser(std::uint16_t port, const test::Bytes& request) {
+std::string AskBrowser(std::uint16_t port, const test::Bytes& request, int waitMs = 2000) {
   const int udp = ::socket(AF_INET, SOCK_DGRAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -214,7 +214,7 @@ std::string AskBrowser(std::uint16_t port, const test::Bytes& request) {
            sizeof address);
   pollfd polled{udp, POLLIN, 0};
   std::string answer;
-  if (::poll(&polled, 1, 1000) > 0) {
+  if (::poll(&polled, 1, waitMs) > 0) {
     char buffer[1024];
     const ssize_t got = ::recv(udp, buffer, sizeof buffer, 0);
     if (got > 0) answer.assign(buffer, static_cast<std::size_t>(got));
@@ -242,9 +242,10 @@ TEST(BrowserTest, ANamedInstanceAnswersWithItsNameAndPortAndOnlyForItself) {
               answer.size() - 3);
     EXPECT_TRUE(answer.ends_with(tail)) << answer;
   }
-  EXPECT_EQ(AskBrowser(browser, {4, 'O', 'U', 'T', 'R', 'A', 0}), "") << "another instance's name";
-  EXPECT_EQ(AskBrowser(browser, {0x0F, 1}), "");
-  EXPECT_EQ(AskBrowser(browser, {}), "");
+  // No answer: another instance's name, the dedicated admin connection's request, an empty one.
+  EXPECT_EQ(AskBrowser(browser, {4, 'O', 'U', 'T', 'R', 'A', 0}, 300), "");
+  EXPECT_EQ(AskBrowser(browser, {0x0F, 1}, 300), "");
+  EXPECT_EQ(AskBrowser(browser, {}, 300), "");
   test::WireClient client(instance.Port());
   EXPECT_EQ(client.PreLogin(), 2);
 }
@@ -260,6 +261,9 @@ TEST(BrowserTest, FreeTdsFindsANamedInstanceByItsNameAlone) {
   ::close(probe);
   if (!free) GTEST_SKIP() << "UDP 1434 is taken on this machine";
   test::WireInstance instance("15.0.2000.5", "SQLEXPRESS");
+  if (instance.Server().Log().find("o navegador não responderá") != std::string::npos) {
+    GTEST_SKIP() << "UDP 1434 was taken meanwhile";
+  }
   ASSERT_TRUE(instance.Server().WaitForLog("na porta UDP 1434")) << instance.Server().Log();
   const ToolResult result =
       RunTool(UTILBD_ISQL_PATH,

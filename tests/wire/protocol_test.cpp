@@ -27,6 +27,10 @@ struct VersionCase {
   std::vector<int> loginAckVersion;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* out) {
+  *out << c.product;
+}
+
 class ProtocolVersions : public testing::TestWithParam<VersionCase> {};
 
 std::string BackupOf(test::WireInstance& instance, const std::string& database) {
