@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// libFuzzer target: the packet reader and the parsers of PRELOGIN, LOGIN7 and RPC requests, on
+// libFuzzer target: the packet reader, the parsers of PRELOGIN, LOGIN7 and RPC requests and the
+// reading of a connection's own statements, on
 // whatever a client could send. Any crash, leak or undefined behaviour is a finding; a
 // ProtocolError is the expected refusal.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "platform/local/server/session_statements.h"
 #include "platform/local/server/tds_login.h"
 #include "platform/local/server/tds_packet.h"
 #include "platform/local/server/tds_rpc.h"
@@ -20,6 +22,12 @@ void ParseEverything(const Bytes& payload) {
       ParseRpcRequest(payload, RequestDataStart(payload, level));
     } catch (const ProtocolError&) {
     }
+  }
+  try {
+    ByteReader batch(payload.data(), payload.size());
+    AnswerSessionStatement(batch.Ucs2(payload.size() / 2),
+                           SessionFacts{51, "S", "8.00.2039", "master"});
+  } catch (const ProtocolError&) {
   }
   try {
     ParsePreLogin(payload);
