@@ -125,6 +125,23 @@ TEST(ProtocolTest, AClientAskingForLessIsAnsweredInItsOwnVersion) {
   }
 }
 
+TEST(ProtocolTest, BothLoopbackAddressesAreServedOnOnePort) {
+  test::WireInstance instance;
+  if (instance.Server().Log().find("não foi possível ouvir em ::1") != std::string::npos) {
+    GTEST_SKIP() << "this machine has no IPv6 loopback";
+  }
+  EXPECT_NE(instance.Server().Log().find("ouvindo em 127.0.0.1, ::1 na porta TCP"),
+            std::string::npos)
+      << instance.Server().Log();
+  WireClient six(instance.Port(), true);
+  EXPECT_EQ(six.PreLogin(), 2);
+  test::LoginRequest request;
+  request.password = test::kPassword;
+  EXPECT_EQ(OfType(six.Login(request), kLoginAck).size(), 1u);
+  six.Abort();
+  EXPECT_TRUE(instance.Server().WaitForLog("conexão de [::1]:")) << "the log names the IPv6 peer";
+}
+
 TEST(ProtocolTest, AClientThatDemandsEncryptionIsRefusedAndOneThatOffersItIsServedInClear) {
   test::WireInstance instance;
   for (const std::uint8_t demand : {std::uint8_t{1}, std::uint8_t{3}}) {

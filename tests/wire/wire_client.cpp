@@ -130,15 +130,20 @@ Bytes Login7Payload(const LoginRequest& request) {
   return fixed;
 }
 
-WireClient::WireClient(std::uint16_t port) {
-  socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+WireClient::WireClient(std::uint16_t port, bool ipv6) {
+  socket_ = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    throw std::runtime_error("cannot connect to port " + std::to_string(port));
-  }
+  sockaddr_in6 address6{};
+  address6.sin6_family = AF_INET6;
+  address6.sin6_port = htons(port);
+  address6.sin6_addr = in6addr_loopback;
+  const int connected =
+      ipv6 ? ::connect(socket_, reinterpret_cast<sockaddr*>(&address6), sizeof address6)
+           : ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  if (connected != 0) throw std::runtime_error("cannot connect to port " + std::to_string(port));
   timeval timeout{20, 0};
   ::setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
 }

@@ -48,11 +48,12 @@ struct LoginRequest {
   bool integrated = false;
 };
 
-// A small client of the protocol of the tests' own, on 127.0.0.1: each call sends one message
+// A small client of the protocol of the tests' own, on the loopback: each call sends one message
 // and reads the reply's tokens, decoded for the version the login agreed.
 class WireClient {
  public:
-  explicit WireClient(std::uint16_t port);
+  // To 127.0.0.1, or to ::1.
+  explicit WireClient(std::uint16_t port, bool ipv6 = false);
   ~WireClient();
   WireClient(const WireClient&) = delete;
   WireClient& operator=(const WireClient&) = delete;
