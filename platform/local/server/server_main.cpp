@@ -42,12 +42,12 @@ platform::local::WireServerSettings SettingsOf(const platform::local::ServerOpti
   return settings;
 }
 
-std::string Listening(const platform::local::WireServerSettings& settings, std::uint16_t port) {
+std::string Listening(const platform::local::WireServer& server) {
   std::string text;
-  for (const std::string& address : settings.addresses) {
+  for (const std::string& address : server.Addresses()) {
     text += (text.empty() ? "" : ", ") + address;
   }
-  return text + " na porta TCP " + std::to_string(port);
+  return text + " na porta TCP " + std::to_string(server.Port());
 }
 
 int Serve(const platform::local::ServerOptions& options) {
@@ -65,7 +65,7 @@ int Serve(const platform::local::ServerOptions& options) {
   const std::string name = platform::local::LocalServerName() +
                            (identity.instanceName.empty() ? "" : "\\" + identity.instanceName);
   Log("instância " + name + " (" + identity.productVersion + ") de " +
-      platform::os::Utf8String(instance) + ", ouvindo em " + Listening(settings, server.Port()));
+      platform::os::Utf8String(instance) + ", ouvindo em " + Listening(server));
   if (server.HasBrowser()) {
     Log("o navegador responde por " + identity.instanceName + " na porta UDP " +
         std::to_string(settings.browserPort));

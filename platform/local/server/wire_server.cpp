@@ -22,6 +22,7 @@ WireServer::WireServer(const WireServerSettings& settings, LogLine log)
     try {
       listeners_.push_back(net::ListenTcp(settings_.addresses[i], port_));
       port_ = net::LocalPort(listeners_.back());
+      bound_.push_back(settings_.addresses[i]);
     } catch (const net::NetError& error) {
       if (i == 0) throw;
       log_("aviso: não foi possível ouvir em " + settings_.addresses[i] + ": " + error.what());

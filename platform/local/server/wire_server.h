@@ -36,6 +36,8 @@ class WireServer {
   ~WireServer();
 
   std::uint16_t Port() const { return port_; }
+  // The addresses it could listen on.
+  const std::vector<std::string>& Addresses() const { return bound_; }
   bool HasBrowser() const { return browser_.Valid(); }
 
   // Serves until `stop` becomes true (checked a few times a second).
@@ -48,6 +50,7 @@ class WireServer {
   WireServerSettings settings_;
   LogLine log_;
   std::vector<net::Socket> listeners_;
+  std::vector<std::string> bound_;
   net::Socket browser_;
   std::uint16_t port_ = 0;
   std::mutex mutex_;
