@@ -2,15 +2,14 @@
 #include "platform/local/server/wire_session.h"
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <optional>
 
 #include "common/text.h"
 #include "platform/local/engine/local_server.h"
 #include "platform/local/engine/server_error.h"
+#include "platform/local/server/driver_procedures.h"
 #include "platform/local/server/result_columns.h"
-#include "platform/local/server/rpc_binding.h"
 #include "platform/local/server/session_statements.h"
 #include "platform/local/server/tds_login.h"
 #include "platform/local/server/tds_packet.h"
@@ -362,97 +361,24 @@ class Session {
     return tokens.Take();
   }
 
-  static std::string Known(const tds::RpcCall& call) {
-    if (call.procedureId) {
-      switch (static_cast<tds::ProcedureId>(*call.procedureId)) {
-        case tds::ProcedureId::kExecuteSql:
-          return "SP_EXECUTESQL";
-        case tds::ProcedureId::kPrepare:
-          return "SP_PREPARE";
-        case tds::ProcedureId::kExecute:
-          return "SP_EXECUTE";
-        case tds::ProcedureId::kPrepExec:
-          return "SP_PREPEXEC";
-        case tds::ProcedureId::kUnprepare:
-          return "SP_UNPREPARE";
-      }
-      return "#" + std::to_string(*call.procedureId);
-    }
-    return common::UpperCase(call.procedureName);
-  }
-
-  static std::string Text(const std::vector<tds::RpcParameter>& parameters, std::size_t index) {
-    if (index >= parameters.size() || !parameters[index].value) return "";
-    return *parameters[index].value;
-  }
-
-  static std::vector<tds::RpcParameter> From(const std::vector<tds::RpcParameter>& parameters,
-                                             std::size_t first) {
-    if (first >= parameters.size()) return {};
-    return {parameters.begin() + static_cast<std::ptrdiff_t>(first), parameters.end()};
-  }
-
-  struct Prepared {
-    std::string statement;
-    std::vector<std::string> declared;
-  };
-
   void Call(TokenWriter& tokens, const tds::RpcCall& call, bool last) {
-    const std::string name = Known(call);
-    const auto& p = call.parameters;
     std::optional<int> handle;
     bool ok = true;
     try {
-      if (name == "SP_EXECUTESQL") {
-        ok = Statement(tokens,
-                       tds::BindParameters(Text(p, 0), tds::DeclaredNames(Text(p, 1)), From(p, 2)),
-                       DoneToken::kDoneInProc, false);
-      } else if (name == "SP_PREPARE" || name == "SP_PREPEXEC") {
-        const bool prepare = name == "SP_PREPARE";
-        handle = nextHandle_++;
-        prepared_[*handle] = {Text(p, 2), tds::DeclaredNames(Text(p, 1))};
-        if (!prepare) {
-          const Prepared& statement = prepared_[*handle];
-          ok = Statement(tokens,
-                         tds::BindParameters(statement.statement, statement.declared, From(p, 3)),
-                         DoneToken::kDoneInProc, false);
-        }
-      } else if (name == "SP_EXECUTE") {
-        const Prepared& statement = Lookup(Text(p, 0));
-        ok = Statement(tokens,
-                       tds::BindParameters(statement.statement, statement.declared, From(p, 1)),
-                       DoneToken::kDoneInProc, false);
-      } else if (name == "SP_UNPREPARE") {
-        Lookup(Text(p, 0));
-        prepared_.erase(std::stoi(Text(p, 0)));
-      } else {
-        ok = Statement(tokens, tds::ProcedureStatement(call.procedureName, p),
-                       DoneToken::kDoneInProc, false);
-      }
+      const tds::CallPlan plan = tds::PlanCall(call, prepared_);
+      handle = plan.handle;
+      if (plan.statement) ok = Statement(tokens, *plan.statement, DoneToken::kDoneInProc, false);
     } catch (const ServerError& error) {
       tokens.Error(MessageOf(error, serverName_));
       ok = false;
     }
     tokens.ReturnStatus(ok ? 0 : kProcedureFailed);
-    if (handle) tokens.ReturnValue(0, p.empty() ? "" : p[0].name, *handle);
+    if (handle) {
+      tokens.ReturnValue(0, call.parameters.empty() ? "" : call.parameters[0].name, *handle);
+    }
     const std::uint16_t status =
         static_cast<std::uint16_t>((ok ? 0 : tds::kDoneError) | (last ? 0 : tds::kDoneMore));
     tokens.Done(DoneToken::kDoneProc, status, tds::kExecuteCommand, 0);
-  }
-
-  const Prepared& Lookup(const std::string& handle) {
-    int number = 0;
-    try {
-      number = std::stoi(handle);
-    } catch (const std::exception&) {
-      number = -1;
-    }
-    const auto found = prepared_.find(number);
-    if (found == prepared_.end()) {
-      throw ServerError(8179, 16, 4,
-                        "Could not find prepared statement with handle " + handle + ".");
-    }
-    return found->second;
   }
 
   const net::Socket& socket_;
@@ -470,8 +396,7 @@ class Session {
   bool loggedIn_ = false;
   std::size_t requests_ = 0;
   std::optional<tds::Message> pending_;
-  std::map<int, Prepared> prepared_;
-  int nextHandle_ = 1;
+  tds::PreparedStatements prepared_;
 };
 
 }  // namespace
