@@ -26,6 +26,11 @@ WireInstance::WireInstance(const std::string& version, const std::string& instan
   server_ = std::make_unique<ServerProcess>(folder_.string(), std::move(serverArguments));
 }
 
+WireInstance::~WireInstance() {
+  const int status = server_->Stop();
+  EXPECT_EQ(status, 0) << server_->Log();
+}
+
 std::unique_ptr<WireClient> WireInstance::LoggedIn(LoginRequest request) {
   if (request.password.empty() && request.user == kLogin) request.password = kPassword;
   auto client = std::make_unique<WireClient>(Port());

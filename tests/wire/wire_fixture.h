@@ -25,6 +25,8 @@ class WireInstance {
   explicit WireInstance(const std::string& version = "8.00.2039",
                         const std::string& instanceName = "",
                         std::vector<std::string> serverArguments = {});
+  // Stops the server, which must end cleanly (under the sanitizers: without a finding).
+  ~WireInstance();
 
   platform::local::LocalServer& Engine() { return *engine_; }
   const std::filesystem::path& Folder() const { return folder_; }
