@@ -1,0 +1,278 @@
+// SPDX-License-Identifier: MIT
+// FreeTDS's own tools and ODBC driver against utilbd-server: tsql, isql with the driver, the
+// driver's bound parameters through the ODBC API, and a named instance found through the browser.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sql.h>
+#include <sqlext.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <cstring>
+
+#include "common/text.h"
+#include "wire_fixture.h"
+
+namespace {
+
+struct ToolResult {
+  int exitCode = -1;
+  std::string out;
+};
+
+ToolResult RunTool(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& input) {
+  QStringList list;
+  for (const std::string& argument : arguments) list << QString::fromStdString(argument);
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(QString::fromStdString(program), list);
+  process.write(input.data(), static_cast<qint64>(input.size()));
+  process.closeWriteChannel();
+  ToolResult result;
+  if (!process.waitForFinished(30000)) {
+    ADD_FAILURE() << program << " did not finish";
+    process.kill();
+    process.waitForFinished();
+  }
+  result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  result.out = process.readAll().toStdString();
+  return result;
+}
+
+std::string OneLine(const std::string& statement) {
+  return common::ReplaceAll(statement, "\r\n", " ");
+}
+
+std::string DriverString(std::uint16_t port, const std::string& password = test::kPassword) {
+  return "DRIVER={FreeTDS};SERVER=127.0.0.1;PORT=" + std::to_string(port) + ";UID=" + test::kLogin +
+         ";PWD=" + password + ";";
+}
+
+std::string BackupOf(test::WireInstance& instance, const std::string& database) {
+  const std::string file = (instance.Folder() / (database + ".bak")).string();
+  instance.Engine().Run("EXEC SP_ADDUMPDEVICE 'DISK', '" + database + "DEV', '" + file + "'", {},
+                        "master");
+  instance.Engine().Run("BACKUP DATABASE " + database + " TO " + database + "DEV", {}, "master");
+  return file;
+}
+
+class FreeTdsTest : public testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (std::string(UTILBD_TSQL_PATH).find("NOTFOUND") != std::string::npos) {
+      GTEST_SKIP() << "tsql is missing (package freetds-bin)";
+    }
+  }
+};
+
+TEST_P(FreeTdsTest, TsqlLogsInWithASqlLoginAndListsTheDatabases) {
+  test::WireInstance instance(GetParam());
+  const ToolResult listed = RunTool(UTILBD_TSQL_PATH,
+                                    {"-H", "127.0.0.1", "-p", std::to_string(instance.Port()), "-U",
+                                     test::kLogin, "-P", test::kPassword},
+                                    test::ListQuery() + "go\nexit\n");
+  EXPECT_NE(listed.out.find("estoque\tNULL\nVendas\tNULL\n(2 rows affected)"), std::string::npos)
+      << listed.out;
+  const ToolResult refused = RunTool(UTILBD_TSQL_PATH,
+                                     {"-H", "127.0.0.1", "-p", std::to_string(instance.Port()),
+                                      "-U", test::kLogin, "-P", "errada"},
+                                     "exit\n");
+  EXPECT_NE(refused.exitCode, 0);
+  EXPECT_NE(refused.out.find("Login failed for user 'VELMORA'"), std::string::npos) << refused.out;
+}
+
+TEST_P(FreeTdsTest, IsqlThroughTheDriverListsListsABackupsFilesAndDropsADatabase) {
+  test::WireInstance instance(GetParam());
+  const std::string file = BackupOf(instance, "Vendas");
+  const ToolResult result =
+      RunTool(UTILBD_ISQL_PATH, {"-b", "-v", "-d|", "-k", DriverString(instance.Port())},
+              OneLine(test::ListQuery()) + "\nRESTORE FILELISTONLY FROM DISK = '" + file +
+                  "'\nDROP DATABASE [estoque]\n" + OneLine(test::ListQuery()) + "\n");
+  EXPECT_EQ(result.exitCode, 0) << result.out;
+  EXPECT_NE(result.out.find("estoque|"), std::string::npos) << result.out;
+  const auto files =
+      instance.Engine().Run("RESTORE FILELISTONLY FROM DISK = '" + file + "'", {}, "master");
+  const std::string dataRow = *files.rows.rows[0][0] + "|" + *files.rows.rows[0][1] + "|D|";
+  EXPECT_NE(result.out.find(dataRow), std::string::npos) << dataRow << "\n" << result.out;
+  EXPECT_NE(result.out.find("Deleting database file"), std::string::npos) << result.out;
+  const auto left = instance.Engine().Run(test::ListQuery(), {}, "master");
+  ASSERT_EQ(left.rows.rows.size(), 1u);
+  EXPECT_EQ(left.rows.rows[0][0], "Vendas");
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, FreeTdsTest, testing::Values("8.00.2039", "15.0.2000.5"));
+
+// The ODBC calls a program makes: a prepared statement with two bound text parameters.
+class OdbcHandles {
+ public:
+  OdbcHandles() {
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment_);
+    SQLSetEnvAttr(environment_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3),
+                  0);
+    SQLAllocHandle(SQL_HANDLE_DBC, environment_, &connection_);
+  }
+  ~OdbcHandles() {
+    if (statement_) SQLFreeHandle(SQL_HANDLE_STMT, statement_);
+    SQLDisconnect(connection_);
+    SQLFreeHandle(SQL_HANDLE_DBC, connection_);
+    SQLFreeHandle(SQL_HANDLE_ENV, environment_);
+  }
+  bool Connect(const std::string& text) {
+    std::vector<SQLCHAR> in(text.begin(), text.end());
+    const SQLRETURN rc =
+        SQLDriverConnect(connection_, nullptr, in.data(), static_cast<SQLSMALLINT>(in.size()),
+                         nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc)) return false;
+    SQLAllocHandle(SQL_HANDLE_STMT, connection_, &statement_);
+    return true;
+  }
+  std::string Diagnostic(SQLSMALLINT type) {
+    SQLCHAR state[6] = {};
+    SQLCHAR text[1024] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    SQLGetDiagRec(type, type == SQL_HANDLE_DBC ? connection_ : statement_, 1, state, &native, text,
+                  sizeof text, &length);
+    return reinterpret_cast<char*>(text);
+  }
+  SQLHSTMT Statement() const { return statement_; }
+
+ private:
+  SQLHENV environment_ = SQL_NULL_HENV;
+  SQLHDBC connection_ = SQL_NULL_HDBC;
+  SQLHSTMT statement_ = SQL_NULL_HSTMT;
+};
+
+TEST(FreeTdsDriverTest, BoundParametersSetTheDefaultDatabaseAndAWrongPasswordIsRefused) {
+  test::WireInstance instance("15.0.2000.5");
+  {
+    OdbcHandles wrong;
+    EXPECT_FALSE(wrong.Connect(DriverString(instance.Port(), "errada")));
+    EXPECT_NE(wrong.Diagnostic(SQL_HANDLE_DBC).find("Login failed for user 'VELMORA'"),
+              std::string::npos)
+        << wrong.Diagnostic(SQL_HANDLE_DBC);
+  }
+  OdbcHandles odbc;
+  ASSERT_TRUE(odbc.Connect(DriverString(instance.Port()))) << odbc.Diagnostic(SQL_HANDLE_DBC);
+  std::string statement = "EXEC SP_DEFAULTDB ?, ?";
+  ASSERT_TRUE(SQL_SUCCEEDED(
+      SQLPrepare(odbc.Statement(), reinterpret_cast<SQLCHAR*>(statement.data()), SQL_NTS)));
+  for (const char* database : {"Vendas", "estoque"}) {
+    char login[32] = "VELMORA";
+    char name[32] = {};
+    std::strncpy(name, database, sizeof name - 1);
+    SQLLEN loginLength = SQL_NTS, nameLength = SQL_NTS;
+    SQLBindParameter(odbc.Statement(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 128, 0, login,
+                     0, &loginLength);
+    SQLBindParameter(odbc.Statement(), 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 128, 0, name, 0,
+                     &nameLength);
+    const SQLRETURN rc = SQLExecute(odbc.Statement());
+    EXPECT_TRUE(SQL_SUCCEEDED(rc)) << odbc.Diagnostic(SQL_HANDLE_STMT);
+    while (SQLMoreResults(odbc.Statement()) == SQL_SUCCESS) {
+    }
+    EXPECT_EQ(instance.Engine().CheckLogin(test::kLogin, test::kPassword), database);
+  }
+  char login[32] = "VELMORA";
+  char name[32] = "nenhuma";
+  SQLLEN loginLength = SQL_NTS, nameLength = SQL_NTS;
+  SQLBindParameter(odbc.Statement(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 128, 0, login, 0,
+                   &loginLength);
+  SQLBindParameter(odbc.Statement(), 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 128, 0, name, 0,
+                   &nameLength);
+  EXPECT_FALSE(SQL_SUCCEEDED(SQLExecute(odbc.Statement())));
+  EXPECT_NE(odbc.Diagnostic(SQL_HANDLE_STMT).find("nenhuma"), std::string::npos)
+      << odbc.Diagnostic(SQL_HANDLE_STMT);
+  EXPECT_EQ(instance.Engine().CheckLogin(test::kLogin, test::kPassword), "estoque");
+}
+
+// A free UDP port of the loopback, for a browser that must not meet another test's.
+std::uint16_t FreeUdpPort() {
+  const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t size = sizeof address;
+  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+  ::close(probe);
+  return ntohs(address.sin_port);
+}
+
+std::string AskBrowser(std::uint16_t port, const test::Bytes& request, int waitMs = 2000) {
+  const int udp = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::sendto(udp, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&address),
+           sizeof address);
+  pollfd polled{udp, POLLIN, 0};
+  std::string answer;
+  if (::poll(&polled, 1, waitMs) > 0) {
+    char buffer[1024];
+    const ssize_t got = ::recv(udp, buffer, sizeof buffer, 0);
+    if (got > 0) answer.assign(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(udp);
+  return answer;
+}
+
+TEST(BrowserTest, ANamedInstanceAnswersWithItsNameAndPortAndOnlyForItself) {
+  const std::uint16_t browser = FreeUdpPort();
+  test::WireInstance instance("15.0.2000.5", "SQLEXPRESS",
+                              {"--browser-port", std::to_string(browser)});
+  ASSERT_NE(instance.Port(), 1433) << "a named instance takes a free port";
+  const std::string tail = ";InstanceName;SQLEXPRESS;IsClustered;No;Version;15.0.2000.5;tcp;" +
+                           std::to_string(instance.Port()) + ";;";
+  for (const test::Bytes& request :
+       {test::Bytes{4, 'S', 'Q', 'L', 'E', 'X', 'P', 'R', 'E', 'S', 'S', 0},
+        test::Bytes{4, 's', 'q', 'l', 'e', 'x', 'p', 'r', 'e', 's', 's'}, test::Bytes{2},
+        test::Bytes{3}}) {
+    const std::string answer = AskBrowser(browser, request);
+    ASSERT_GE(answer.size(), 3u);
+    EXPECT_EQ(answer[0], 5) << "SVR_RESP";
+    EXPECT_EQ(static_cast<std::size_t>(static_cast<unsigned char>(answer[1]) |
+                                       (static_cast<unsigned char>(answer[2]) << 8)),
+              answer.size() - 3);
+    EXPECT_TRUE(answer.ends_with(tail)) << answer;
+  }
+  // No answer: another instance's name, the dedicated admin connection's request, an empty one.
+  EXPECT_EQ(AskBrowser(browser, {4, 'O', 'U', 'T', 'R', 'A', 0}, 300), "");
+  EXPECT_EQ(AskBrowser(browser, {0x0F, 1}, 300), "");
+  EXPECT_EQ(AskBrowser(browser, {}, 300), "");
+  test::WireClient client(instance.Port());
+  EXPECT_EQ(client.PreLogin(), 2);
+}
+
+// FreeTDS asks the browser on UDP 1434 only: this runs when that port is free on this machine.
+TEST(BrowserTest, FreeTdsFindsANamedInstanceByItsNameAlone) {
+  const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(1434);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool free = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(probe);
+  if (!free) GTEST_SKIP() << "UDP 1434 is taken on this machine";
+  test::WireInstance instance("15.0.2000.5", "SQLEXPRESS");
+  if (instance.Server().Log().find("o navegador não responderá") != std::string::npos) {
+    GTEST_SKIP() << "UDP 1434 was taken meanwhile";
+  }
+  ASSERT_TRUE(instance.Server().WaitForLog("na porta UDP 1434")) << instance.Server().Log();
+  const ToolResult result =
+      RunTool(UTILBD_ISQL_PATH,
+              {"-b", "-d|", "-k",
+               std::string("DRIVER={FreeTDS};SERVER=127.0.0.1\\SQLEXPRESS;UID=") + test::kLogin +
+                   ";PWD=" + test::kPassword + ";"},
+              OneLine(test::ListQuery()) + "\n");
+  EXPECT_EQ(result.exitCode, 0) << result.out;
+  EXPECT_NE(result.out.find("Vendas|"), std::string::npos) << result.out;
+}
+
+}  // namespace
