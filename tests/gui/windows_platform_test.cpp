@@ -111,6 +111,21 @@ TEST(WindowsPlatform, BoldCaptionsAreDrawnBolder) {
   }
 }
 
+TEST(WindowsPlatform, TheWindowsFrameIsCentredOnTheScreen) {
+  QtMainView view;
+  view.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view.Window()));
+  RECT frame{};
+  ASSERT_TRUE(::GetWindowRect(reinterpret_cast<HWND>(view.Window()->winId()), &frame));
+  ASSERT_GT(frame.bottom - frame.top, view.Window()->height()) << "the frame has a title bar";
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromRect(&frame, MONITOR_DEFAULTTOPRIMARY), &monitor));
+  const RECT& area = monitor.rcWork;
+  EXPECT_NEAR((frame.left + frame.right) / 2.0, (area.left + area.right) / 2.0, 1);
+  EXPECT_NEAR((frame.top + frame.bottom) / 2.0, (area.top + area.bottom) / 2.0, 1);
+}
+
 // The visible top-level windows of this process other than `except`, and their titles.
 std::vector<std::pair<HWND, std::wstring>> OtherWindows(HWND except) {
   struct Found {
