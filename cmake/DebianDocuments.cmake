@@ -35,6 +35,7 @@ function(utilbd_check_changelog changelog version)
     message(FATAL_ERROR "${changelog}: the first line names no version")
   endif()
   if(NOT CMAKE_MATCH_1 STREQUAL version)
-    message(FATAL_ERROR "${changelog}: the latest entry is ${CMAKE_MATCH_1}, the project is ${version}")
+    message(FATAL_ERROR
+            "${changelog}: the latest entry is ${CMAKE_MATCH_1}, the project is ${version}")
   endif()
 endfunction()

@@ -16,7 +16,7 @@ namespace {
 struct Executable {
   const char* name;
   const wchar_t* path;
-  const wchar_t* description;
+  const wchar_t* fileDescription;
   bool icon;
 };
 
@@ -105,8 +105,8 @@ TEST_P(ExecutableResources, TheVersionRecordIsInBrazilianPortuguese) {
   EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(0, 2));
   EXPECT_EQ(VersionString(record, L"FileVersion"), L"2.0.0.0");
   EXPECT_EQ(VersionString(record, L"ProductVersion"), L"2.0.0.0");
-  EXPECT_EQ(VersionString(record, L"FileDescription"), executable.description);
-  EXPECT_EQ(VersionString(record, L"Comments"), executable.description);
+  EXPECT_EQ(VersionString(record, L"FileDescription"), executable.fileDescription);
+  EXPECT_EQ(VersionString(record, L"Comments"), executable.fileDescription);
 }
 
 TEST_P(ExecutableResources, TheManifestRunsAsInvokerAwareOfDpiWithCommonControls6) {
@@ -115,10 +115,10 @@ TEST_P(ExecutableResources, TheManifestRunsAsInvokerAwareOfDpiWithCommonControls
   const std::string manifest =
       ResourceText(module.get(), RT_MANIFEST, CREATEPROCESS_MANIFEST_RESOURCE_ID);
   ASSERT_FALSE(manifest.empty()) << GetParam().name << " has no manifest";
-  for (const char* part :
+  for (const char* entry :
        {"level=\"asInvoker\"", ">PerMonitorV2, PerMonitor</dpiAwareness>", ">true/pm</dpiAware>",
         "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""}) {
-    EXPECT_NE(manifest.find(part), std::string::npos) << part;
+    EXPECT_NE(manifest.find(entry), std::string::npos) << entry;
   }
 }
 

@@ -75,7 +75,7 @@ std::optional<QRect> ManagedFrame(WId window) {
   return client.adjusted(-extents[0], -extents[2], extents[1], extents[3]);
 }
 
-// The part of the screen the window manager leaves to windows.
+// The area of the screen the window manager leaves to windows.
 QRect WorkArea() {
   const QList<int> area = Cardinals({u"-root"_s}, u"_NET_WORKAREA"_s);
   return area.size() >= 4 ? QRect(area[0], area[1], area[2], area[3]) : QRect();
