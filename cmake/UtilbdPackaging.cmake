@@ -4,7 +4,8 @@
 set(CPACK_PACKAGE_NAME utilbd)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "utilbd")
-set(CPACK_PACKAGE_CONTACT "Equipe utilbd <utilbd@localhost>")
+# No mailbox answers for the project: the reserved domain says so.
+set(CPACK_PACKAGE_CONTACT "Equipe utilbd <utilbd@users.noreply.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Utilitário de banco de dados do servidor SQL local")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)

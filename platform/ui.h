@@ -49,6 +49,9 @@ class MainView {
   virtual void SetVisible(Control control, bool visible) = 0;
   virtual void SetFocus(Control control) = 0;
   virtual bool HasFocus(Control control) const = 0;
+  // Selects the whole text of a box, so that what is typed next replaces it; setting its text
+  // or its selected item afterwards ends the selection.
+  virtual void SelectAllText(Control control) = 0;
 
   // True once the window is on the screen.
   virtual bool IsShowing() const = 0;

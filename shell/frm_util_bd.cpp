@@ -10,6 +10,7 @@
 #include "scripts/login_options.h"
 #include "shell/command_line_import.h"
 #include "shell/default_error_display.h"
+#include "shell/program_focus.h"
 
 namespace shell {
 
@@ -23,7 +24,6 @@ TfrmUtilBD::TfrmUtilBD(const platform::Ports& ports)
       passwordPanel_(ports_) {
   loginMode_.FillItems();
   ports_.view.SetVisible(Control::pnlSenha, false);
-  ports_.view.SetFocus(Control::cbbDatabase);
 }
 
 std::string TfrmUtilBD::DatabaseName() const {
@@ -41,6 +41,7 @@ void TfrmUtilBD::FormCreate() {
     FProgramFilesDir_.clear();
   }
   cbbDatabaseChange();
+  GiveFocus(ports_.view, Control::cbbDatabase);
   if (!common::IsBlank(FBackupFileArg_)) {
     RunCommandLineImport(
         ports_, [this] { return ImportCanStart(); }, [this] { ImportBackup(); });

@@ -4,6 +4,7 @@
 #include "catalogue/server_commands.h"
 #include "common/text.h"
 #include "scripts/script_values.h"
+#include "shell/program_focus.h"
 
 namespace shell {
 
@@ -13,13 +14,13 @@ using platform::Key;
 void PasswordPanel::Show() {
   if (RefusesSystemDatabase()) return;
   ports_.view.SetVisible(Control::pnlSenha, true);
-  ports_.view.SetFocus(Control::edtSenha);
+  GiveFocus(ports_.view, Control::edtSenha);
 }
 
 void PasswordPanel::Close() {
   ports_.view.SetText(Control::edtSenha, "");
   ports_.view.SetVisible(Control::pnlSenha, false);
-  ports_.view.SetFocus(Control::cbbDatabase);
+  GiveFocus(ports_.view, Control::cbbDatabase);
   enterPressedInPassword_ = false;
 }
 
@@ -44,7 +45,7 @@ void PasswordPanel::KeyUp(Key key) {
 }
 
 void PasswordPanel::FocusLeft() {
-  if (IsShown()) ports_.view.SetFocus(Control::edtSenha);
+  if (IsShown()) GiveFocus(ports_.view, Control::edtSenha);
 }
 
 bool PasswordPanel::RefusesSystemDatabase() {

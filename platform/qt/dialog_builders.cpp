@@ -35,6 +35,12 @@ QString SuffixOf(const std::string& defaultExtension) {
   return suffix;
 }
 
+// Qt titles only a file dialog it draws itself: a native one (Windows, Wine) would otherwise
+// get no title at all, where Qt's own shows "Salvar como".
+QString DefaultTitle(QFileDialog::AcceptMode mode) {
+  return mode == QFileDialog::AcceptSave ? QFileDialog::tr("Save As") : QFileDialog::tr("Open");
+}
+
 }  // namespace
 
 std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* owner, platform::MessageKind kind,
@@ -77,9 +83,8 @@ std::unique_ptr<QFileDialog> BuildFileDialog(QWidget* owner,
   auto dialog = std::make_unique<QFileDialog>(owner);
   dialog->setAcceptMode(mode);
   dialog->setFileMode(QFileDialog::AnyFile);
-  if (!settings.title.empty()) {
-    dialog->setWindowTitle(QString::fromStdString(settings.title));
-  }
+  dialog->setWindowTitle(settings.title.empty() ? DefaultTitle(mode)
+                                                : QString::fromStdString(settings.title));
   if (!settings.initialFolder.empty()) {
     dialog->setDirectory(QString::fromStdString(settings.initialFolder));
   }

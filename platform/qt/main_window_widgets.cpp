@@ -56,6 +56,9 @@ QComboBox* NewEditableCombo(QWidget* parent, const QString& name, const QRect& g
   if (auto* list = qobject_cast<QListView*>(combo->view())) {
     list->setUniformItemSizes(true);
   }
+  // The pick list is a window of its own, which takes no font from the box: its items are
+  // drawn in the box's font (bold for cbbLogin, in its bold group).
+  combo->view()->setFont(combo->font());
   UseInfoBackground(*combo);
   return combo;
 }

@@ -329,6 +329,14 @@ bool QtMainView::HasFocus(Control control) const {
   return widget != nullptr && widget->hasFocus();
 }
 
+void QtMainView::SelectAllText(Control control) {
+  if (control == Control::edtSenha) {
+    widgets_.edtSenha->selectAll();
+    return;
+  }
+  ComboOf(control).box->lineEdit()->selectAll();
+}
+
 bool QtMainView::IsShowing() const {
   return window_->isVisible();
 }

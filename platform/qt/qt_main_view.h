@@ -54,6 +54,7 @@ class QtMainView final : public platform::MainView {
   void SetVisible(platform::Control control, bool visible) override;
   void SetFocus(platform::Control control) override;
   bool HasFocus(platform::Control control) const override;
+  void SelectAllText(platform::Control control) override;
   bool IsShowing() const override;
   void Show() override;
 

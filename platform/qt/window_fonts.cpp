@@ -11,7 +11,14 @@ QFont FontOfPixelSize(int pixelSize, bool bold) {
   QFont font(WindowFontFamily());
   font.setPixelSize(pixelSize);
   font.setBold(bold);
+  // Windows' (and Wine's) monochrome rendering, its default without font smoothing, drops
+  // letters of some faces at this size: Liberation Sans loses its capital I at 11 pixels.
+  font.setStyleStrategy(QFont::PreferAntialias);
   return font;
+}
+
+bool DrawnWhole(const QString& family) {
+  return QFontDatabase::hasFamily(family) && QFontDatabase::isSmoothlyScalable(family);
 }
 
 }  // namespace
@@ -19,8 +26,15 @@ QFont FontOfPixelSize(int pixelSize, bool bold) {
 // Asked once: each question of the font database goes through the system's font substitution.
 QString WindowFontFamily() {
   static const QString family = [] {
-    const QString preferred = QStringLiteral("MS Sans Serif");
-    return QFontDatabase::hasFamily(preferred) ? preferred : QStringLiteral("Liberation Sans");
+    // Windows keeps "MS Sans Serif" as a bitmap font, which Qt draws with letters missing and
+    // without bold; Windows' own TrueType successor stands in for it there.
+    for (const QString& candidate :
+         {QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif")}) {
+      if (DrawnWhole(candidate)) {
+        return candidate;
+      }
+    }
+    return QStringLiteral("Liberation Sans");
   }();
   return family;
 }

@@ -20,6 +20,7 @@ std::string FakeView::Text(Control control) const {
 }
 void FakeView::SetText(Control control, const std::string& text) {
   controls_[control].text = text;
+  controls_[control].textSelected = false;
 }
 
 void FakeView::AddItems(Control control, const std::vector<std::string>& items) {
@@ -37,6 +38,7 @@ void FakeView::ClearItems(Control control) {
   controls_[control].items.clear();
   controls_[control].text.clear();
   controls_[control].itemIndex = -1;
+  controls_[control].textSelected = false;
 }
 
 void FakeView::DeleteItem(Control control, int index) {
@@ -59,6 +61,7 @@ int FakeView::ItemIndex(Control control) const {
 
 void FakeView::SetItemIndex(Control control, int index) {
   auto& state = controls_[control];
+  state.textSelected = false;
   if (index >= 0 && index < static_cast<int>(state.items.size())) {
     state.itemIndex = index;
     state.text = state.items[static_cast<std::size_t>(index)];
@@ -85,10 +88,21 @@ void FakeView::SetFocus(Control control) {
 bool FakeView::HasFocus(Control control) const {
   return focus == control;
 }
+void FakeView::SelectAllText(Control control) {
+  controls_[control].textSelected = true;
+}
 
 void FakeView::Type(Control control, const std::string& text) {
   controls_[control].text = text;
   controls_[control].itemIndex = -1;
+  controls_[control].textSelected = false;
+}
+
+void FakeView::TypeKey(Control control, const std::string& character) {
+  State& state = controls_[control];
+  state.text = state.textSelected ? character : state.text + character;
+  state.itemIndex = -1;
+  state.textSelected = false;
 }
 
 void FakeView::Pick(Control control, int index) {

@@ -19,6 +19,7 @@ class FakeView final : public platform::MainView {
     int itemIndex = -1;
     bool enabled = true;
     bool visible = true;
+    bool textSelected = false;
   };
 
   std::string Text(platform::Control control) const override;
@@ -36,12 +37,15 @@ class FakeView final : public platform::MainView {
   void SetVisible(platform::Control control, bool visible) override;
   void SetFocus(platform::Control control) override;
   bool HasFocus(platform::Control control) const override;
+  void SelectAllText(platform::Control control) override;
   bool IsShowing() const override { return showing; }
   void Show() override { showing = true; }
 
   // What a user does: typing replaces the text and leaves no item selected.
   void Type(platform::Control control, const std::string& text);
   void Pick(platform::Control control, int index);
+  // A key typed into the box: it replaces a selected text, else it is added at the end.
+  void TypeKey(platform::Control control, const std::string& character);
 
   State& operator[](platform::Control control) { return controls_[control]; }
 

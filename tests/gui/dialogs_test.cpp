@@ -4,11 +4,14 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <functional>
 
 #include "platform/qt/dialog_builders.h"
@@ -121,12 +124,30 @@ TEST_F(Dialogs, FileDialogsFollowTheirSettings) {
   settings.title.clear();
   settings.initialFolder = QDir::tempPath().toStdString();
   const auto open = BuildFileDialog(&owner, settings, "", QFileDialog::AcceptOpen);
-  const QFileDialog plain(&owner);
   EXPECT_EQ(open->acceptMode(), QFileDialog::AcceptOpen);
   EXPECT_EQ(open->fileMode(), QFileDialog::AnyFile);
   EXPECT_FALSE(open->testOption(QFileDialog::DontConfirmOverwrite));
-  EXPECT_EQ(open->windowTitle(), plain.windowTitle());
   EXPECT_EQ(open->directory().absolutePath(), QDir(QDir::tempPath()).absolutePath());
+}
+
+// Qt titles only the dialog it draws itself; a native one (Windows, Wine) would show none. A file
+// dialog without a title of its own gets the one Qt's dialog has, in Portuguese "Salvar como".
+TEST_F(Dialogs, AFileDialogWithoutATitleGetsQtsOwn) {
+  QTranslator portuguese;
+  const bool translated =
+      portuguese.load(QLocale(QLocale::Portuguese, QLocale::Brazil), u"qtbase"_s, u"_"_s,
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+      QCoreApplication::installTranslator(&portuguese);
+  platform::FileDialogSettings settings = BackupFiles();
+  settings.title.clear();
+  const auto save = BuildFileDialog(&owner, settings, "", QFileDialog::AcceptSave);
+  const auto open = BuildFileDialog(&owner, settings, "", QFileDialog::AcceptOpen);
+  EXPECT_EQ(save->windowTitle(), QFileDialog::tr("Save As"));
+  EXPECT_EQ(open->windowTitle(), QFileDialog::tr("Open"));
+  if (translated) {
+    EXPECT_EQ(save->windowTitle(), u"Salvar como"_s);
+    QCoreApplication::removeTranslator(&portuguese);
+  }
 }
 
 TEST_F(Dialogs, TheInputDialogFollowsItsSettings) {

@@ -21,10 +21,15 @@ class ClearTerminationAfterEachCase : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  // CTest sets the platform; listing the tests at build time runs without it.
+  // CTest sets the platform; listing the tests at build time runs without it, and Wine passes
+  // no QT_* variable on, so a test executable may name its own.
+#ifdef UTILBD_GUI_TEST_PLATFORM
+  qputenv("QT_QPA_PLATFORM", UTILBD_GUI_TEST_PLATFORM);
+#else
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
+#endif
   QStandardPaths::setTestModeEnabled(true);
   QApplication application(argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new ClearTerminationAfterEachCase);

@@ -195,6 +195,25 @@ TEST_F(ServerCommandsTest, EscapeClosesThePanelAndDoesNothingWhenHidden) {
   EXPECT_TRUE(window.connection.executes.empty());
 }
 
+// However the panel closes, the focus goes back to the database box with its name selected.
+TEST_F(ServerCommandsTest, ClosingThePanelSelectsTheNameInTheDatabaseBox) {
+  const std::vector<std::pair<std::string, std::string>> closings = {
+      {"Esc", ""}, {"a wrong password", "ERRADA"}, {"the drop", "APAGAR"}};
+  for (const auto& [closing, password] : closings) {
+    OpenPanelAndType(password);
+    ASSERT_TRUE(window.view.HasFocus(Control::edtSenha)) << closing;
+    window.view.TypeKey(Control::cbbDatabase, "X");
+    if (password.empty()) {
+      window.form->FormKeyUp(Key::kEscape);
+    } else {
+      PressEnter();
+    }
+    EXPECT_FALSE(PanelShown()) << closing;
+    EXPECT_TRUE(window.view.HasFocus(Control::cbbDatabase)) << closing;
+    EXPECT_TRUE(window.view[Control::cbbDatabase].textSelected) << closing;
+  }
+}
+
 TEST_F(ServerCommandsTest, KeysWhileThePanelIsHiddenPassUnchanged) {
   window.view.SetText(Control::edtSenha, "");
   PressEnter();

@@ -117,6 +117,17 @@ TEST(StartUp, InitialControlStates) {
   EXPECT_TRUE(window.view.HasFocus(Control::cbbDatabase));
 }
 
+// Focus given by the program selects the name, so a name typed at once replaces the one shown.
+TEST(StartUp, TheDatabaseBoxGetsTheFocusWithItsNameSelected) {
+  fakes::WindowFixture window;
+  window.Start();
+  ASSERT_EQ(window.view.Text(Control::cbbDatabase), "ESTOQUE");
+  EXPECT_TRUE(window.view.HasFocus(Control::cbbDatabase));
+  EXPECT_TRUE(window.view[Control::cbbDatabase].textSelected);
+  window.view.TypeKey(Control::cbbDatabase, "V");
+  EXPECT_EQ(window.view.Text(Control::cbbDatabase), "V");
+}
+
 TEST(StartUp, MissingProgramFilesFolderIsEmpty) {
   fakes::WindowFixture window;
   window.system.programFilesDir = "";

@@ -1,0 +1,54 @@
+# SPDX-License-Identifier: MIT
+# utilbd_windows_resources(TARGET FILE_DESCRIPTION text [ICON]): gives a Windows executable its
+# resources: the version record in Brazilian Portuguese (language 1046, code page 1252) with the
+# project's version and FILE_DESCRIPTION, a manifest (run as invoker, per-monitor DPI awareness,
+# common controls 6) and, with ICON, the program's icon made from dist/icons. Elsewhere it does
+# nothing.
+set(utilbd_windows_resources_dir ${CMAKE_CURRENT_LIST_DIR})
+
+function(utilbd_windows_resources target)
+  if(NOT WIN32)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "ICON" "FILE_DESCRIPTION" "" ${ARGN})
+  if(NOT ARG_FILE_DESCRIPTION)
+    message(FATAL_ERROR "utilbd_windows_resources(${target}): FILE_DESCRIPTION is missing")
+  endif()
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/${target}.resources)
+  set(UTILBD_EXECUTABLE ${target})
+  set(UTILBD_FILE_DESCRIPTION ${ARG_FILE_DESCRIPTION})
+  set(UTILBD_VERSION_COMMAS
+      "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},${PROJECT_VERSION_TWEAK}")
+  set(UTILBD_MANIFEST ${folder}/${target}.manifest)
+  configure_file(${utilbd_windows_resources_dir}/windows_executable.manifest.in ${UTILBD_MANIFEST}
+                 @ONLY)
+  set(depends ${UTILBD_MANIFEST})
+  set(UTILBD_ICON_RESOURCE "")
+  if(ARG_ICON)
+    set(icon ${folder}/${target}.ico)
+    utilbd_windows_icon(${icon})
+    set(UTILBD_ICON_RESOURCE "1 ICON \"${icon}\"")
+    list(APPEND depends ${icon})
+    # The icon is made at build time: listed among the sources, its rule runs first.
+    target_sources(${target} PRIVATE ${icon})
+  endif()
+  set(rc ${folder}/${target}.rc)
+  configure_file(${utilbd_windows_resources_dir}/windows_executable.rc.in ${rc} @ONLY)
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${depends}")
+  target_sources(${target} PRIVATE ${rc})
+endfunction()
+
+# The rule that makes the multi-size icon from the PNG renderings; 256 pixels stays PNG inside.
+function(utilbd_windows_icon output)
+  find_program(ICOTOOL icotool REQUIRED)
+  set(icons ${PROJECT_SOURCE_DIR}/dist/icons)
+  set(pngs)
+  foreach(size 16 24 32 48 64 128)
+    list(APPEND pngs ${icons}/utilbd-${size}.png)
+  endforeach()
+  add_custom_command(OUTPUT ${output}
+                     COMMAND ${ICOTOOL} --create --output=${output} ${pngs}
+                             --raw=${icons}/utilbd-256.png
+                     DEPENDS ${pngs} ${icons}/utilbd-256.png
+                     VERBATIM)
+endfunction()
