@@ -48,8 +48,23 @@ bool IsServerNameCharacter(char c) {
   return IsAsciiLetterOrDigit(c) || c == '_' || c == '-' || c == '.' || c == '$' || c == '\\';
 }
 
-bool KeepsServerNameRule(const std::string& name, std::size_t maxLength) {
-  if (name.empty() || name.size() > maxLength) return false;
+// After "NAME,": 1 to 65535, digits alone.
+bool IsPort(std::string_view text) {
+  if (text.empty() || text.size() > 5) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  const int port = std::stoi(std::string(text));
+  return port >= 1 && port <= 65535;
+}
+
+bool KeepsServerNameRule(const std::string& given, std::size_t maxLength) {
+  if (given.size() > maxLength) return false;
+  const std::size_t comma = given.find(',');
+  if (comma != std::string::npos && !IsPort(std::string_view(given).substr(comma + 1)))
+    return false;
+  const std::string name = given.substr(0, comma);
+  if (name.empty()) return false;
   if (!IsAsciiLetterOrDigit(name[0]) && name[0] != '_') return false;
   const std::size_t backslash = name.find('\\');
   if (backslash != std::string::npos &&
@@ -65,7 +80,8 @@ bool KeepsServerNameRule(const std::string& name, std::size_t maxLength) {
 std::string ServerNameRefusal(const ScriptValue& value) {
   return value.role + " deve ter de 1 a " + std::to_string(value.maxLength) +
          " caracteres: letras sem acento, dígitos, \"_\", \"-\", \".\" ou \"$\", o primeiro "
-         "uma letra, um dígito ou \"_\", e no máximo uma \"\\\" antes do nome da instância.";
+         "uma letra, um dígito ou \"_\", e no máximo uma \"\\\" antes do nome da instância; "
+         "depois, \",PORTA\" com uma porta de 1 a 65535.";
 }
 
 std::string CodePageRefusal(const ScriptValue& value, char32_t character,

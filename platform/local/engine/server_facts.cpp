@@ -36,6 +36,16 @@ ServerReply Rows(const std::string& column, std::optional<std::string> value) {
   return reply;
 }
 
+// 1 to 65535, digits alone.
+bool IsPort(std::string_view text) {
+  if (text.empty() || text.size() > 5) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  const int port = std::stoi(std::string(text));
+  return port >= 1 && port <= 65535;
+}
+
 std::string MasterFile(const std::filesystem::path& instance) {
   return platform::os::Utf8String(DataFolder(instance) / "master.mdf");
 }
@@ -62,6 +72,17 @@ std::optional<ServerReply> AnswerServerFact(const std::filesystem::path& instanc
     return Rows("physical_name", MasterFile(instance));
   }
   return std::nullopt;
+}
+
+bool ReachesInstance(const std::string& given, const ServerIdentity& identity) {
+  const std::string name = common::Trim(given);
+  const std::size_t comma = name.find(',');
+  if (comma == std::string::npos) return NamesInstance(name, identity);
+  if (!IsPort(std::string_view(name).substr(comma + 1))) return false;
+  const std::string server = name.substr(0, comma);
+  if (server.find('\\') != std::string::npos) return NamesInstance(server, identity);
+  return NamesInstance(
+      identity.instanceName.empty() ? server : server + "\\" + identity.instanceName, identity);
 }
 
 }  // namespace platform::local
