@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform::local::net {
+
+// A socket call that failed; what() names the call and the system's reason.
+class NetError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The peer closed, or nothing came within the time allowed.
+class PeerGone : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// An address and port as "127.0.0.1:1433" or "[::1]:1433".
+struct Peer {
+  std::string address;
+  std::uint16_t port = 0;
+  std::string Text() const;
+};
+
+// One socket, closed with its owner. Windows' and POSIX sockets sit behind the same calls.
+class Socket {
+ public:
+  Socket() = default;
+  explicit Socket(std::intptr_t handle) : handle_(handle) {}
+  ~Socket();
+  Socket(Socket&& other) noexcept : handle_(other.handle_) { other.handle_ = kNone; }
+  Socket& operator=(Socket&& other) noexcept;
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+
+  bool Valid() const { return handle_ != kNone; }
+  std::intptr_t Handle() const { return handle_; }
+  // Ends both directions, waking a thread blocked on this socket.
+  void Shutdown();
+
+  static constexpr std::intptr_t kNone = -1;
+
+ private:
+  std::intptr_t handle_ = kNone;
+};
+
+// Starts the system's socket library once (Winsock); nothing elsewhere.
+void StartNetworking();
+
+// A TCP socket listening on a numeric address ("127.0.0.1", "::1"); port 0 takes a free one.
+Socket ListenTcp(const std::string& address, std::uint16_t port);
+// A UDP socket bound to a numeric address.
+Socket BindUdp(const std::string& address, std::uint16_t port);
+std::uint16_t LocalPort(const Socket& socket);
+
+// The index in `sockets` of one that can be read, or nullopt after `timeoutMs` (-1: no limit).
+std::optional<std::size_t> WaitReadable(const std::vector<const Socket*>& sockets, int timeoutMs);
+
+Socket Accept(const Socket& listener, Peer& peer);
+
+// Reads exactly `size` bytes, each wait at most `timeoutMs` (-1: no limit). Raises PeerGone when
+// the peer closes or the time runs out, NetError on a socket failure.
+void ReceiveExactly(const Socket& socket, std::uint8_t* data, std::size_t size, int timeoutMs);
+// Raises PeerGone when the peer is gone.
+void SendAll(const Socket& socket, const std::uint8_t* data, std::size_t size);
+
+// One datagram into `data`; returns its size and who sent it.
+std::size_t ReceiveFrom(const Socket& socket, std::uint8_t* data, std::size_t size, Peer& from,
+                        std::vector<std::uint8_t>& fromAddress);
+void SendTo(const Socket& socket, const std::uint8_t* data, std::size_t size,
+            const std::vector<std::uint8_t>& toAddress);
+
+}  // namespace platform::local::net

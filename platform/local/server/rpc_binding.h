@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/database.h"
+#include "platform/local/server/tds_rpc.h"
+
+namespace platform::local::tds {
+
+// A statement for the engine: its text with ":name" markers and their values.
+struct BoundStatement {
+  std::string text;
+  platform::Parameters parameters;
+};
+
+// The parameter names of a declaration such as "@P1 nvarchar(7),@P2 int", in order.
+std::vector<std::string> DeclaredNames(const std::string& declaration);
+
+// The statement with each declared @name (outside quotes and brackets) made a marker bound to
+// its value: the value passed by that name, else the one in its position. A NULL value stands
+// as NULL. Raises ServerError 8178 for a declared parameter without a value.
+BoundStatement BindParameters(const std::string& statement,
+                              const std::vector<std::string>& declared,
+                              const std::vector<RpcParameter>& values);
+
+// "EXEC name" with the values as bound arguments, for a procedure called by its name. Raises
+// ServerError 2812 for a name that is not one.
+BoundStatement ProcedureStatement(const std::string& name, const std::vector<RpcParameter>& values);
+
+}  // namespace platform::local::tds

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+// utilbd-server: the stand-in server's instance over the server's own protocol (TDS).
+#include <atomic>
+#include <csignal>
+#include <iostream>
+#include <mutex>
+
+#include "platform/local/cmd/program_arguments.h"
+#include "platform/local/server/server_options.h"
+#include "platform/local/server/wire_server.h"
+#include "platform/local/storage/instance.h"
+#include "platform/local/storage/server_identity.h"
+#include "platform/os/utf8_path.h"
+#include "utilbd_version.h"
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+
+extern "C" void RequestStop(int) {
+  stopRequested = true;
+}
+
+void Log(const std::string& line) {
+  static std::mutex mutex;
+  const std::lock_guard<std::mutex> lock(mutex);
+  std::cerr << "utilbd-server: " << line << std::endl;
+}
+
+platform::local::WireServerSettings SettingsOf(const platform::local::ServerOptions& options,
+                                               const std::filesystem::path& instance,
+                                               const platform::local::ServerIdentity& identity) {
+  platform::local::WireServerSettings settings;
+  settings.session.instance = instance;
+  settings.session.allowEmptyPassword = options.allowEmptyPassword;
+  settings.session.loginTimeoutMs = options.loginTimeoutSeconds * 1000;
+  if (!options.addresses.empty()) settings.addresses = options.addresses;
+  const bool named = !identity.instanceName.empty();
+  settings.port = options.port.value_or(named ? 0 : 1433);
+  settings.browserPort = named ? options.browserPort.value_or(1434) : 0;
+  settings.largestConnectionCount = options.largestConnectionCount;
+  return settings;
+}
+
+std::string Listening(const platform::local::WireServerSettings& settings, std::uint16_t port) {
+  std::string text;
+  for (const std::string& address : settings.addresses) {
+    text += (text.empty() ? "" : ", ") + address;
+  }
+  return text + " na porta TCP " + std::to_string(port);
+}
+
+int Serve(const platform::local::ServerOptions& options) {
+  const std::filesystem::path instance = platform::local::DefaultInstanceFolder();
+  const platform::local::ServerIdentity identity = platform::local::ReadServerIdentity(instance);
+  const platform::local::WireServerSettings settings = SettingsOf(options, instance, identity);
+  for (const std::string& address : settings.addresses) {
+    if (!platform::local::IsLoopback(address)) {
+      Log("aviso: ouvindo em " + address +
+          ", fora do loopback: nada é criptografado e "
+          "qualquer um que alcance este endereço pode tentar logins");
+    }
+  }
+  platform::local::WireServer server(settings, Log);
+  const std::string name = platform::local::LocalServerName() +
+                           (identity.instanceName.empty() ? "" : "\\" + identity.instanceName);
+  Log("instância " + name + " (" + identity.productVersion + ") de " +
+      platform::os::Utf8String(instance) + ", ouvindo em " + Listening(settings, server.Port()));
+  if (server.HasBrowser()) {
+    Log("o navegador responde por " + identity.instanceName + " na porta UDP " +
+        std::to_string(settings.browserPort));
+  }
+  Log(options.allowEmptyPassword
+          ? "aviso: logins com senha vazia são aceitos (--allow-empty-password)"
+          : "logins com senha vazia são recusados (--allow-empty-password os aceita)");
+  std::signal(SIGINT, RequestStop);
+  std::signal(SIGTERM, RequestStop);
+  server.Run(stopRequested);
+  Log("encerrado");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  platform::local::ServerOptions options;
+  try {
+    options = platform::local::ParseServerOptions(platform::local::ProgramArguments(argc, argv));
+  } catch (const platform::local::ServerUsageError& error) {
+    std::cerr << error.what() << "\n" << platform::local::kServerUsage << "\n";
+    return 2;
+  }
+  switch (options.request) {
+    case platform::local::ServerRequest::kShowHelp:
+      std::cout << platform::local::kServerUsage << "\n";
+      return 0;
+    case platform::local::ServerRequest::kShowVersion:
+      std::cout << "utilbd-server " << UTILBD_VERSION << "\n";
+      return 0;
+    case platform::local::ServerRequest::kServe:
+      break;
+  }
+  try {
+    return Serve(options);
+  } catch (const std::exception& error) {
+    Log(std::string("não foi possível servir: ") + error.what());
+    return 1;
+  }
+}

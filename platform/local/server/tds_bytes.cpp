@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+#include "platform/local/server/tds_bytes.h"
+
+#include "common/utf8.h"
+
+namespace platform::local::tds {
+
+std::u16string Utf16(std::string_view utf8) {
+  std::u16string text;
+  for (char32_t c : common::DecodeUtf8(utf8)) {
+    if (c == common::kIllFormed) c = 0xFFFD;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      text.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+      text.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+      text.push_back(static_cast<char16_t>(c));
+    }
+  }
+  return text;
+}
+
+std::string Utf8(std::u16string_view utf16) {
+  std::string text;
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    char32_t c = utf16[i];
+    const bool high = c >= 0xD800 && c < 0xDC00;
+    const bool lowFollows = i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] < 0xE000;
+    if (high && lowFollows) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (utf16[++i] - 0xDC00);
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+    }
+    common::AppendUtf8(text, c);
+  }
+  return text;
+}
+
+void ByteWriter::U16(std::uint16_t value) {
+  U8(static_cast<std::uint8_t>(value));
+  U8(static_cast<std::uint8_t>(value >> 8));
+}
+
+void ByteWriter::U32(std::uint32_t value) {
+  U16(static_cast<std::uint16_t>(value));
+  U16(static_cast<std::uint16_t>(value >> 16));
+}
+
+void ByteWriter::U64(std::uint64_t value) {
+  U32(static_cast<std::uint32_t>(value));
+  U32(static_cast<std::uint32_t>(value >> 32));
+}
+
+void ByteWriter::U16BigEndian(std::uint16_t value) {
+  U8(static_cast<std::uint8_t>(value >> 8));
+  U8(static_cast<std::uint8_t>(value));
+}
+
+void ByteWriter::U32BigEndian(std::uint32_t value) {
+  U16BigEndian(static_cast<std::uint16_t>(value >> 16));
+  U16BigEndian(static_cast<std::uint16_t>(value));
+}
+
+void ByteWriter::Ucs2(std::string_view utf8) {
+  for (const char16_t unit : Utf16(utf8)) U16(unit);
+}
+
+void ByteWriter::BVarChar(std::string_view utf8) {
+  std::u16string text = Utf16(utf8);
+  if (text.size() > 255) text.resize(255);
+  U8(static_cast<std::uint8_t>(text.size()));
+  for (const char16_t unit : text) U16(unit);
+}
+
+void ByteWriter::UsVarChar(std::string_view utf8) {
+  std::u16string text = Utf16(utf8);
+  if (text.size() > 65535) text.resize(65535);
+  U16(static_cast<std::uint16_t>(text.size()));
+  for (const char16_t unit : text) U16(unit);
+}
+
+void ByteWriter::PatchU16(std::size_t at, std::uint16_t value) {
+  bytes_.at(at) = static_cast<std::uint8_t>(value);
+  bytes_.at(at + 1) = static_cast<std::uint8_t>(value >> 8);
+}
+
+const std::uint8_t* ByteReader::Take(std::size_t count) {
+  if (count > size_ - at_) throw ProtocolError("mensagem truncada");
+  const std::uint8_t* start = data_ + at_;
+  at_ += count;
+  return start;
+}
+
+std::uint8_t ByteReader::U8() {
+  return *Take(1);
+}
+
+std::uint8_t ByteReader::PeekU8() const {
+  if (at_ == size_) throw ProtocolError("mensagem truncada");
+  return data_[at_];
+}
+
+std::uint16_t ByteReader::U16() {
+  const std::uint8_t* p = Take(2);
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+std::uint32_t ByteReader::U32() {
+  const std::uint32_t low = U16();
+  return low | (static_cast<std::uint32_t>(U16()) << 16);
+}
+
+std::uint64_t ByteReader::U64() {
+  const std::uint64_t low = U32();
+  return low | (static_cast<std::uint64_t>(U32()) << 32);
+}
+
+std::uint16_t ByteReader::U16BigEndian() {
+  const std::uint8_t* p = Take(2);
+  return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
+
+std::uint32_t ByteReader::U32BigEndian() {
+  const std::uint32_t high = U16BigEndian();
+  return (high << 16) | U16BigEndian();
+}
+
+std::string ByteReader::Ucs2(std::size_t characters) {
+  if (characters > Remaining() / 2) throw ProtocolError("texto além do fim da mensagem");
+  std::u16string text(characters, u'\0');
+  for (char16_t& unit : text) unit = U16();
+  return Utf8(text);
+}
+
+std::string ByteReader::BVarChar() {
+  return Ucs2(U8());
+}
+std::string ByteReader::UsVarChar() {
+  return Ucs2(U16());
+}
+
+}  // namespace platform::local::tds

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::local::tds {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A client's bytes that break the protocol; the connection is closed with what() in the log.
+class ProtocolError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// UTF-16LE, as the protocol carries every text, from and to UTF-8. Ill-formed input becomes
+// U+FFFD.
+std::u16string Utf16(std::string_view utf8);
+std::string Utf8(std::u16string_view utf16);
+
+// Appends little-endian values and texts, the protocol's byte order inside a message.
+class ByteWriter {
+ public:
+  void U8(std::uint8_t value) { bytes_.push_back(value); }
+  void U16(std::uint16_t value);
+  void U32(std::uint32_t value);
+  void U64(std::uint64_t value);
+  void U16BigEndian(std::uint16_t value);
+  void U32BigEndian(std::uint32_t value);
+  void Raw(const std::uint8_t* data, std::size_t size) {
+    bytes_.insert(bytes_.end(), data, data + size);
+  }
+  void Raw(const Bytes& data) { Raw(data.data(), data.size()); }
+  void Ucs2(std::string_view utf8);
+  // A text preceded by its length in characters: one byte (B_VARCHAR) or two (US_VARCHAR).
+  void BVarChar(std::string_view utf8);
+  void UsVarChar(std::string_view utf8);
+  // Overwrites two bytes at `at` (a length known only once what follows is written).
+  void PatchU16(std::size_t at, std::uint16_t value);
+
+  std::size_t Size() const { return bytes_.size(); }
+  const Bytes& Data() const { return bytes_; }
+  Bytes Take() { return std::move(bytes_); }
+
+ private:
+  Bytes bytes_;
+};
+
+// Reads little-endian values from a message; reading past its end raises ProtocolError.
+class ByteReader {
+ public:
+  ByteReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  explicit ByteReader(const Bytes& bytes) : ByteReader(bytes.data(), bytes.size()) {}
+
+  std::uint8_t U8();
+  std::uint8_t PeekU8() const;
+  std::uint16_t U16();
+  std::uint32_t U32();
+  std::uint64_t U64();
+  std::uint16_t U16BigEndian();
+  std::uint32_t U32BigEndian();
+  // `characters` UTF-16 code units, as UTF-8.
+  std::string Ucs2(std::size_t characters);
+  std::string BVarChar();
+  std::string UsVarChar();
+  const std::uint8_t* Take(std::size_t count);
+  void Skip(std::size_t count) { Take(count); }
+
+  std::size_t Position() const { return at_; }
+  std::size_t Remaining() const { return size_ - at_; }
+  bool AtEnd() const { return at_ == size_; }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace platform::local::tds

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "platform/local/server/tds_bytes.h"
+
+namespace platform::local::tds {
+
+// Packet types of the protocol (MS-TDS 2.2.3.1.1).
+enum class PacketType : std::uint8_t {
+  kSqlBatch = 1,
+  kRpc = 3,
+  kTabularResult = 4,
+  kAttention = 6,
+  kLogin7 = 16,
+  kSspi = 17,
+  kPreLogin = 18,
+};
+
+inline constexpr std::size_t kHeaderSize = 8;
+inline constexpr std::size_t kLargestPacket = 32767;
+inline constexpr std::uint8_t kEndOfMessage = 0x01;
+
+// One whole client message: the payloads of its packets joined.
+struct Message {
+  std::uint8_t type = 0;
+  Bytes payload;
+};
+
+// Fills exactly `size` bytes or raises (the peer closed, a time-out, a socket error).
+using ReadExactly = std::function<void(std::uint8_t* data, std::size_t size)>;
+
+// Reads one message packet by packet. A packet whose length field is below its header or above
+// kLargestPacket, a message whose packets change type, and a message beyond `largestMessage`
+// raise ProtocolError: a client that lies about its lengths is not read further.
+Message ReadMessage(const ReadExactly& read, std::size_t largestMessage);
+
+// The 8-byte header of a packet: type, status, length (big-endian), SPID, packet number.
+struct PacketHeader {
+  std::uint8_t type;
+  std::uint8_t status;
+  std::uint16_t length;
+};
+PacketHeader ParseHeader(const std::uint8_t* header);
+
+// Splits a server message into packets of at most `packetSize` bytes, the last one marked as
+// the end of the message.
+std::vector<Bytes> SplitIntoPackets(PacketType type, const Bytes& payload, std::size_t packetSize);
+
+}  // namespace platform::local::tds

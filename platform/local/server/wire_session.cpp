@@ -1,0 +1,484 @@
+// SPDX-License-Identifier: MIT
+#include "platform/local/server/wire_session.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "common/text.h"
+#include "platform/local/engine/local_server.h"
+#include "platform/local/engine/server_error.h"
+#include "platform/local/server/result_columns.h"
+#include "platform/local/server/rpc_binding.h"
+#include "platform/local/server/session_statements.h"
+#include "platform/local/server/tds_login.h"
+#include "platform/local/server/tds_packet.h"
+#include "platform/local/server/tds_rpc.h"
+#include "platform/local/server/tds_tokens.h"
+#include "platform/local/storage/server_identity.h"
+
+namespace platform::local {
+namespace {
+
+using tds::Bytes;
+using tds::DoneToken;
+using tds::PacketType;
+using tds::TokenWriter;
+
+constexpr std::size_t kLargestLogin = 64 * 1024;
+constexpr std::size_t kDefaultPacketSize = 4096;
+constexpr std::size_t kSmallestPacketSize = 512;
+constexpr int kProcedureFailed = 1;
+
+// A login refused: the client has been told; the log line says why.
+struct LoginRefused {
+  std::string reason;
+};
+
+// The end of a conversation the server decides on: the log line says why.
+struct ConnectionClosed {
+  std::string reason;
+};
+
+tds::ServerMessage MessageOf(const ServerError& error, const std::string& server) {
+  return {error.Number(), error.State(), error.Level(), error.what(), server, "", 1};
+}
+
+std::string ServerNameOf(const ServerIdentity& identity) {
+  const std::string computer = LocalServerName();
+  return identity.instanceName.empty() ? computer : computer + "\\" + identity.instanceName;
+}
+
+// The text of a SQL batch, after ALL_HEADERS.
+std::string BatchText(const Bytes& payload, int level) {
+  const std::size_t start = tds::RequestDataStart(payload, level);
+  tds::ByteReader reader(payload.data() + start, payload.size() - start);
+  return reader.Ucs2(reader.Remaining() / 2);
+}
+
+bool IsProcedureCall(const std::string& statement) {
+  const std::string text = common::UpperCase(common::Trim(statement));
+  for (const char* keyword : {"SELECT", "RESTORE", "CREATE", "DROP", "BACKUP", "USE", "SET"}) {
+    const std::string word = keyword;
+    if (text.starts_with(word) && (text.size() == word.size() || text[word.size()] <= ' ')) {
+      return false;
+    }
+  }
+  return true;
+}
+
+class Session {
+ public:
+  Session(const net::Socket& socket, const net::Peer& peer, const SessionSettings& settings,
+          int spid)
+      : socket_(socket), peer_(peer), settings_(settings), spid_(spid) {}
+
+  std::string Serve() {
+    std::string outcome;
+    try {
+      LogIn();
+      Converse();
+    } catch (const LoginRefused& refused) {
+      outcome = "recusada: " + refused.reason;
+    } catch (const ConnectionClosed& closed) {
+      outcome = "fechada: " + closed.reason;
+    } catch (const tds::ProtocolError& error) {
+      outcome = "fechada: entrada inválida: " + std::string(error.what());
+    } catch (const net::PeerGone& gone) {
+      outcome = "encerrada: " + std::string(gone.what());
+    } catch (const std::exception& error) {
+      outcome = "fechada: " + std::string(error.what());
+    }
+    std::string line = "conexão de " + peer_.Text();
+    if (!login_.empty()) line += ", login '" + login_ + "'";
+    line += ": " + outcome;
+    if (requests_ > 0) line += " (pedidos: " + std::to_string(requests_) + ")";
+    return line;
+  }
+
+ private:
+  tds::Message Read(bool waitForever) {
+    bool first = true;
+    return tds::ReadMessage(
+        [&](std::uint8_t* data, std::size_t size) {
+          const int timeout = first && waitForever ? -1 : settings_.loginTimeoutMs;
+          first = false;
+          net::ReceiveExactly(socket_, data, size, timeout);
+        },
+        loggedIn_ ? settings_.largestRequest : kLargestLogin);
+  }
+
+  void Send(const Bytes& payload) {
+    for (const Bytes& packet :
+         tds::SplitIntoPackets(PacketType::kTabularResult, payload, packetSize_)) {
+      net::SendAll(socket_, packet.data(), packet.size());
+    }
+  }
+
+  // Sends a reply packet by packet; an ATTENTION arriving meanwhile ends it with DONE(ATTN).
+  void SendReply(const Bytes& payload) {
+    const std::vector<Bytes> packets =
+        tds::SplitIntoPackets(PacketType::kTabularResult, payload, packetSize_);
+    std::uint8_t number = 1;
+    for (const Bytes& packet : packets) {
+      if (AttentionArrived()) {
+        TokenWriter done(level_);
+        done.Done(DoneToken::kDone, tds::kDoneAttention, 0, 0);
+        Bytes last = tds::SplitIntoPackets(PacketType::kTabularResult, done.Take(), packetSize_)[0];
+        last[6] = number;
+        net::SendAll(socket_, last.data(), last.size());
+        return;
+      }
+      net::SendAll(socket_, packet.data(), packet.size());
+      ++number;
+    }
+  }
+
+  bool AttentionArrived() {
+    if (pending_ || !net::WaitReadable({&socket_}, 0)) return false;
+    tds::Message message = Read(false);
+    if (message.type == static_cast<std::uint8_t>(PacketType::kAttention)) return true;
+    pending_ = std::move(message);
+    return false;
+  }
+
+  void LogIn() {
+    tds::Message message = Read(false);
+    if (message.type == static_cast<std::uint8_t>(PacketType::kPreLogin)) {
+      const tds::PreLoginRequest request = tds::ParsePreLogin(message.payload);
+      identity_ = ReadServerIdentity(settings_.instance);
+      Send(tds::PreLoginAnswer(identity_.productVersion));
+      if (request.DemandsEncryption()) {
+        throw LoginRefused{"o cliente exige criptografia, que este servidor não oferece"};
+      }
+      message = Read(false);
+    } else {
+      identity_ = ReadServerIdentity(settings_.instance);
+    }
+    if (message.type != static_cast<std::uint8_t>(PacketType::kLogin7)) {
+      throw tds::ProtocolError("esperava LOGIN7, veio o tipo " + std::to_string(message.type));
+    }
+    const tds::Login7 login = tds::ParseLogin7(message.payload);
+    serverName_ = ServerNameOf(identity_);
+    const std::uint32_t version =
+        tds::NegotiatedVersion(login.tdsVersion, identity_.MajorVersion());
+    if (version == 0) throw LoginRefused{"versão do protocolo anterior a 7.1"};
+    level_ = tds::Level(version);
+    clientLevel_ = std::min(tds::Level(login.tdsVersion), 0x74);
+    login_ = login.integrated ? "(integrado)" : login.userName;
+    Authenticate(login);
+    AcknowledgeLogin(login, version);
+    loggedIn_ = true;
+  }
+
+  [[noreturn]] void RefuseLogin(const ServerError& error, const std::string& reason) {
+    TokenWriter tokens(clientLevel_);
+    tokens.Error(MessageOf(error, serverName_));
+    tokens.Done(DoneToken::kDone, tds::kDoneError, 0, 0);
+    Send(tokens.Take());
+    throw LoginRefused{reason};
+  }
+
+  void Authenticate(const tds::Login7& login) {
+    if (login.integrated) {
+      const bool sql2000 = identity_.MajorVersion() <= 8;
+      RefuseLogin(
+          ServerError(18452, 14, 1,
+                      sql2000 ? "Login failed for user '(null)'. Reason: Not associated with a "
+                                "trusted SQL Server connection."
+                              : "Login failed. The login is from an untrusted domain and cannot "
+                                "be used with Windows authentication."),
+          "login integrado (18452)");
+    }
+    try {
+      engine_ = std::make_unique<LocalServer>(settings_.instance);
+      if (login.password.empty() && !settings_.allowEmptyPassword) {
+        RefuseLogin(errors::LoginFailed(login.userName),
+                    "senha vazia (18456; --allow-empty-password a aceita)");
+      }
+      const std::string defaultDatabase = engine_->CheckLogin(login.userName, login.password);
+      database_ = OpenDatabase(login.database.empty() ? defaultDatabase : login.database);
+    } catch (const ServerError& error) {
+      RefuseLogin(error, "login falhou (" + std::to_string(error.Number()) + ")");
+    }
+  }
+
+  std::string OpenDatabase(const std::string& requested) {
+    try {
+      return engine_->DatabaseName(requested);
+    } catch (const ServerError&) {
+      TokenWriter tokens(clientLevel_);
+      tokens.Error(
+          {4060, 1, 11,
+           "Cannot open database \"" + requested + "\" requested by the login. The login failed.",
+           serverName_, "", 1});
+      tokens.Error(MessageOf(errors::LoginFailed(login_), serverName_));
+      tokens.Done(DoneToken::kDone, tds::kDoneError, 0, 0);
+      Send(tokens.Take());
+      throw LoginRefused{"base de dados pedida não existe (4060)"};
+    }
+  }
+
+  void AcknowledgeLogin(const tds::Login7& login, std::uint32_t version) {
+    std::size_t asked = login.packetSize == 0 ? kDefaultPacketSize : login.packetSize;
+    asked = std::max(kSmallestPacketSize, std::min(asked, tds::kLargestPacket));
+    // Until LOGINACK names the version, the client reads in the one it asked for.
+    TokenWriter before(clientLevel_);
+    ChangeDatabase(before, "master");
+    before.Collation();
+    before.Environment(tds::EnvChange::kLanguage, "us_english", "");
+    before.Info({5703, 1, 0, "Changed language setting to us_english.", serverName_, "", 1});
+    before.LoginAck(version, identity_.productVersion);
+    TokenWriter after(level_);
+    after.Environment(tds::EnvChange::kPacketSize, std::to_string(asked),
+                      std::to_string(packetSize_));
+    after.Done(DoneToken::kDone, tds::kDoneFinal, 0, 0);
+    Bytes reply = before.Take();
+    const Bytes rest = after.Take();
+    reply.insert(reply.end(), rest.begin(), rest.end());
+    Send(reply);
+    packetSize_ = asked;
+  }
+
+  void ChangeDatabase(TokenWriter& tokens, const std::string& previous) {
+    tokens.Environment(tds::EnvChange::kDatabase, database_, previous);
+    tokens.Info(
+        {5701, 2, 0, "Changed database context to '" + database_ + "'.", serverName_, "", 1});
+  }
+
+  void Converse() {
+    while (true) {
+      tds::Message message;
+      if (pending_) {
+        message = std::move(*pending_);
+        pending_.reset();
+      } else {
+        message = Read(true);
+      }
+      ++requests_;
+      switch (static_cast<PacketType>(message.type)) {
+        case PacketType::kSqlBatch:
+          SendReply(Batch(BatchText(message.payload, level_)));
+          break;
+        case PacketType::kRpc:
+          SendReply(Rpc(message.payload));
+          break;
+        case PacketType::kAttention: {
+          TokenWriter tokens(level_);
+          tokens.Done(DoneToken::kDone, tds::kDoneAttention, 0, 0);
+          Send(tokens.Take());
+          break;
+        }
+        default:
+          throw tds::ProtocolError("pedido de tipo " + std::to_string(message.type) +
+                                   " não suportado");
+      }
+    }
+  }
+
+  Bytes Batch(const std::string& text) {
+    TokenWriter tokens(level_);
+    const bool procedure = IsProcedureCall(text) && !SessionAnswerTo(text);
+    const bool failed = !Statement(
+        tokens, {text, {}}, procedure ? DoneToken::kDoneInProc : DoneToken::kDone, !procedure);
+    if (procedure) {
+      tokens.ReturnStatus(failed ? kProcedureFailed : 0);
+      tokens.Done(DoneToken::kDoneProc, static_cast<std::uint16_t>(failed ? tds::kDoneError : 0),
+                  tds::kExecuteCommand, 0);
+    }
+    return tokens.Take();
+  }
+
+  std::optional<tds::SessionAnswer> SessionAnswerTo(const std::string& text) const {
+    const tds::SessionFacts facts{spid_, serverName_, identity_.productVersion, database_};
+    return tds::AnswerSessionStatement(text, facts);
+  }
+
+  bool AnswerSession(TokenWriter& tokens, const tds::SessionAnswer& answer, DoneToken done,
+                     std::uint16_t more) {
+    if (answer.useDatabase) {
+      try {
+        const std::string previous = database_;
+        database_ = engine_->DatabaseName(*answer.useDatabase);
+        ChangeDatabase(tokens, previous);
+        tokens.Done(done, more, 0, 0);
+        return true;
+      } catch (const ServerError& error) {
+        tokens.Error(MessageOf(error, serverName_));
+        tokens.Done(done, static_cast<std::uint16_t>(tds::kDoneError | more), 0, 0);
+        return false;
+      }
+    }
+    if (answer.columns.empty()) {
+      tokens.Done(done, more, 0, 0);
+      return true;
+    }
+    tokens.ColumnMetadata(answer.columns);
+    tokens.Row(answer.columns, answer.row);
+    tokens.Done(done, static_cast<std::uint16_t>(tds::kDoneCount | more), tds::kSelectCommand, 1);
+    return true;
+  }
+
+  // Runs one statement in the engine and writes its messages, rows and count, ended by `done`
+  // (final when `last`). Returns false when the engine refused it.
+  bool Statement(TokenWriter& tokens, const tds::BoundStatement& statement, DoneToken done,
+                 bool last) {
+    const std::uint16_t more = last ? 0 : tds::kDoneMore;
+    if (statement.parameters.empty()) {
+      if (const auto answer = SessionAnswerTo(statement.text)) {
+        return AnswerSession(tokens, *answer, done, more);
+      }
+    }
+    try {
+      const ServerReply reply = engine_->Run(statement.text, statement.parameters, database_);
+      for (const std::string& text : reply.messages) {
+        tokens.Info({tds::InfoNumber(text), 1, 0, text, serverName_, "", 1});
+      }
+      if (!reply.hasRows) {
+        tokens.Done(done, more, 0, 0);
+        return true;
+      }
+      const std::vector<tds::Column> columns = tds::ResultColumns(reply.rows.columns);
+      tokens.ColumnMetadata(columns);
+      for (const auto& row : reply.rows.rows) tokens.Row(columns, row);
+      tokens.Done(done, static_cast<std::uint16_t>(tds::kDoneCount | more), tds::kSelectCommand,
+                  reply.rows.rows.size());
+      return true;
+    } catch (const ServerError& error) {
+      tokens.Error(MessageOf(error, serverName_));
+    } catch (const platform::DatabaseError& error) {
+      tokens.Error({137, 2, 15, error.what(), serverName_, "", 1});
+    }
+    tokens.Done(done, static_cast<std::uint16_t>(tds::kDoneError | more), 0, 0);
+    return false;
+  }
+
+  Bytes Rpc(const Bytes& payload) {
+    const std::vector<tds::RpcCall> calls =
+        tds::ParseRpcRequest(payload, tds::RequestDataStart(payload, level_));
+    TokenWriter tokens(level_);
+    for (std::size_t i = 0; i < calls.size(); ++i) Call(tokens, calls[i], i + 1 == calls.size());
+    return tokens.Take();
+  }
+
+  static std::string Known(const tds::RpcCall& call) {
+    if (call.procedureId) {
+      switch (static_cast<tds::ProcedureId>(*call.procedureId)) {
+        case tds::ProcedureId::kExecuteSql:
+          return "SP_EXECUTESQL";
+        case tds::ProcedureId::kPrepare:
+          return "SP_PREPARE";
+        case tds::ProcedureId::kExecute:
+          return "SP_EXECUTE";
+        case tds::ProcedureId::kPrepExec:
+          return "SP_PREPEXEC";
+        case tds::ProcedureId::kUnprepare:
+          return "SP_UNPREPARE";
+      }
+      return "#" + std::to_string(*call.procedureId);
+    }
+    return common::UpperCase(call.procedureName);
+  }
+
+  static std::string Text(const std::vector<tds::RpcParameter>& parameters, std::size_t index) {
+    if (index >= parameters.size() || !parameters[index].value) return "";
+    return *parameters[index].value;
+  }
+
+  static std::vector<tds::RpcParameter> From(const std::vector<tds::RpcParameter>& parameters,
+                                             std::size_t first) {
+    if (first >= parameters.size()) return {};
+    return {parameters.begin() + static_cast<std::ptrdiff_t>(first), parameters.end()};
+  }
+
+  struct Prepared {
+    std::string statement;
+    std::vector<std::string> declared;
+  };
+
+  void Call(TokenWriter& tokens, const tds::RpcCall& call, bool last) {
+    const std::string name = Known(call);
+    const auto& p = call.parameters;
+    std::optional<int> handle;
+    bool ok = true;
+    try {
+      if (name == "SP_EXECUTESQL") {
+        ok = Statement(tokens,
+                       tds::BindParameters(Text(p, 0), tds::DeclaredNames(Text(p, 1)), From(p, 2)),
+                       DoneToken::kDoneInProc, false);
+      } else if (name == "SP_PREPARE" || name == "SP_PREPEXEC") {
+        const bool prepare = name == "SP_PREPARE";
+        handle = nextHandle_++;
+        prepared_[*handle] = {Text(p, 2), tds::DeclaredNames(Text(p, 1))};
+        if (!prepare) {
+          const Prepared& statement = prepared_[*handle];
+          ok = Statement(tokens,
+                         tds::BindParameters(statement.statement, statement.declared, From(p, 3)),
+                         DoneToken::kDoneInProc, false);
+        }
+      } else if (name == "SP_EXECUTE") {
+        const Prepared& statement = Lookup(Text(p, 0));
+        ok = Statement(tokens,
+                       tds::BindParameters(statement.statement, statement.declared, From(p, 1)),
+                       DoneToken::kDoneInProc, false);
+      } else if (name == "SP_UNPREPARE") {
+        Lookup(Text(p, 0));
+        prepared_.erase(std::stoi(Text(p, 0)));
+      } else {
+        ok = Statement(tokens, tds::ProcedureStatement(call.procedureName, p),
+                       DoneToken::kDoneInProc, false);
+      }
+    } catch (const ServerError& error) {
+      tokens.Error(MessageOf(error, serverName_));
+      ok = false;
+    }
+    tokens.ReturnStatus(ok ? 0 : kProcedureFailed);
+    if (handle) tokens.ReturnValue(0, p.empty() ? "" : p[0].name, *handle);
+    const std::uint16_t status =
+        static_cast<std::uint16_t>((ok ? 0 : tds::kDoneError) | (last ? 0 : tds::kDoneMore));
+    tokens.Done(DoneToken::kDoneProc, status, tds::kExecuteCommand, 0);
+  }
+
+  const Prepared& Lookup(const std::string& handle) {
+    int number = 0;
+    try {
+      number = std::stoi(handle);
+    } catch (const std::exception&) {
+      number = -1;
+    }
+    const auto found = prepared_.find(number);
+    if (found == prepared_.end()) {
+      throw ServerError(8179, 16, 4,
+                        "Could not find prepared statement with handle " + handle + ".");
+    }
+    return found->second;
+  }
+
+  const net::Socket& socket_;
+  net::Peer peer_;
+  const SessionSettings& settings_;
+  int spid_;
+  ServerIdentity identity_;
+  std::string serverName_;
+  std::unique_ptr<LocalServer> engine_;
+  std::string login_;
+  std::string database_ = "master";
+  int level_ = 0x74;
+  int clientLevel_ = 0x74;
+  std::size_t packetSize_ = kDefaultPacketSize;
+  bool loggedIn_ = false;
+  std::size_t requests_ = 0;
+  std::optional<tds::Message> pending_;
+  std::map<int, Prepared> prepared_;
+  int nextHandle_ = 1;
+};
+
+}  // namespace
+
+std::string ServeConnection(const net::Socket& socket, const net::Peer& peer,
+                            const SessionSettings& settings, int spid) {
+  return Session(socket, peer, settings, spid).Serve();
+}
+
+}  // namespace platform::local
