@@ -93,4 +93,14 @@ bool EveryOdbcDriverReadsExactly(std::string_view value) {
   return !NeedsBraces(value) || value.find('}') == std::string_view::npos;
 }
 
+bool IsPortNumber(std::string_view text) {
+  if (text.empty() || text.size() > 5) return false;
+  int port = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    port = port * 10 + (c - '0');
+  }
+  return port >= 1 && port <= 65535;
+}
+
 }  // namespace common

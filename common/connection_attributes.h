@@ -36,4 +36,7 @@ std::string OdbcValue(std::string_view value);
 // exactly to it and to a driver that keeps the ODBC rules alike.
 bool EveryOdbcDriverReadsExactly(std::string_view value);
 
+// A TCP port as clients write it after a server's name ("NOME,PORTA"): 1 to 65535, digits alone.
+bool IsPortNumber(std::string_view text);
+
 }  // namespace common

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "common/connection_attributes.h"
 #include "common/text.h"
 #include "common/utf8.h"
 
@@ -48,20 +49,11 @@ bool IsServerNameCharacter(char c) {
   return IsAsciiLetterOrDigit(c) || c == '_' || c == '-' || c == '.' || c == '$' || c == '\\';
 }
 
-// After "NAME,": 1 to 65535, digits alone.
-bool IsPort(std::string_view text) {
-  if (text.empty() || text.size() > 5) return false;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  const int port = std::stoi(std::string(text));
-  return port >= 1 && port <= 65535;
-}
-
 bool KeepsServerNameRule(const std::string& given, std::size_t maxLength) {
   if (given.size() > maxLength) return false;
   const std::size_t comma = given.find(',');
-  if (comma != std::string::npos && !IsPort(std::string_view(given).substr(comma + 1)))
+  if (comma != std::string::npos &&
+      !common::IsPortNumber(std::string_view(given).substr(comma + 1)))
     return false;
   const std::string name = given.substr(0, comma);
   if (name.empty()) return false;

@@ -69,6 +69,14 @@ class ServerOnInstance {
     log_ += process_.readAllStandardError().toStdString();
     return log_;
   }
+  // Waits up to ten seconds for the log to hold the text.
+  bool Logged(const std::string& text) {
+    QDeadlineTimer deadline(10000);
+    while (Log().find(text) == std::string::npos) {
+      if (deadline.hasExpired()) return false;
+    }
+    return true;
+  }
 
  private:
   QProcess process_;
@@ -96,29 +104,33 @@ TEST(WindowsProgramOverTheWire, ListsTheDatabasesOfUtilbdServerAndSetsADefault) 
   ServerOnInstance server(instance);
   ASSERT_NE(server.Port(), 0) << server.Log();
 
-  fakes::FakeView view;
-  fakes::FakeDialogs dialogs;
-  fakes::FakeApplication application;
-  fakes::FakeSystem system;
-  fakes::FakeSettings settings;
-  dialogs.application = &application;
-  settings.serverName = "127.0.0.1," + std::to_string(server.Port());
-  settings.connectionLogin = "utilbd";
-  settings.connectionPassword = kPassword;
-  platform::sql::OdbcConnection connection(shipped.odbcDriver);
-  const platform::Ports ports{view, dialogs, application, system, settings, connection};
-  shell::TfrmUtilBD form(ports);
-  form.FormCreate();
-  ASSERT_TRUE(dialogs.messages.empty()) << dialogs.messages[0].text << "\n" << server.Log();
-  EXPECT_EQ(view[Control::cbbDatabase].items, (std::vector<std::string>{"ESTOQUE", "VENDAS"}));
+  {
+    fakes::FakeView view;
+    fakes::FakeDialogs dialogs;
+    fakes::FakeApplication application;
+    fakes::FakeSystem system;
+    fakes::FakeSettings settings;
+    dialogs.application = &application;
+    settings.serverName = "127.0.0.1," + std::to_string(server.Port());
+    settings.connectionLogin = "utilbd";
+    settings.connectionPassword = kPassword;
+    platform::sql::OdbcConnection connection(shipped.odbcDriver);
+    const platform::Ports ports{view, dialogs, application, system, settings, connection};
+    shell::TfrmUtilBD form(ports);
+    form.FormCreate();
+    ASSERT_TRUE(dialogs.messages.empty()) << dialogs.messages[0].text << "\n" << server.Log();
+    EXPECT_EQ(view[Control::cbbDatabase].items, (std::vector<std::string>{"ESTOQUE", "VENDAS"}));
 
-  view.Pick(Control::cbbDatabase, 1);
-  dialogs.answers = {Answer::kYes};
-  form.mnuSetDefaultDatabaseClick();
-  ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0].kind, platform::MessageKind::kQuestion) << dialogs.messages[0].text;
-  EXPECT_EQ(platform::local::Catalogue(instance).FindLogin("VELMORA")->defaultDatabase, "Vendas");
-  EXPECT_NE(server.Log().find("login 'utilbd'"), std::string::npos) << server.Log();
+    view.Pick(Control::cbbDatabase, 1);
+    dialogs.answers = {Answer::kYes};
+    form.mnuSetDefaultDatabaseClick();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, platform::MessageKind::kQuestion)
+        << dialogs.messages[0].text;
+    EXPECT_EQ(platform::local::Catalogue(instance).FindLogin("VELMORA")->defaultDatabase, "Vendas");
+  }
+  // The server logs a connection when it ends: the program's, with its SQL login.
+  EXPECT_TRUE(server.Logged("login 'utilbd': encerrada")) << server.Log();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/local/engine/server_facts.h"
 
+#include "common/connection_attributes.h"
 #include "common/text.h"
 #include "platform/local/engine/server_error.h"
 #include "platform/local/storage/instance.h"
@@ -36,16 +37,6 @@ ServerReply Rows(const std::string& column, std::optional<std::string> value) {
   return reply;
 }
 
-// 1 to 65535, digits alone.
-bool IsPort(std::string_view text) {
-  if (text.empty() || text.size() > 5) return false;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  const int port = std::stoi(std::string(text));
-  return port >= 1 && port <= 65535;
-}
-
 std::string MasterFile(const std::filesystem::path& instance) {
   return platform::os::Utf8String(DataFolder(instance) / "master.mdf");
 }
@@ -78,7 +69,7 @@ bool ReachesInstance(const std::string& given, const ServerIdentity& identity) {
   const std::string name = common::Trim(given);
   const std::size_t comma = name.find(',');
   if (comma == std::string::npos) return NamesInstance(name, identity);
-  if (!IsPort(std::string_view(name).substr(comma + 1))) return false;
+  if (!common::IsPortNumber(std::string_view(name).substr(comma + 1))) return false;
   const std::string server = name.substr(0, comma);
   if (server.find('\\') != std::string::npos) return NamesInstance(server, identity);
   return NamesInstance(
