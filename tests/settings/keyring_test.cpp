@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
+#include <QtCore/QFile>
 #include <QtCore/QProcessEnvironment>
 
 #include <string>
@@ -119,6 +120,18 @@ TEST_F(KeyringTest, AnExplicitlyEmptySaPasswordIsSetAndReadsAsEmpty) {
   EXPECT_EQ(settings_.StateOf(kSaPassword), SettingState::kNotSet);
 }
 
+#ifndef _WIN32
+// The plain settings file the command writes in that environment (the registry on Windows).
+std::string SettingsFileText(const QProcessEnvironment& environment) {
+  const QString base =
+      environment.value(QStringLiteral("XDG_CONFIG_HOME"),
+                        environment.value(QStringLiteral("HOME")) + QStringLiteral("/.config"));
+  QFile file(base + QStringLiteral("/utilbd/utilbd.conf"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll().toStdString();
+}
+#endif
+
 // The connection's password, awkward as it may be, comes back from the store exactly; the
 // command line, the status and the settings file never show it.
 TEST_F(KeyringTest, TheConnectionPasswordRoundTripsExactlyAndIsNeverShown) {
@@ -140,6 +153,12 @@ TEST_F(KeyringTest, TheConnectionPasswordRoundTripsExactlyAndIsNeverShown) {
   EXPECT_NE(status.output.find("connection-login: utilbd\n"), std::string::npos) << status.output;
   EXPECT_EQ(status.output.find("Ação"), std::string::npos) << status.output;
   EXPECT_EQ(set.output.find("Ação"), std::string::npos) << set.output;
+#ifndef _WIN32
+  EXPECT_EQ(SettingsFileText(environment).find("Ação"), std::string::npos)
+      << SettingsFileText(environment);
+  EXPECT_NE(SettingsFileText(environment).find("connectionLogin=utilbd"), std::string::npos)
+      << "the file read is the one the command writes";
+#endif
 
   const auto refused = testing_support::RunConfig(
       {QStringLiteral("set"), QStringLiteral("connection-password")}, "x;}\n", environment);
