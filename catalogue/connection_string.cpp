@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "catalogue/connection_string.h"
 
+#include "common/connection_attributes.h"
+
 namespace catalogue {
 
 std::string StoredConnectionString(const std::string& workstation) {
@@ -15,6 +17,18 @@ std::string WithComputerName(std::string_view connectionString, std::string_view
   std::string result(connectionString);
   const std::size_t at = result.find("localhost");
   if (at != std::string::npos) result.replace(at, 9, computerName);
+  return result;
+}
+
+std::string WithSqlLogin(std::string_view connectionString, std::string_view login,
+                         std::string_view password) {
+  constexpr std::string_view kTrusted = "Integrated Security=SSPI";
+  std::string result(connectionString);
+  const std::size_t at = result.find(kTrusted);
+  if (at == std::string::npos) return result;
+  result.replace(at, kTrusted.size(),
+                 "User ID=" + common::QuotedOleDbValue(login) +
+                     ";Password=" + common::QuotedOleDbValue(password));
   return result;
 }
 

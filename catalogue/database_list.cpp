@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "catalogue/database_list.h"
 
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,37 @@ namespace catalogue {
 namespace {
 
 using platform::Control;
+
+// A connection login whose password cannot be had: not set, or the store does not answer.
+class ConnectionPasswordMissing : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+std::string ConnectionPassword(platform::Settings& settings, const std::string& login) {
+  std::optional<std::string> password;
+  try {
+    password = settings.ConnectionPassword();
+  } catch (const platform::SettingsError& error) {
+    throw ConnectionPasswordMissing("A senha do login de conexão " + login +
+                                    " não pôde ser lida: " + error.what());
+  }
+  if (!password) {
+    throw ConnectionPasswordMissing("A senha do login de conexão " + login +
+                                    " não está configurada. Configure-a com o comando: "
+                                    "utilbd-config set connection-password");
+  }
+  return *password;
+}
+
+// A trusted connection, or the SQL login of the settings with its password.
+std::string ConnectionString(platform::Settings& settings, const std::string& computer,
+                             const std::string& server) {
+  const std::string trusted = WithComputerName(StoredConnectionString(computer), server);
+  const std::optional<std::string> login = settings.ConnectionLogin();
+  if (!login || common::IsBlank(*login)) return trusted;
+  return WithSqlLogin(trusted, *login, ConnectionPassword(settings, *login));
+}
 
 // The rows are a local copy, so the names are read first and reach the box in one call.
 std::vector<std::string> ReadNames(Query& adqDatabase) {
@@ -34,13 +67,16 @@ ServerFacts LoadDatabaseList(const platform::Ports& ports, Query& adqDatabase,
     resetLogin();
     const std::string computer = LocalComputerName(ports.system);
     const std::string server = ServerName(ports);
-    ports.connection.Open(WithComputerName(StoredConnectionString(computer), server));
+    ports.connection.Open(ConnectionString(ports.settings, computer, server));
     ServerFacts facts = ReadServerFacts(ports.connection, server, computer);
     adqDatabase.Open();
     ports.view.ClearItems(Control::cbbDatabase);
     ports.view.AddItems(Control::cbbDatabase, ReadNames(adqDatabase));
     ports.view.SetItemIndex(Control::cbbDatabase, 0);
     return facts;
+  } catch (const ConnectionPasswordMissing& error) {
+    ports.dialogs.ShowMessage(platform::MessageKind::kError, error.what());
+    ports.application.RequestTermination();
   } catch (const std::exception&) {
     ports.dialogs.ShowMessage(platform::MessageKind::kError, std::string(kConnectionFailedMessage));
     ports.application.RequestTermination();

@@ -32,6 +32,10 @@ class Settings {
   virtual std::optional<std::string> ServerName() = 0;
   // The scripts' client: "osql", "sqlcmd" or "auto" (OSQL when offered, else SQLCMD).
   virtual std::string ClientChoice() = 0;
+  // The SQL login the program's own connection uses; nullopt: a trusted connection. Its
+  // password comes from the credential store, as the other secrets do.
+  virtual std::optional<std::string> ConnectionLogin() = 0;
+  virtual std::optional<std::string> ConnectionPassword() = 0;
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "common/connection_attributes.h"
 #include "common/text.h"
 #include "common/utf8.h"
 
@@ -50,8 +51,14 @@ bool IsServerNameCharacter(char c) {
   return IsAsciiLetterOrDigit(c) || c == '_' || c == '-' || c == '.' || c == '$' || c == '\\';
 }
 
-bool KeepsServerNameRule(const std::string& name, std::size_t maxLength) {
-  if (name.empty() || name.size() > maxLength) return false;
+bool KeepsServerNameRule(const std::string& given, std::size_t maxLength) {
+  if (given.size() > maxLength) return false;
+  const std::size_t comma = given.find(',');
+  if (comma != std::string::npos &&
+      !common::IsPortNumber(std::string_view(given).substr(comma + 1)))
+    return false;
+  const std::string name = given.substr(0, comma);
+  if (name.empty()) return false;
   if (!IsAsciiLetterOrDigit(name[0]) && name[0] != '_') return false;
   const std::size_t backslash = name.find('\\');
   if (backslash != std::string::npos &&
@@ -67,7 +74,8 @@ bool KeepsServerNameRule(const std::string& name, std::size_t maxLength) {
 std::string ServerNameRefusal(const ScriptValue& value) {
   return value.role + " deve ter de 1 a " + std::to_string(value.maxLength) +
          " caracteres: letras sem acento, dígitos, \"_\", \"-\", \".\" ou \"$\", o primeiro "
-         "uma letra, um dígito ou \"_\", e no máximo uma \"\\\" antes do nome da instância.";
+         "uma letra, um dígito ou \"_\", e no máximo uma \"\\\" antes do nome da instância; "
+         "depois, \",PORTA\" com uma porta de 1 a 65535.";
 }
 
 std::string CodePageRefusal(const ScriptValue& value, char32_t character,

@@ -69,7 +69,8 @@ class ScriptValueRefused : public ScriptError {
 // - a procedure argument is neither NULL nor DEFAULT, in any letter case;
 // - a server's name is 1 to maxLength ASCII letters, digits, "_", "-", ".", "$" and at most one
 //   "\" between a computer's and an instance's name, the first a letter, digit or "_": the
-//   client would take a leading "-" for an option.
+//   client would take a leading "-" for an option; then, optionally, "," and a port of 1 to
+//   65535 in digits alone ("COMPUTADOR\SQLEXPRESS,1433"), as clients write it.
 // Returns why the value is refused, or nullopt.
 std::optional<std::string> RefusalOf(const ScriptValue& value, const common::CodePage& codePage);
 

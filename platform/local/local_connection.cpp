@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "platform/local/local_connection.h"
 
+#include "common/connection_attributes.h"
 #include "common/text.h"
 #include "platform/local/engine/local_server.h"
+#include "platform/local/engine/server_facts.h"
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/server_identity.h"
 
@@ -11,15 +13,6 @@ namespace platform::local {
 namespace {
 
 constexpr const char* kCurrentDatabase = "master";
-
-// The value of "Data Source=" up to the next ";"; empty when absent.
-std::string DataSource(const std::string& connectionString) {
-  constexpr std::string_view kAttribute = "Data Source=";
-  const std::size_t at = connectionString.find(kAttribute);
-  if (at == std::string::npos) return {};
-  const std::size_t start = at + kAttribute.size();
-  return connectionString.substr(start, connectionString.find(';', start) - start);
-}
 
 }  // namespace
 
@@ -35,10 +28,16 @@ void LocalConnection::Open(const std::string& connectionString) {
     throw platform::DatabaseError("The connection string is empty.");
   }
   auto server = std::make_unique<LocalServer>(instanceFolder_);
-  if (!NamesInstance(DataSource(connectionString), ReadServerIdentity(server->InstanceFolder()))) {
+  const std::string dataSource =
+      common::OleDbAttribute(connectionString, "Data Source").value_or("");
+  if (!ReachesInstance(dataSource, ReadServerIdentity(server->InstanceFolder()))) {
     throw platform::DatabaseError(
         "[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not "
         "exist or access denied.");
+  }
+  // A SQL login is checked as the server checks it; without one the connection is trusted.
+  if (const auto login = common::OleDbAttribute(connectionString, "User ID")) {
+    server->CheckLogin(*login, common::OleDbAttribute(connectionString, "Password").value_or(""));
   }
   server_ = std::move(server);
 }

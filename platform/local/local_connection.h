@@ -11,15 +11,17 @@ namespace platform::local {
 
 class LocalServer;
 
-// A connection to the stand-in server, run in this process. It logs in as the server's
-// administrator (Windows authentication) with master as its current database.
+// A connection to the stand-in server, run in this process, with master as its current
+// database. It logs in as the server's administrator (Windows authentication), or, when the
+// connection string names a "User ID", as that login once its "Password" is checked.
 class LocalConnection final : public platform::Connection {
  public:
   LocalConnection();  // on DefaultInstanceFolder()
   explicit LocalConnection(std::filesystem::path instanceFolder);
   ~LocalConnection() override;
 
-  // Any non-empty OLE DB connection string; creates the instance on first use.
+  // Any non-empty OLE DB connection string whose data source reaches the instance
+  // (ReachesInstance); creates the instance on first use.
   void Open(const std::string& connectionString) override;
   bool IsConnected() const override;
   platform::RowSet Fetch(const std::string& statement,

@@ -14,14 +14,15 @@ namespace platform::settings {
 namespace {
 
 constexpr const char* kUsage =
-    "uso: utilbd-config set sa-password [--empty]\n"
+    "uso: utilbd-config set sa-password|connection-password [--empty]\n"
     "     utilbd-config set app-login-password|drop-password\n"
     "     utilbd-config set server-adapter local|odbc\n"
     "     utilbd-config set odbc-driver NOME\n"
     "     utilbd-config set server NOME\n"
     "     utilbd-config set client osql|sqlcmd|auto\n"
-    "     utilbd-config clear server\n"
-    "     utilbd-config clear sa-password|app-login-password|drop-password\n"
+    "     utilbd-config set connection-login NOME\n"
+    "     utilbd-config clear server|connection-login\n"
+    "     utilbd-config clear sa-password|app-login-password|drop-password|connection-password\n"
     "     utilbd-config status\n"
     "     utilbd-config --help | --version\n"
     "As senhas são lidas da entrada padrão, nunca dos argumentos.\n";
@@ -43,21 +44,27 @@ constexpr const char* kUsage =
 
 constexpr const char* kHelpDetails = UTILBD_PASSWORD_INPUT
     "nem ser feita só de espaços; \"set sa-password --empty\" grava uma senha do SA vazia, para\n"
-    "um servidor cujo login SA não tem senha. Cada senha tem ainda as regras do seu uso, e a\n"
-    "recusa de um valor diz qual delas ele quebra.\n"
+    "um servidor cujo login SA não tem senha (o mesmo vale para connection-password). Cada\n"
+    "senha tem ainda as regras do seu uso, e a recusa de um valor diz qual delas ele quebra.\n"
     "  sa-password         a senha do login SA, " UTILBD_SECRET_STORE
     "\n"
     "  app-login-password  a senha do login VELMORA que os scripts criam, no cofre de senhas\n"
     "  drop-password       a senha que libera Drop Database, guardada só como hash; sem\n"
     "                      letras minúsculas\n"
+    "  connection-password a senha do login de conexão, no cofre de senhas\n"
     "  server-adapter      local (o servidor local) ou odbc (um SQL Server real)\n"
     "  odbc-driver         " UTILBD_ODBC_DRIVER
     "\n"
-    "  server              o servidor (COMPUTADOR\\SQLEXPRESS para uma instância nomeada);\n"
-    "                      sem ele, o servidor com o nome deste computador\n"
+    "  server              o servidor (COMPUTADOR\\SQLEXPRESS para uma instância nomeada,\n"
+    "                      NOME,PORTA para uma porta: localhost,14330); sem ele, o servidor\n"
+    "                      com o nome deste computador\n"
     "  client              o cliente dos scripts: osql, sqlcmd ou auto (OSQL quando houver,\n"
     "                      senão SQLCMD)\n"
-    "status diz quais senhas estão definidas (nunca seus valores), o servidor e o driver.\n"
+    "  connection-login    o login SQL com que o programa se conecta ao servidor, com a\n"
+    "                      senha connection-password; sem ele, uma conexão confiável\n"
+    "                      (autenticação do Windows)\n"
+    "status diz quais senhas estão definidas (nunca seus valores), o servidor, o driver e o\n"
+    "login de conexão.\n"
     "Código de saída: 0 feito; 1 valor recusado ou falha do cofre ou das configurações;\n"
     "2 linha de comando errada.\n";
 
@@ -79,10 +86,10 @@ int SetSecret(SettingName name, std::ostream& out) {
   return kConfigDone;
 }
 
-int SetEmptySaPassword(std::ostream& out) {
+int SetEmptySecret(SettingName name, std::ostream& out) {
   StoredSettings settings;
-  settings.SetEmptySaPassword();
-  out << "sa-password gravada (vazia).\n";
+  settings.SetEmpty(name);
+  out << CommandNameOf(name) << " gravada (vazia).\n";
   return kConfigDone;
 }
 
@@ -116,7 +123,8 @@ void PrintStatus(std::ostream& out) {
   report << "server-adapter: " << server.adapter << '\n'
          << "odbc-driver: " << server.odbcDriver << '\n'
          << "server: " << server.name.value_or("(o nome deste computador)") << '\n'
-         << "client: " << server.client << '\n';
+         << "client: " << server.client << '\n'
+         << "connection-login: " << server.connectionLogin.value_or("(conexão confiável)") << '\n';
   out << report.str();
 }
 
@@ -127,6 +135,8 @@ int SetServerSetting(const std::string& setting, const std::string& value, std::
     WriteServerName(value);
   } else if (setting == "client") {
     WriteClientChoice(value);
+  } else if (setting == "connection-login") {
+    WriteConnectionLogin(value);
   } else {
     WriteOdbcDriver(value);
   }
@@ -136,7 +146,7 @@ int SetServerSetting(const std::string& setting, const std::string& value, std::
 
 bool IsServerSetting(const std::string& setting) {
   return setting == "server-adapter" || setting == "odbc-driver" || setting == "server" ||
-         setting == "client";
+         setting == "client" || setting == "connection-login";
 }
 
 // "what: argument", or "opção desconhecida: argument" for anything that looks like an option.
@@ -152,8 +162,11 @@ int RunSecretCommand(const std::vector<std::string>& arguments, SettingName name
   const bool set = arguments[0] == "set";
   if (arguments.size() == 2) return set ? SetSecret(name, out) : ClearSecret(name, out);
   const bool empty = arguments.size() == 3 && arguments[2] == "--empty";
-  if (empty && set && name == SettingName::kSaPassword) return SetEmptySaPassword(out);
-  if (empty) throw UsageError("utilbd-config: --empty só vale com \"set sa-password\"");
+  if (empty && set && CanBeEmpty(name)) return SetEmptySecret(name, out);
+  if (empty) {
+    throw UsageError(
+        "utilbd-config: --empty só vale com \"set sa-password\" e \"set connection-password\"");
+  }
   throw UsageError("utilbd-config: argumento a mais depois de " + std::string(CommandNameOf(name)) +
                    "; as senhas são lidas da entrada padrão");
 }
@@ -165,10 +178,10 @@ int RunSetOrClear(const std::vector<std::string>& arguments, std::ostream& out) 
     return RunSecretCommand(arguments, *name, out);
   }
   if (!IsServerSetting(setting)) throw UsageError(Unknown("configuração desconhecida", setting));
-  if (arguments[0] == "clear" && setting == "server") {
+  if (arguments[0] == "clear" && (setting == "server" || setting == "connection-login")) {
     if (arguments.size() > 2) throw UsageError("utilbd-config: argumento a mais: " + arguments[2]);
-    ClearServerName();
-    out << "server apagado.\n";
+    setting == "server" ? ClearServerName() : ClearConnectionLogin();
+    out << setting << " apagado.\n";
     return kConfigDone;
   }
   if (arguments[0] == "clear") {

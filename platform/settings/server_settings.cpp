@@ -4,6 +4,7 @@
 #include "common/text.h"
 #include "platform/settings.h"
 #include "platform/settings/plain_settings.h"
+#include "platform/settings/setting_rules.h"
 #include "scripts/script_values.h"
 
 namespace platform::settings {
@@ -13,6 +14,7 @@ const std::string kAdapterKey = "server/adapter";
 const std::string kOdbcDriverKey = "server/odbcDriver";
 const std::string kNameKey = "server/name";
 const std::string kClientKey = "server/client";
+const std::string kConnectionLoginKey = "server/connectionLogin";
 
 #ifdef _WIN32
 const std::string kDefaultAdapter = "odbc";
@@ -27,7 +29,7 @@ const std::string kDefaultOdbcDriver = "FreeTDS";
 ServerSettings ReadServerSettings() {
   return {ReadPlainSetting(kAdapterKey).value_or(kDefaultAdapter),
           ReadPlainSetting(kOdbcDriverKey).value_or(kDefaultOdbcDriver), ReadPlainSetting(kNameKey),
-          ReadPlainSetting(kClientKey).value_or("auto")};
+          ReadPlainSetting(kClientKey).value_or("auto"), ReadPlainSetting(kConnectionLoginKey)};
 }
 
 void WriteServerAdapter(const std::string& adapter) {
@@ -61,6 +63,15 @@ void WriteClientChoice(const std::string& client) {
                         "\".");
   }
   WritePlainSetting(kClientKey, client);
+}
+
+void WriteConnectionLogin(const std::string& login) {
+  if (const auto refusal = RefusalOfConnectionLogin(login)) throw SettingsError(*refusal);
+  WritePlainSetting(kConnectionLoginKey, common::Trim(login));
+}
+
+void ClearConnectionLogin() {
+  RemovePlainSetting(kConnectionLoginKey);
 }
 
 }  // namespace platform::settings

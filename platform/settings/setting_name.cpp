@@ -11,6 +11,8 @@ std::string_view CommandNameOf(SettingName name) {
       return "app-login-password";
     case SettingName::kDropPassword:
       return "drop-password";
+    case SettingName::kConnectionPassword:
+      return "connection-password";
   }
   return {};
 }

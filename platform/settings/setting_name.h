@@ -6,17 +6,20 @@
 
 namespace platform::settings {
 
-// The three secrets the program keeps.
+// The secrets the program keeps.
 enum class SettingName {
   kSaPassword,
   kAppLoginPassword,
   kDropPassword,
+  kConnectionPassword,
 };
 
 inline constexpr SettingName kAllSettingNames[] = {
-    SettingName::kSaPassword, SettingName::kAppLoginPassword, SettingName::kDropPassword};
+    SettingName::kSaPassword, SettingName::kAppLoginPassword, SettingName::kDropPassword,
+    SettingName::kConnectionPassword};
 
-// The name the configuration command uses: "sa-password", "app-login-password", "drop-password".
+// The name the configuration command uses: "sa-password", "app-login-password", "drop-password",
+// "connection-password".
 std::string_view CommandNameOf(SettingName name);
 
 // The setting with that command name, or nullopt.

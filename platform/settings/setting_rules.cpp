@@ -2,7 +2,9 @@
 #include "platform/settings/setting_rules.h"
 
 #include "common/code_page.h"
+#include "common/connection_attributes.h"
 #include "common/text.h"
+#include "common/utf8.h"
 #include "platform/os/oem_code_page.h"
 #include "scripts/script_values.h"
 
@@ -82,7 +84,33 @@ std::optional<std::string> RefusalOfDropPassword(std::string_view value) {
          upperCased + " no lugar.";
 }
 
+// Braced in the connection string, a "}" would reach FreeTDS 1.3 altered.
+std::optional<std::string> RefusalOfConnectionValue(std::string_view value,
+                                                    const std::string& what) {
+  if (common::EveryOdbcDriverReadsExactly(value)) return std::nullopt;
+  return what +
+         " não pode ter \"}\" quando também tem \";\", começa por \"{\" ou tem espaços nas "
+         "pontas: o driver ODBC a receberia alterada.";
+}
+
 }  // namespace
+
+std::optional<std::string> RefusalOfConnectionLogin(std::string_view login) {
+  const std::string trimmed = common::Trim(login);
+  if (trimmed.empty()) return "O login de conexão não pode ficar vazio.";
+  if (!IsUtf8(trimmed)) return "O login de conexão não é texto UTF-8 válido.";
+  const std::u32string characters = common::DecodeUtf8(trimmed);
+  if (characters.size() > kMaxLoginCharacters) {
+    return "O login de conexão não pode ter mais de " + std::to_string(kMaxLoginCharacters) +
+           " caracteres.";
+  }
+  for (const char32_t c : characters) {
+    if (c < 32 || c == 0x7F) {
+      return "O login de conexão não pode conter caracteres de controle.";
+    }
+  }
+  return RefusalOfConnectionValue(trimmed, "O login de conexão");
+}
 
 std::optional<std::string> RefusalOf(SettingName name, std::string_view value) {
   if (std::optional<std::string> refusal = RefusalOfAnyPassword(value)) return refusal;
@@ -93,6 +121,8 @@ std::optional<std::string> RefusalOf(SettingName name, std::string_view value) {
       return RefusalOfAppLoginPassword(value);
     case SettingName::kDropPassword:
       return RefusalOfDropPassword(value);
+    case SettingName::kConnectionPassword:
+      return RefusalOfConnectionValue(value, "A senha de conexão");
   }
   return std::nullopt;
 }

@@ -11,10 +11,20 @@ namespace {
 
 const std::string kSaPasswordKey = "SaPassword";
 const std::string kAppLoginPasswordKey = "AppLoginPassword";
+const std::string kConnectionPasswordKey = "ConnectionPassword";
 const std::string kDropPasswordHashKey = "security/dropPasswordHash";
 
 const std::string& SecretKeyOf(SettingName name) {
-  return name == SettingName::kSaPassword ? kSaPasswordKey : kAppLoginPasswordKey;
+  switch (name) {
+    case SettingName::kSaPassword:
+      return kSaPasswordKey;
+    case SettingName::kConnectionPassword:
+      return kConnectionPasswordKey;
+    case SettingName::kAppLoginPassword:
+    case SettingName::kDropPassword:
+      break;
+  }
+  return kAppLoginPasswordKey;
 }
 
 }  // namespace
@@ -33,6 +43,14 @@ std::optional<std::string> StoredSettings::ServerName() {
 
 std::string StoredSettings::ClientChoice() {
   return ReadServerSettings().client;
+}
+
+std::optional<std::string> StoredSettings::ConnectionLogin() {
+  return ReadServerSettings().connectionLogin;
+}
+
+std::optional<std::string> StoredSettings::ConnectionPassword() {
+  return secrets_.Read(kConnectionPasswordKey);
 }
 
 bool StoredSettings::DropPasswordMatches(const std::string& candidate) {
@@ -56,8 +74,11 @@ void StoredSettings::Set(SettingName name, const std::string& value) {
   }
 }
 
-void StoredSettings::SetEmptySaPassword() {
-  secrets_.Write(kSaPasswordKey, "");
+void StoredSettings::SetEmpty(SettingName name) {
+  if (!CanBeEmpty(name)) {
+    throw SettingsError("Só a senha do SA e a de conexão podem ficar vazias.");
+  }
+  secrets_.Write(SecretKeyOf(name), "");
 }
 
 void StoredSettings::Clear(SettingName name) {

@@ -33,6 +33,7 @@ struct ServerCase {
   bool saLogin;
   const char* client;        // what every line of the scripts calls
   fs::path dataBelowServer;  // below "Microsoft SQL Server"
+  const char* port = "";     // named in the server setting, as "NOME,PORTA"
 };
 
 const ServerCase kServers[] = {
@@ -45,6 +46,10 @@ const ServerCase kServers[] = {
      fs::path("MSSQL15.SQLEXPRESS") / "MSSQL" / "DATA"},
     {"Sql2022DefaultSqlcmdOnlySa", "16.0.1000.6", "", "SQLCMD", true, "SQLCMD",
      fs::path("MSSQL16.MSSQLSERVER") / "MSSQL" / "DATA"},
+    {"Sql2000DefaultOnAPortSa", "8.00.2039", "", "OSQL", true, "OSQL", fs::path("MSSQL") / "Data",
+     "14330"},
+    {"Sql2019ExpressOnAPort", "15.0.2000.5", "SQLEXPRESS", "SQLCMD", false, "SQLCMD",
+     fs::path("MSSQL15.SQLEXPRESS") / "MSSQL" / "DATA", "1433"},
 };
 
 std::string ReadFile(const fs::path& path) {
@@ -73,10 +78,16 @@ class ServerVersionsEndToEnd : public ::testing::TestWithParam<ServerCase> {
     }
   }
 
-  // The server's name as the program is told it: nothing for the default instance.
+  // The server's name as the program is told it: nothing for the default instance, unless a
+  // port is named.
   std::optional<std::string> ServerSetting() const {
-    if (*GetParam().instanceName == '\0') return std::nullopt;
-    return platform::local::LocalServerName() + "\\" + GetParam().instanceName;
+    const std::string port = GetParam().port;
+    if (*GetParam().instanceName == '\0') {
+      if (port.empty()) return std::nullopt;
+      return "localhost," + port;
+    }
+    const std::string named = platform::local::LocalServerName() + "\\" + GetParam().instanceName;
+    return port.empty() ? named : named + "," + port;
   }
 
   // What every line of a script starts with, after an optional "@".

@@ -20,10 +20,14 @@ class FakeSettings final : public platform::Settings {
 
   std::optional<std::string> ServerName() override { return serverName; }
   std::string ClientChoice() override { return clientChoice; }
+  std::optional<std::string> ConnectionLogin() override { return connectionLogin; }
+  std::optional<std::string> ConnectionPassword() override { return Read(connectionPassword); }
 
   std::optional<std::string> saPassword;
   std::optional<std::string> serverName;
   std::string clientChoice = "auto";
+  std::optional<std::string> connectionLogin;
+  std::optional<std::string> connectionPassword;
   std::optional<std::string> appLoginPassword = "Segredo1";
   std::optional<std::string> dropPassword = "APAGAR";
   bool storeAnswers = true;

@@ -121,6 +121,18 @@ TEST_F(StandInServersTest, TheClientReachesOnlyTheInstanceItNames) {
       {"SQLEXPRESS", {"-S", ".\\sqlexpress"}, true, true},
       {"SQLEXPRESS", {"-S", "localhost\\OUTRA"}, true, false},
       {"SQLEXPRESS", {"-S", "OUTRO\\SQLEXPRESS"}, false, false},
+      // A port names the instance listening there, on this computer.
+      {"", {"-S", "localhost,14330"}, false, true},
+      {"", {"-S", host + ",1433"}, true, true},
+      {"", {"-S", host + "\\SQLEXPRESS,1433"}, false, false},
+      {"SQLEXPRESS", {"-S", "localhost,14331"}, true, true},
+      {"SQLEXPRESS", {"-S", host + "\\SQLEXPRESS,65535"}, false, true},
+      {"SQLEXPRESS", {"-S", ".\\OUTRA,1433"}, false, false},
+      {"", {"-S", "OUTRO,1433"}, false, false},
+      {"", {"-S", "localhost,0"}, false, false},
+      {"", {"-S", "localhost,65536"}, false, false},
+      {"", {"-S", "localhost,"}, false, false},
+      {"", {"-S", "localhost,14a"}, false, false},
   };
   for (const Case& c : cases) {
     fs::remove_all(Instance());
@@ -277,6 +289,28 @@ TEST_F(StandInServersTest, TheConnectionOpensOnlyOnTheInstanceItsDataSourceNames
   connection.Open("Provider=SQLOLEDB.1;Data Source=" + LocalServerName() +
                   "\\SQLEXPRESS;Packet Size=4096");
   EXPECT_TRUE(connection.IsConnected());
+}
+
+TEST_F(StandInServersTest, TheConnectionTakesAPortAndChecksASqlLogin) {
+  platform::local::LocalConnection connection(Instance());
+  EXPECT_THROW(connection.Open("Data Source=localhost,99999"), platform::DatabaseError);
+  connection.Open("Provider=SQLOLEDB.1;Data Source=localhost,14330;Packet Size=4096");
+  EXPECT_TRUE(connection.IsConnected());
+  connection.Execute("EXEC SP_ADDLOGIN 'utilbd', 'S3nha', 'master'", {});
+
+  // The password as the program quotes it; a wrong one is the server's 18456.
+  const std::string withLogin = "Provider=SQLOLEDB.1;User ID=\"UTILBD\";Password=";
+  platform::local::LocalConnection refused(Instance());
+  try {
+    refused.Open(withLogin + "\"s3nha\";Data Source=.");
+    ADD_FAILURE() << "a wrong password was taken";
+  } catch (const platform::DatabaseError& error) {
+    EXPECT_EQ(std::string(error.what()), "Login failed for user 'UTILBD'.");
+  }
+  EXPECT_FALSE(refused.IsConnected());
+  platform::local::LocalConnection accepted(Instance());
+  accepted.Open(withLogin + "\"S3nha\";Data Source=.");
+  EXPECT_TRUE(accepted.IsConnected());
 }
 
 }  // namespace

@@ -180,6 +180,31 @@ TEST_F(ConfigCommandTest, SetsAndClearsTheServerAndTheClient) {
   EXPECT_NE(SettingsFileText().find("client=sqlcmd"), std::string::npos) << SettingsFileText();
 }
 
+TEST_F(ConfigCommandTest, SetsAndClearsTheConnectionLogin) {
+  const auto run = [this](QStringList arguments) { return RunConfig(arguments, "", environment_); };
+  const ConfigRun set =
+      run({QStringLiteral("set"), QStringLiteral("connection-login"), QStringLiteral(" utilbd ")});
+  EXPECT_EQ(set.exitCode, 0) << set.output;
+  EXPECT_NE(SettingsFileText().find("connectionLogin=utilbd\n"), std::string::npos)
+      << SettingsFileText();
+
+  const ConfigRun blank =
+      run({QStringLiteral("set"), QStringLiteral("connection-login"), QStringLiteral(" ")});
+  const ConfigRun braced =
+      run({QStringLiteral("set"), QStringLiteral("connection-login"), QStringLiteral("x;}")});
+  EXPECT_EQ(blank.exitCode, 1) << blank.output;
+  EXPECT_NE(blank.output.find("O login de conexão não pode ficar vazio."), std::string::npos);
+  EXPECT_EQ(braced.exitCode, 1) << braced.output;
+  EXPECT_NE(SettingsFileText().find("connectionLogin=utilbd\n"), std::string::npos)
+      << "a refused login keeps the previous one";
+
+  EXPECT_EQ(run({QStringLiteral("clear"), QStringLiteral("connection-login")}).exitCode, 0);
+  EXPECT_EQ(SettingsFileText().find("connectionLogin"), std::string::npos) << SettingsFileText();
+  const ConfigRun extra =
+      run({QStringLiteral("clear"), QStringLiteral("connection-login"), QStringLiteral("utilbd")});
+  EXPECT_EQ(extra.exitCode, 2) << extra.output;
+}
+
 TEST_F(ConfigCommandTest, WrongArgumentsAreAUsageError) {
   const QStringList cases[] = {
       {},
@@ -192,6 +217,9 @@ TEST_F(ConfigCommandTest, WrongArgumentsAreAUsageError) {
       {QStringLiteral("clear"), QStringLiteral("server"), QStringLiteral("CAIXA01")},
       {QStringLiteral("set"), QStringLiteral("sa-password"), QStringLiteral("NaLinha1")},
       {QStringLiteral("apagar"), QStringLiteral("sa-password")},
+      {QStringLiteral("set"), QStringLiteral("connection-login")},
+      {QStringLiteral("set"), QStringLiteral("connection-password"), QStringLiteral("NaLinha1")},
+      {QStringLiteral("set"), QStringLiteral("app-login-password"), QStringLiteral("--empty")},
   };
   for (const QStringList& arguments : cases) {
     const ConfigRun run = RunConfig(arguments, "Valor1\n", environment_);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
+#include <QtCore/QFile>
 #include <QtCore/QProcessEnvironment>
 
 #include <string>
@@ -21,6 +22,7 @@ class KeyringTest : public testing::Test {
         << "run these tests under tools/with-secret-service";
     settings_.Clear(kSaPassword);
     settings_.Clear(kAppLoginPassword);
+    settings_.Clear(kConnectionPassword);
   }
 
   StoredSettings settings_;
@@ -127,6 +129,74 @@ TEST_F(KeyringTest, AnExplicitlyEmptySaPasswordIsSetAndReadsAsEmpty) {
   EXPECT_NE(status().find("sa-password: definida\n"), std::string::npos) << status();
   settings_.Clear(kSaPassword);
   EXPECT_EQ(settings_.StateOf(kSaPassword), SettingState::kNotSet);
+}
+
+#ifndef _WIN32
+// The plain settings file the command writes in that environment (the registry on Windows).
+std::string SettingsFileText(const QProcessEnvironment& environment) {
+  const QString base =
+      environment.value(QStringLiteral("XDG_CONFIG_HOME"),
+                        environment.value(QStringLiteral("HOME")) + QStringLiteral("/.config"));
+  QFile file(base + QStringLiteral("/utilbd/utilbd.conf"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll().toStdString();
+}
+#endif
+
+// The connection's password, awkward as it may be, comes back from the store exactly; the
+// command line, the status and the settings file never show it.
+TEST_F(KeyringTest, TheConnectionPasswordRoundTripsExactlyAndIsNeverShown) {
+  auto environment = QProcessEnvironment::systemEnvironment();
+  const std::string password = " a;b{c=d Ação ";
+  const auto set = testing_support::RunConfig(
+      {QStringLiteral("set"), QStringLiteral("connection-password")}, password + "\n", environment);
+  EXPECT_EQ(set.exitCode, 0) << set.output;
+  EXPECT_EQ(port_.ConnectionPassword(), password);
+  EXPECT_EQ(settings_.StateOf(kConnectionPassword), SettingState::kSet);
+
+  const auto login = testing_support::RunConfig(
+      {QStringLiteral("set"), QStringLiteral("connection-login"), QStringLiteral("utilbd")}, "",
+      environment);
+  EXPECT_EQ(login.exitCode, 0) << login.output;
+  const auto status = testing_support::RunConfig({QStringLiteral("status")}, "", environment);
+  EXPECT_NE(status.output.find("connection-password: definida\n"), std::string::npos)
+      << status.output;
+  EXPECT_NE(status.output.find("connection-login: utilbd\n"), std::string::npos) << status.output;
+  EXPECT_EQ(status.output.find("Ação"), std::string::npos) << status.output;
+  EXPECT_EQ(set.output.find("Ação"), std::string::npos) << set.output;
+#ifndef _WIN32
+  EXPECT_EQ(SettingsFileText(environment).find("Ação"), std::string::npos)
+      << SettingsFileText(environment);
+  EXPECT_NE(SettingsFileText(environment).find("connectionLogin=utilbd"), std::string::npos)
+      << "the file read is the one the command writes";
+#endif
+
+  const auto refused = testing_support::RunConfig(
+      {QStringLiteral("set"), QStringLiteral("connection-password")}, "x;}\n", environment);
+  EXPECT_EQ(refused.exitCode, 1) << refused.output;
+  EXPECT_EQ(port_.ConnectionPassword(), password) << "a refused value keeps the previous one";
+
+  const auto empty = testing_support::RunConfig(
+      {QStringLiteral("set"), QStringLiteral("connection-password"), QStringLiteral("--empty")}, "",
+      environment);
+  EXPECT_EQ(empty.exitCode, 0) << empty.output;
+  EXPECT_EQ(port_.ConnectionPassword(), "");
+  const auto emptyStatus = testing_support::RunConfig({QStringLiteral("status")}, "", environment);
+  EXPECT_NE(emptyStatus.output.find("connection-password: definida (vazia)\n"), std::string::npos)
+      << emptyStatus.output;
+
+  EXPECT_EQ(testing_support::RunConfig(
+                {QStringLiteral("clear"), QStringLiteral("connection-login")}, "", environment)
+                .exitCode,
+            0);
+  const auto trusted = testing_support::RunConfig({QStringLiteral("status")}, "", environment);
+  EXPECT_NE(trusted.output.find("connection-login: (conexão confiável)\n"), std::string::npos)
+      << trusted.output;
+  EXPECT_EQ(testing_support::RunConfig(
+                {QStringLiteral("clear"), QStringLiteral("connection-password")}, "", environment)
+                .exitCode,
+            0);
+  EXPECT_EQ(port_.ConnectionPassword(), std::nullopt);
 }
 
 }  // namespace

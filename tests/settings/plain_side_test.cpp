@@ -194,6 +194,25 @@ TEST_F(PlainSideTest, ServerNameAndClientDefaultChangeAndReachTheProgram) {
 
   ClearServerName();
   EXPECT_EQ(settings.ServerName(), std::nullopt);
+
+  WriteServerName("localhost,14330");
+  EXPECT_EQ(settings.ServerName(), "localhost,14330");
+  for (const char* wrong : {"localhost,0", "localhost,65536", "localhost,", "localhost, 1"}) {
+    EXPECT_THROW(WriteServerName(wrong), platform::SettingsError) << wrong;
+  }
+  EXPECT_EQ(settings.ServerName(), "localhost,14330");
+}
+
+TEST_F(PlainSideTest, TheConnectionLoginDefaultsToATrustedConnectionAndReachesTheProgram) {
+  StoredSettings settings;
+  EXPECT_EQ(settings.ConnectionLogin(), std::nullopt);
+  WriteConnectionLogin(" utilbd ");
+  EXPECT_EQ(settings.ConnectionLogin(), "utilbd");
+  EXPECT_THROW(WriteConnectionLogin(""), platform::SettingsError);
+  EXPECT_THROW(WriteConnectionLogin("a\nb"), platform::SettingsError);
+  EXPECT_EQ(settings.ConnectionLogin(), "utilbd");
+  ClearConnectionLogin();
+  EXPECT_EQ(settings.ConnectionLogin(), std::nullopt);
 }
 
 #ifndef _WIN32

@@ -83,7 +83,48 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{kSaPassword, std::string(128, 's'), nullptr},
         RuleCase{kSaPassword, std::string(129, 's'), "128 bytes"},
         RuleCase{kDropPassword, std::string(129, 'S'), "128 bytes"},
-        RuleCase{kAppLoginPassword, std::string(129, 'a'), "128 bytes"}));
+        RuleCase{kAppLoginPassword, std::string(129, 'a'), "128 bytes"},
+        // The connection's password reaches the ODBC driver in a connection string: anything
+        // goes but a "}" that needs braces around it, which FreeTDS 1.3 would read altered.
+        RuleCase{kConnectionPassword, " a;b{=c Ação ", nullptr},
+        RuleCase{kConnectionPassword, "a}b{c=d", nullptr},
+        RuleCase{kConnectionPassword, "{fim", nullptr}, RuleCase{kConnectionPassword, "}", nullptr},
+        RuleCase{kConnectionPassword, "a;}", "\"}\""},
+        RuleCase{kConnectionPassword, "{x}", "\"}\""}, RuleCase{kConnectionPassword, "} ", "\"}\""},
+        RuleCase{kConnectionPassword, "  ", "só de espaços"},
+        RuleCase{kConnectionPassword, std::string("a\0b", 3), "NUL"},
+        RuleCase{kConnectionPassword, std::string(129, 'c'), "128 bytes"}));
+
+TEST(ConnectionLoginRule, RefusesWhatNoServerLoginOrDriverCouldTake) {
+  struct Case {
+    std::string login;
+    const char* refusalPart;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"utilbd", nullptr},
+      {" VELMORA ", nullptr},  // stored trimmed
+      {"dominio\\usuário", nullptr},
+      {"a;b", nullptr},
+      {std::string(128, 'l'), nullptr},
+      {std::string(64, 'l') + std::string(32, 'X') + "ção" + std::string(29, 'l'), nullptr},
+      {"", "vazio"},
+      {" \t", "vazio"},
+      {std::string(129, 'l'), "128 caracteres"},
+      {"a\tb", "controle"},
+      {"a\x7f", "controle"},
+      {"\xff", "UTF-8"},
+      {"a;}", "\"}\""},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string> refusal = RefusalOfConnectionLogin(c.login);
+    if (c.refusalPart == nullptr) {
+      EXPECT_EQ(refusal, std::nullopt) << c.login;
+    } else {
+      ASSERT_TRUE(refusal.has_value()) << c.login;
+      EXPECT_NE(refusal->find(c.refusalPart), std::string::npos) << *refusal;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace platform::settings

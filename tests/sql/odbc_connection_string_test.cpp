@@ -41,7 +41,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Quoted OLE DB values, separators inside them braced for ODBC.
         MappingCase{"Data Source=\"a;b\";Workstation ID='it''s'", "FreeTDS",
                     "DRIVER={FreeTDS};Server={a;b};WSID=it's"},
-        MappingCase{"Data Source=x{y}z", "Dri}ver", "DRIVER={Dri}}ver};Server={x{y}}z}"},
+        // Braces only where a driver needs them: a ";", a "{" first, blanks at the ends; a "}"
+        // inside them doubled, and a ";" after a braced last value (FreeTDS 1.3 keeps the brace
+        // of one that ends the string).
+        MappingCase{"Data Source=x{y}z", "Dri}ver", "DRIVER={Dri}}ver};Server=x{y}z"},
+        MappingCase{"Data Source=\"{a}\";Workstation ID=' w '", "FreeTDS",
+                    "DRIVER={FreeTDS};Server={{a}}};WSID={ w };"},
+        // A SQL login: the password quoted for OLE DB arrives as it was written.
+        MappingCase{"Provider=SQLOLEDB.1;User ID=\"VELMORA\";Password=\" a;\"\"b=c \";"
+                    "Persist Security Info=False;Data Source=CAIXA01,1433",
+                    "FreeTDS", "DRIVER={FreeTDS};UID=VELMORA;PWD={ a;\"b=c };Server=CAIXA01,1433"},
         // Segments without "=" and empty ones are skipped; an empty value stays.
         MappingCase{";;junk;Data Source=;Workstation ID=W;", "FreeTDS",
                     "DRIVER={FreeTDS};Server=;WSID=W"},

@@ -7,6 +7,7 @@
 #include "platform/local/client/osql_output.h"
 #include "platform/local/engine/local_server.h"
 #include "platform/local/engine/server_error.h"
+#include "platform/local/engine/server_facts.h"
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/server_identity.h"
 #include "platform/os/console_text.h"
@@ -53,7 +54,7 @@ int RunQuery(const OsqlOptions& options, std::ostream& out) {
   try {
     const ServerIdentity identity = ReadServerIdentity(DefaultInstanceFolder());
     // Without -S the client reaches the default instance only.
-    if (!NamesInstance(options.server.value_or("."), identity)) {
+    if (!ReachesInstance(options.server.value_or("."), identity)) {
       out << CannotConnect(options);
       return kOsqlExitFailed;
     }

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <future>
+#include <string>
+#include <thread>
+
+namespace testing_support {
+
+// What a client put in its LOGIN7 packet.
+struct CapturedLogin {
+  std::string userName;  // UTF-8
+  std::string password;  // UTF-8, the packet's scrambling undone
+};
+
+// A listener on 127.0.0.1 that answers one client's PRELOGIN (no encryption), reads its LOGIN7
+// and hangs up: enough to see what a driver sends, byte for byte, without a server. Waits at
+// most ten seconds for the client.
+class TdsLoginCapture {
+ public:
+  TdsLoginCapture();
+  ~TdsLoginCapture();
+  TdsLoginCapture(const TdsLoginCapture&) = delete;
+  TdsLoginCapture& operator=(const TdsLoginCapture&) = delete;
+
+  int Port() const { return port_; }
+  // The login read; raises std::runtime_error when none came.
+  CapturedLogin Login();
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::future<CapturedLogin> login_;
+};
+
+}  // namespace testing_support
