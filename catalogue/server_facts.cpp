@@ -25,9 +25,13 @@ int MajorVersion(const std::string& productVersion) {
 }  // namespace
 
 std::string ServerName(const platform::Ports& ports) {
-  const std::optional<std::string> setting = ports.settings.ServerName();
+  return ServerName(ports.settings, ports.system);
+}
+
+std::string ServerName(platform::Settings& settings, platform::System& system) {
+  const std::optional<std::string> setting = settings.ServerName();
   if (setting && !common::IsBlank(*setting)) return common::Trim(*setting);
-  return LocalComputerName(ports.system);
+  return LocalComputerName(system);
 }
 
 ServerFacts ReadServerFacts(platform::Connection& connection, const std::string& server,
@@ -38,6 +42,7 @@ ServerFacts ReadServerFacts(platform::Connection& connection, const std::string&
   const int major = MajorVersion(version.FieldAsText("ProductVersion"));
   const bool namedInstance = !version.FieldAsText("InstanceName").empty();
   ServerFacts facts;
+  facts.majorVersion = major;
   if (!common::EqualsIgnoringAsciiCase(server, computer)) facts.scriptServer = server;
   if (major == 8 && !namedInstance) return facts;
   Query master(connection, std::string(major == 8 ? kMasterFileQuery2000 : kMasterFileQuery));

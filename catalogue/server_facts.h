@@ -22,6 +22,8 @@ inline constexpr std::string_view kMasterFileQuery =
 
 // What the scripts need to know of the server they run against.
 struct ServerFacts {
+  // 8 for 2000, 9 for 2005, ... 16 for 2022.
+  int majorVersion = 8;
   // Given to every client line with -S; empty for the server named after this computer.
   std::string scriptServer;
   // The server's own data folder, for the restore's files; nullopt on a 2000 default instance,
@@ -31,6 +33,7 @@ struct ServerFacts {
 
 // The server to connect to: the setting, else this computer's name.
 std::string ServerName(const platform::Ports& ports);
+std::string ServerName(platform::Settings& settings, platform::System& system);
 
 // The facts of the connected server named `server`. Raises platform::DatabaseError when the
 // server does not answer with a version.

@@ -57,6 +57,13 @@ void LocalConnection::Execute(const std::string& statement,
   Server().Run(statement, parameters, kCurrentDatabase);
 }
 
+void LocalConnection::ExecuteWithMessages(const std::string& statement,
+                                          const platform::MessageSink& onMessage) {
+  for (const std::string& message : Server().Run(statement, {}, kCurrentDatabase).messages) {
+    onMessage(message);
+  }
+}
+
 LocalServer& LocalConnection::Server() const {
   if (!server_)
     throw platform::DatabaseError("Operation is not allowed when the object is closed.");
