@@ -30,7 +30,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Lista as bases de usuário do servidor SQL local e, para uma delas, gera um
 backup, importa um backup, cria uma base vazia, define a base padrão do login
 da aplicação ou apaga a base. Traz um servidor local de substituição
-(utilbd-osql, utilbd-cmd) e grava as senhas no chaveiro do sistema
-(utilbd-config).")
+(utilbd-osql, utilbd-cmd), grava as senhas no chaveiro do sistema
+(utilbd-config) e faz backups verificados pelo agendador do sistema
+(utilbd-backup).")
 
 include(CPack)
