@@ -2,6 +2,7 @@
 #include "unattended/backup_command.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "common/code_page.h"
 #include "common/path.h"
@@ -118,6 +119,7 @@ platform::DailyTask TaskOf(const BackupCommandLine& line, const BackupPorts& por
   scripts::CheckScriptValues(
       {scripts::DatabaseNameValue(request.database), scripts::BackupPathValue(sample)},
       GateCodePage(ports));
+  if (!ports.folder.Exists(folder)) throw std::runtime_error("A pasta " + folder + " não existe.");
   platform::DailyTask task{request.database, line.hour, line.minute, {}};
   task.command = {ports.system.ExecutablePath(), request.database, folder};
   if (request.keep)

@@ -47,8 +47,10 @@ std::string DurationText(std::int64_t milliseconds) {
 
 std::string LogLine(const RunRecord& record, std::int64_t milliseconds,
                     const std::string& outcome) {
-  return DateTimeText(record.started) + " | " + record.database + " | " + record.file + " | " +
-         record.size + " | " + DurationText(milliseconds) + " | " + outcome;
+  // A refused name or folder may hold a line break; the log keeps one line a run.
+  return DateTimeText(record.started) + " | " + OneLine(record.database) + " | " +
+         OneLine(record.file) + " | " + record.size + " | " + DurationText(milliseconds) + " | " +
+         outcome;
 }
 
 // Removes what a failed run left under the temporary name; says so when it cannot.

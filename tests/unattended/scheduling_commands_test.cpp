@@ -137,7 +137,11 @@ TEST_F(SchedulingCommandsTest, WithoutASessionACrontabLineThatRemovingTakesAway)
               HasSubstr("não há backup agendado da base VENDAS"));
 }
 
-TEST_F(SchedulingCommandsTest, AFolderTheSchedulerWouldChangeIsRefused) {
+TEST_F(SchedulingCommandsTest, AMissingFolderOrOneTheSchedulerWouldChangeIsRefused) {
+  std::filesystem::create_directories(home_ / "100%");
+  const auto missing = Backup({"--agendar", "02:30", "VENDAS", (home_ / "nenhuma").string()});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_THAT(missing.err, HasSubstr("A pasta " + (home_ / "nenhuma").string() + " não existe."));
   const auto refused = Backup({"--agendar", "02:30", "VENDAS", (home_ / "100%").string()});
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_THAT(refused.err, HasSubstr("O cron não aceita \"%\""));

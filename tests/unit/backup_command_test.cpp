@@ -101,6 +101,7 @@ struct CommandWorld {
 // The task runs this program on the folder as given, its output to the log.
 TEST(BackupScheduling, TheTaskRunsTheSameBackupFromTheProgramsOwnPath) {
   CommandWorld world;
+  world.folder.folders.insert("/copias");
   ASSERT_EQ(world.Run({"--agendar", "02:30", "VENDAS", "/copias", "--manter", "7"}), 0)
       << world.err.str();
   const platform::DailyTask& task = world.scheduler.tasks.at("VENDAS");
@@ -133,6 +134,7 @@ TEST(BackupScheduling, ValuesThatFailTheGateScheduleNothing) {
   };
   for (const auto& arguments : refused) {
     CommandWorld world;
+    world.folder.folders.insert("/copias");
     world.scheduler.tasks["x;y"] = {};
     EXPECT_EQ(world.Run(arguments), 1) << arguments[2];
     EXPECT_EQ(world.scheduler.tasks.size(), 1u) << arguments[2];
