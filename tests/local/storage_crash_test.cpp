@@ -46,6 +46,34 @@ std::function<void(test::StorageFixture&)> AppendLeft(bool secondVisible) {
   };
 }
 
+std::string ReplaceTwoSets(test::StorageFixture& fixture) {
+  fixture.Run("BACKUP DATABASE Vendas TO VendasDEV");
+  fixture.SetPayload("Vendas", "segundo");
+  fixture.Run("BACKUP DATABASE Vendas TO VendasDEV");
+  fixture.SetPayload("Vendas", std::string(3 << 20, 's'));
+  return "BACKUP DATABASE Vendas TO VendasDEV WITH INIT";
+}
+
+// After a killed INIT, the file shows the two earlier sets or the new one alone, and the next
+// INIT replaces whichever it holds.
+std::function<void(test::StorageFixture&)> ReplaceLeft(bool replaced) {
+  return [replaced](test::StorageFixture& fixture) {
+    if (replaced) {
+      EXPECT_EQ(fixture.PayloadInSet(1), std::string(3 << 20, 's'));
+    } else {
+      EXPECT_EQ(fixture.PayloadInSet(1), kFirst);
+      EXPECT_EQ(fixture.PayloadInSet(2), "segundo");
+    }
+    const std::string second =
+        "RESTORE VERIFYONLY FROM DISK = '" + fixture.BackupFile().string() + "' WITH FILE = 2";
+    EXPECT_EQ(fixture.ErrorNumberOf(second), replaced ? 3241 : 0);
+    fixture.SetPayload("Vendas", "terceiro");
+    fixture.Run("BACKUP DATABASE Vendas TO VendasDEV WITH INIT");
+    EXPECT_EQ(fixture.PayloadInSet(1), "terceiro");
+    EXPECT_EQ(fixture.ErrorNumberOf(second), 3241);
+  };
+}
+
 std::string FirstSetOfNewFile(test::StorageFixture&) {
   return "BACKUP DATABASE Vendas TO VendasDEV";
 }
@@ -115,6 +143,9 @@ const Crash kCrashes[] = {
     {"backup-synced", AppendSecondSet, AppendLeft(false)},
     {"backup-visible", AppendSecondSet, AppendLeft(true)},
     {"backup-data", FirstSetOfNewFile, NewFileTakesTheNextBackup},
+    {"backup-data", ReplaceTwoSets, ReplaceLeft(false)},
+    {"backup-synced", ReplaceTwoSets, ReplaceLeft(false)},
+    {"backup-visible", ReplaceTwoSets, ReplaceLeft(true)},
     {"restore-staged", RestoreOverVendas, VendasHolds("atual", true)},
     {"restore-committed", RestoreOverVendas, VendasHolds(kFirst, false)},
     {"step-renamed", RestoreOverVendas, VendasHolds(kFirst, false)},

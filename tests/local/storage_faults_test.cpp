@@ -72,6 +72,37 @@ TEST(StorageFaultsTest, AFullDiskFailsWithTheServersMessageAndKeepsEveryEarlierS
   EXPECT_EQ(fixture.PayloadInSet(1), std::string(3 * kMiB, 'w'));
 }
 
+// The restored files would not fit beside the old ones: VERIFYONLY says so and writes nothing.
+TEST(StorageFaultsTest, VerifyingRefusesABackupTheDataFolderHasNoRoomFor) {
+  test::TemporaryFolder folder;
+  const Mount disk(folder.Path() / "disk", "size=16m");
+  if (!disk.Mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+  test::StorageFixture fixture(folder.Path() / "disk");
+  fixture.SetPayload("Vendas", std::string(3 * kMiB, 'v'));
+  fixture.Run("BACKUP DATABASE Vendas TO VendasDEV");
+  const std::string verify =
+      "RESTORE VERIFYONLY FROM DISK = '" + fixture.BackupFile().string() + "'";
+  EXPECT_EQ(MessageOf(fixture, verify), "0");
+  const auto free = std::filesystem::space(folder.Path() / "disk").available;
+  std::ofstream(folder.Path() / "disk" / "filler", std::ios::binary)
+      << std::string(free - 2 * kMiB, 'f');
+  const auto backupSize = std::filesystem::file_size(fixture.BackupFile());
+  try {
+    fixture.Run(verify);
+    ADD_FAILURE() << "verified";
+  } catch (const platform::local::ServerError& error) {
+    ASSERT_EQ(error.Messages().size(), 2u);
+    EXPECT_EQ(error.Number(), 3257);
+    EXPECT_TRUE(std::string(error.what())
+                    .starts_with("There is insufficient free space on disk volume '" +
+                                 fixture.DataFile("").string()))
+        << error.what();
+    EXPECT_EQ(error.Messages()[1].text, "VERIFY DATABASE is terminating abnormally.");
+  }
+  EXPECT_EQ(std::filesystem::file_size(fixture.BackupFile()), backupSize);
+  EXPECT_EQ(fixture.Payload("Vendas"), std::string(3 * kMiB, 'v'));
+}
+
 TEST(StorageFaultsTest, AnUnwritableFolderGivesTheSystemsReason) {
   test::TemporaryFolder folder;
   std::filesystem::create_directories(folder.Path() / "source");
@@ -126,9 +157,27 @@ TEST(StorageFaultsTest, AReadOnlyInstanceListsAndRefusesChanges) {
                                   (fixture.Instance() / "catalogue.sqlite").string() +
                                   "' for writing: "))
       << message;
-  EXPECT_NE(MessageOf(fixture, "CREATE DATABASE Nova").find("30(Read-only file system)"),
-            std::string::npos);
+  // A server error with the system's reason, not an I/O fault that would end the connection.
+  for (const std::string& statement :
+       {std::string("CREATE DATABASE Nova"), std::string("DROP DATABASE estoque"),
+        fixture.RestoreInto("Vendas"), fixture.RestoreInto("Copia", "")}) {
+    try {
+      fixture.Run(statement);
+      ADD_FAILURE() << "ran: " << statement;
+    } catch (const platform::local::ServerError& error) {
+      EXPECT_EQ(error.Number(), 5120) << statement;
+      EXPECT_EQ(error.Level(), 16) << statement;
+      EXPECT_NE(std::string(error.what())
+                    .find("Operating system error 30: \"30(Read-only file "
+                          "system)\"."),
+                std::string::npos)
+          << error.what();
+    }
+  }
   EXPECT_EQ(fixture.Payload("Vendas"), "pedido 1: 3 caixas");
+  EXPECT_EQ(fixture.ErrorNumberOf("RESTORE VERIFYONLY FROM DISK = '" +
+                                  fixture.BackupFile().string() + "'"),
+            0);
 }
 
 }  // namespace

@@ -60,7 +60,9 @@ int RunQuery(const OsqlOptions& options, std::ostream& out) {
     LocalServer server(DefaultInstanceFolder());
     const std::string defaultDatabase = LogIn(server, options, out);
     const std::string database = server.DatabaseName(options.database.value_or(defaultDatabase));
-    out << FormatReply(server.Run(*options.query, {}, database));
+    // Progress messages are shown as they come, as the real client shows them.
+    const auto shown = [&out](const std::string& message) { out << message << "\n" << std::flush; };
+    out << FormatReply(server.Run(*options.query, {}, database, shown));
     return kOsqlExitDone;
   } catch (const ServerError& error) {
     out << FormatServerError(error, serverName);

@@ -46,9 +46,13 @@ std::string FormatRows(const platform::RowSet& rows) {
 }  // namespace
 
 std::string FormatServerError(const ServerError& error, const std::string& serverName) {
-  return "Msg " + std::to_string(error.Number()) + ", Level " + std::to_string(error.Level()) +
-         ", State " + std::to_string(error.State()) + ", Server " + serverName + ", Line 1\n" +
-         error.what() + "\n";
+  std::string text;
+  for (const ServerMessage& message : error.Messages()) {
+    text += "Msg " + std::to_string(message.number) + ", Level " + std::to_string(message.level) +
+            ", State " + std::to_string(message.state) + ", Server " + serverName + ", Line 1\n" +
+            message.text + "\n";
+  }
+  return text;
 }
 
 std::string FormatReply(const ServerReply& reply) {

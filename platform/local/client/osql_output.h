@@ -8,7 +8,8 @@
 
 namespace platform::local {
 
-// "Msg N, Level L, State S, Server NAME, Line 1" and the message's text, each line ended.
+// For each of the error's messages, "Msg N, Level L, State S, Server NAME, Line 1" and its text,
+// each line ended.
 std::string FormatServerError(const ServerError& error, const std::string& serverName);
 
 // The informational messages, then the rows as a table and "(N rows affected)".

@@ -2,8 +2,10 @@
 #include "platform/local/engine/backup_statements.h"
 
 #include "common/text.h"
+#include "platform/local/engine/progress_report.h"
 #include "platform/local/engine/restore_plan.h"
 #include "platform/local/engine/server_error.h"
+#include "platform/local/engine/server_facts.h"
 #include "platform/local/storage/backup_file.h"
 #include "platform/local/storage/database_lock.h"
 #include "platform/local/storage/instance.h"
@@ -39,7 +41,8 @@ BackupSet TakeBackupSet(const StatementContext& context, const DatabaseRecord& d
   BackupSet set{database.name,
                 {},
                 context.catalogue.Users(database.name),
-                context.catalogue.RoleMembers(database.name)};
+                context.catalogue.RoleMembers(database.name),
+                {}};
   set.files = {EntryOf(database.dataLogicalName, database.dataPath, true),
                EntryOf(database.logLogicalName, database.logPath, false)};
   return set;
@@ -50,12 +53,12 @@ void ReportPages(const StatementContext& context, const BackupSet& set, int posi
   std::int64_t total = 0;
   for (const BackupFileEntry& file : set.files) {
     total += Pages(file.size);
-    context.reply.messages.push_back(
-        "Processed " + std::to_string(Pages(file.size)) + " pages for database '" + set.database +
-        "', file '" + file.logicalName + "' on file " + std::to_string(position) + ".");
+    context.reply.Inform("Processed " + std::to_string(Pages(file.size)) + " pages for database '" +
+                         set.database + "', file '" + file.logicalName + "' on file " +
+                         std::to_string(position) + ".");
   }
-  context.reply.messages.push_back(operation + " successfully processed " + std::to_string(total) +
-                                   " pages in 0.001 seconds (0.001 MB/sec).");
+  context.reply.Inform(operation + " successfully processed " + std::to_string(total) +
+                       " pages in 0.001 seconds (0.001 MB/sec).");
 }
 
 // An empty database file or lock file would pass for blank media; a temporary would be removed.
@@ -67,6 +70,52 @@ bool IsServerFile(const StatementContext& context, const std::filesystem::path& 
     }
   }
   return false;
+}
+
+std::uint64_t TotalSize(const BackupSet& set) {
+  std::uint64_t total = 0;
+  for (const BackupFileEntry& file : set.files) total += static_cast<std::uint64_t>(file.size);
+  return total;
+}
+
+// The folder part of a path as the statement named it, separator included.
+std::string ShownFolder(const std::string& path) {
+  const std::size_t last = path.find_last_of("\\/");
+  return last == std::string::npos ? path : path.substr(0, last + 1);
+}
+
+// The restored files are written beside the old ones before these go: all of them must fit.
+void CheckFreeSpace(const StatementContext& context, const BackupSet& set,
+                    const RestorePlan& plan) {
+  std::error_code failed;
+  const auto space = std::filesystem::space(DataFolder(context.instance), failed);
+  if (failed) return;  // the writes themselves then tell
+  const std::uint64_t needed = TotalSize(set);
+  if (needed > space.available) {
+    throw errors::NotEnoughFreeSpace(ShownFolder(plan.targets.front().shownPath), needed,
+                                     space.available);
+  }
+}
+
+std::string DevicePath(const StatementContext& context, const std::string& name) {
+  const auto device = context.catalogue.FindDevice(name);
+  if (!device) throw errors::NoBackupDevice(name);
+  return device->physicalName;
+}
+
+// What a backup must never write into, whatever path reaches it: the databases' files, the
+// catalogue and the lock files.
+std::vector<std::filesystem::path> InstanceFiles(const StatementContext& context) {
+  std::vector<std::filesystem::path> files = {CatalogueFile(context.instance)};
+  for (const DatabaseRecord& database : context.catalogue.Databases()) {
+    files.push_back(platform::os::Utf8Path(database.dataPath));
+    files.push_back(platform::os::Utf8Path(database.logPath));
+  }
+  std::error_code none;
+  for (const auto& entry : std::filesystem::directory_iterator(context.instance / "locks", none)) {
+    files.push_back(entry.path());
+  }
+  return files;
 }
 
 void RefuseSystemRestore(const std::string& name) {
@@ -98,17 +147,18 @@ void RunDropDevice(const StatementContext& context, const ProcedureArguments& ar
 
 void RunBackup(const StatementContext& context, const BackupStatement& statement) {
   if (common::EqualsIgnoringAsciiCase(statement.database, "tempdb")) throw errors::NotOnTempdb();
-  std::optional<DeviceRecord> device;
+  std::string shown;
   std::filesystem::path file;
+  BackupWriteOptions options;
   {
     SqliteTransaction transaction(context.catalogue.Sql(), SqliteTransaction::Kind::kRead);
     if (!context.catalogue.FindDatabase(statement.database)) {
       throw errors::NoSuchDatabase(statement.database);
     }
-    device = context.catalogue.FindDevice(statement.device);
-    if (!device) throw errors::NoBackupDevice(statement.device);
-    file = ResolveServerPath(context.instance, device->physicalName);
-    if (IsServerFile(context, file)) throw errors::BackupDeviceInUse(device->physicalName);
+    shown = statement.disk ? *statement.disk : DevicePath(context, statement.device);
+    file = ResolveServerPath(context.instance, shown);
+    if (IsServerFile(context, file)) throw errors::BackupDeviceInUse(shown);
+    options.refused = InstanceFiles(context);
   }
   // The files are read under the database's lock, not the catalogue's.
   const DatabaseLock lock(context.instance, statement.database, DatabaseLock::Mode::kShared);
@@ -119,9 +169,16 @@ void RunBackup(const StatementContext& context, const BackupStatement& statement
     if (!database) throw errors::NoSuchDatabase(statement.database);
     set = TakeBackupSet(context, *database);
   }
-  const int position = AppendBackupSet(file, device->physicalName, set,
+  ProgressReport progress(context.reply, statement.stats, TotalSize(set),
+                          BackupProgressWords(context.instance));
+  options.replaceSets = statement.replaceSets;
+  options.checksums = statement.checksum;
+  options.progress = [&progress](std::uint64_t bytes) { progress.Add(bytes); };
+  const int position = AppendBackupSet(file, shown, set,
                                        {platform::os::Utf8Path(set.files[0].physicalName),
-                                        platform::os::Utf8Path(set.files[1].physicalName)});
+                                        platform::os::Utf8Path(set.files[1].physicalName)},
+                                       options);
+  progress.Finish();
   ReportPages(context, set, position, "BACKUP DATABASE");
 }
 
@@ -145,12 +202,36 @@ void RunRestore(const StatementContext& context, const RestoreStatement& stateme
                             statement.backupPath);
   const RestorePlan plan = PlanRestore(context, reader.Set(), statement);
   StagedFiles staged(context.instance);
-  WriteTargets(reader, statement, plan, staged);
+  ProgressReport progress(context.reply, statement.stats, TotalSize(reader.Set()),
+                          RestoreProgressWords(context.instance));
+  WriteTargets(reader, statement, plan, staged,
+               [&progress](std::uint64_t bytes) { progress.Add(bytes); });
+  progress.Finish();
   StopPoint("restore-staged");
   CommitRestore(context, reader.Set(), statement, plan, staged);
   StopPoint("restore-committed");
   FinishPendingFiles(context.catalogue);
   ReportPages(context, reader.Set(), 1, "RESTORE DATABASE");
+}
+
+void RunVerify(const StatementContext& context, const VerifyStatement& statement) {
+  const BackupReader reader(ResolveServerPath(context.instance, statement.backupPath),
+                            statement.backupPath, statement.position);
+  const BackupSet& set = reader.Set();
+  const RestorePlan plan = PlanTargets(context, set, statement.moves, statement.backupPath);
+  CheckTargetFolders(context, set, plan);
+  CheckFreeSpace(context, set, plan);
+  if (statement.checksum && set.checksums.empty()) throw errors::NoChecksumsInSet();
+  ProgressReport progress(context.reply, statement.stats, TotalSize(set),
+                          RestoreProgressWords(context.instance));
+  for (const RestoreTarget& target : plan.targets) {
+    reader.CheckFile(target.index, [&progress](std::uint64_t bytes) { progress.Add(bytes); });
+  }
+  progress.Finish();
+  context.reply.Inform(PlaysSqlServer2000(context.instance)
+                           ? "The backup set is valid."
+                           : "The backup set on file " + std::to_string(statement.position) +
+                                 " is valid.");
 }
 
 }  // namespace platform::local

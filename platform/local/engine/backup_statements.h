@@ -15,5 +15,7 @@ void RunDropDevice(const StatementContext& context, const ProcedureArguments& ar
 void RunBackup(const StatementContext& context, const BackupStatement& statement);
 void RunFileList(const StatementContext& context, const FileListStatement& statement);
 void RunRestore(const StatementContext& context, const RestoreStatement& statement);
+// Reads the whole set and checks it as a restore would, changing nothing.
+void RunVerify(const StatementContext& context, const VerifyStatement& statement);
 
 }  // namespace platform::local

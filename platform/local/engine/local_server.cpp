@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/local/engine/local_server.h"
 
+#include <optional>
 #include <type_traits>
 #include <variant>
 
@@ -32,10 +33,16 @@ auto AsServerErrors(const std::filesystem::path& instance, Action action) {
     throw errors::CatalogueFailure(catalogue, error.what());
   } catch (const FileFailure& failure) {
     if (failure.What() == FileFailure::Kind::kDiskFull) throw errors::DiskFull("master");
+    // A file the system will not let it write (a read-only instance) is no I/O fault.
+    if (failure.What() == FileFailure::Kind::kDenied) throw errors::CannotOpenFile(failure);
     throw errors::OperatingSystemError(failure);
   } catch (const std::filesystem::filesystem_error& error) {
-    throw errors::OperatingSystemError(FileFailure(FileFailure::Kind::kOther, error.code().value(),
-                                                   error.code().message(), error.path1()));
+    const bool denied = error.code() == std::errc::read_only_file_system ||
+                        error.code() == std::errc::permission_denied;
+    const FileFailure failure(denied ? FileFailure::Kind::kDenied : FileFailure::Kind::kOther,
+                              error.code().value(), error.code().message(), error.path1());
+    if (denied) throw errors::CannotOpenFile(failure);
+    throw errors::OperatingSystemError(failure);
   }
 }
 
@@ -59,11 +66,43 @@ void Dispatch(const StatementContext& context, const SqlStatement& statement) {
           RunBackup(context, parsed);
         } else if constexpr (std::is_same_v<Parsed, RestoreStatement>) {
           RunRestore(context, parsed);
+        } else if constexpr (std::is_same_v<Parsed, VerifyStatement>) {
+          RunVerify(context, parsed);
         } else {
           RunProcedure(context, parsed);
         }
       },
       statement);
+}
+
+// What the server adds after the cause when a backup or restore statement fails.
+std::optional<ServerError> EndingOf(const SqlStatement& statement) {
+  if (std::holds_alternative<BackupStatement>(statement)) {
+    return errors::TerminatedAbnormally("BACKUP DATABASE");
+  }
+  if (std::holds_alternative<RestoreStatement>(statement)) {
+    return errors::TerminatedAbnormally("RESTORE DATABASE");
+  }
+  if (std::holds_alternative<VerifyStatement>(statement)) {
+    return errors::TerminatedAbnormally("VERIFY DATABASE");
+  }
+  if (std::holds_alternative<FileListStatement>(statement)) {
+    return errors::TerminatedAbnormally("RESTORE FILELIST");
+  }
+  return std::nullopt;
+}
+
+// SQL Server 2000 knows neither CHECKSUM nor the MOVE clause of RESTORE VERIFYONLY.
+void RefuseWhatTheVersionLacks(const std::filesystem::path& instance,
+                               const SqlStatement& statement) {
+  const auto* verify = std::get_if<VerifyStatement>(&statement);
+  const auto* backup = std::get_if<BackupStatement>(&statement);
+  const bool asks =
+      (verify && (verify->checksum || !verify->moves.empty())) || (backup && backup->checksum);
+  if (!asks || !PlaysSqlServer2000(instance)) return;
+  if (backup) throw errors::UnknownOption("CHECKSUM", "BACKUP");
+  if (!verify->moves.empty()) throw errors::SyntaxNear("MOVE");
+  throw errors::UnknownOption("CHECKSUM", "RESTORE");
 }
 
 }  // namespace
@@ -105,12 +144,20 @@ std::string LocalServer::DatabaseName(const std::string& name) {
 }
 
 ServerReply LocalServer::Run(const std::string& statement, const platform::Parameters& parameters,
-                             const std::string& currentDatabase) {
+                             const std::string& currentDatabase, MessageSink sink) {
   if (auto fact = AnswerServerFact(instance_, statement)) return *fact;
   const SqlStatement parsed = ParseStatement(Tokenize(statement, parameters));
+  AsServerErrors(instance_, [&] { RefuseWhatTheVersionLacks(instance_, parsed); });
   ServerReply reply;
+  reply.sink = std::move(sink);
   const StatementContext context{catalogue_, instance_, currentDatabase, reply};
-  AsServerErrors(instance_, [&] { Dispatch(context, parsed); });
+  try {
+    AsServerErrors(instance_, [&] { Dispatch(context, parsed); });
+  } catch (const ServerError& error) {
+    const auto ending = EndingOf(parsed);
+    if (!ending) throw;
+    throw error.FollowedBy(*ending);
+  }
   return reply;
 }
 

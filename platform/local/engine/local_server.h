@@ -24,9 +24,10 @@ class LocalServer {
   // The database's name as the server stores it. Raises error 911.
   std::string DatabaseName(const std::string& name);
 
-  // Runs one statement; the current database serves the procedures that work inside one.
+  // Runs one statement; the current database serves the procedures that work inside one. With a
+  // sink, the messages that report progress reach it as the work goes.
   ServerReply Run(const std::string& statement, const platform::Parameters& parameters,
-                  const std::string& currentDatabase);
+                  const std::string& currentDatabase, MessageSink sink = {});
 
   const std::filesystem::path& InstanceFolder() const { return instance_; }
 

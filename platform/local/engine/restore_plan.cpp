@@ -12,8 +12,8 @@ namespace platform::local {
 
 namespace {
 
-void CheckMovesNameFiles(const BackupSet& set, const RestoreStatement& statement) {
-  for (const FileMove& move : statement.moves) {
+void CheckMovesNameFiles(const BackupSet& set, const std::vector<FileMove>& moves) {
+  for (const FileMove& move : moves) {
     bool known = false;
     for (const BackupFileEntry& file : set.files) {
       known = known || common::EqualsIgnoringAsciiCase(file.logicalName, move.logicalName);
@@ -58,15 +58,41 @@ void CheckNotInUse(const StatementContext& context, const RestorePlan& plan,
   }
 }
 
+bool Exists(const std::filesystem::path& file) {
+  return std::filesystem::exists(std::filesystem::symlink_status(file));
+}
+
+// A file directly in the data folder, and nothing but a plain file under its name.
+void CheckFolder(const StatementContext& context, const BackupSet& set,
+                 const RestoreTarget& target) {
+  const bool inDataFolder =
+      target.path.parent_path() == DataFolder(context.instance).lexically_normal() &&
+      !IsStagedName(target.path);
+  if (!inDataFolder || (Exists(target.path) && !IsPlainFile(target.path))) {
+    throw errors::CannotRestoreFile(set.files[target.index].logicalName, target.shownPath);
+  }
+}
+
+// The database keeps one data file and one log file: any other file has nowhere to go.
+void CheckOneFileOfEachType(const BackupSet& set, const RestorePlan& plan) {
+  bool data = false;
+  bool log = false;
+  for (const RestoreTarget& target : plan.targets) {
+    const std::string& type = set.files[target.index].type;
+    bool& seen = type == "D" ? data : log;
+    if ((type != "D" && type != "L") || seen) {
+      throw errors::CannotRestoreFile(set.files[target.index].logicalName, target.shownPath);
+    }
+    seen = true;
+  }
+}
+
 void CheckPlace(const StatementContext& context, const BackupSet& set,
                 const RestoreStatement& statement, const RestoreTarget& target,
                 const std::optional<DatabaseRecord>& replaced) {
   const std::string& logicalName = set.files[target.index].logicalName;
-  const bool inDataFolder =
-      target.path.parent_path() == DataFolder(context.instance).lexically_normal() &&
-      !IsStagedName(target.path);
-  if (!inDataFolder) throw errors::CannotRestoreFile(logicalName, target.shownPath);
-  if (!std::filesystem::exists(std::filesystem::symlink_status(target.path))) return;
+  CheckFolder(context, set, target);
+  if (!Exists(target.path)) return;
   if (IsPlainFile(target.path) && BelongsTo(replaced, target.path)) return;
   if (IsPlainFile(target.path) && !statement.replace) {
     throw errors::WouldOverwriteFile(target.shownPath);
@@ -100,31 +126,43 @@ const RestoreTarget& TargetOfType(const BackupSet& set, const RestorePlan& plan,
 
 }  // namespace
 
-RestorePlan PlanRestore(const StatementContext& context, const BackupSet& set,
-                        const RestoreStatement& statement) {
-  CheckMovesNameFiles(set, statement);
-  if (!HasType(set, "D") || !HasType(set, "L")) throw errors::NotABackup(statement.backupPath);
+RestorePlan PlanTargets(const StatementContext& context, const BackupSet& set,
+                        const std::vector<FileMove>& moves, const std::string& backupPath) {
+  CheckMovesNameFiles(set, moves);
+  if (!HasType(set, "D") || !HasType(set, "L")) throw errors::NotABackup(backupPath);
   RestorePlan plan;
   for (std::size_t index = 0; index < set.files.size(); ++index) {
     std::string shown = set.files[index].physicalName;
-    for (const FileMove& move : statement.moves) {
+    for (const FileMove& move : moves) {
       if (common::EqualsIgnoringAsciiCase(set.files[index].logicalName, move.logicalName)) {
         shown = move.target;
       }
     }
     plan.targets.push_back({index, shown, ResolveServerPath(context.instance, shown)});
   }
+  CheckOneFileOfEachType(set, plan);
   CheckClaimedOnce(set, plan);
+  return plan;
+}
+
+void CheckTargetFolders(const StatementContext& context, const BackupSet& set,
+                        const RestorePlan& plan) {
+  for (const RestoreTarget& target : plan.targets) CheckFolder(context, set, target);
+}
+
+RestorePlan PlanRestore(const StatementContext& context, const BackupSet& set,
+                        const RestoreStatement& statement) {
+  RestorePlan plan = PlanTargets(context, set, statement.moves, statement.backupPath);
   SqliteTransaction transaction(context.catalogue.Sql(), SqliteTransaction::Kind::kRead);
   CheckTargets(context, set, statement, plan);
   return plan;
 }
 
 void WriteTargets(const BackupReader& reader, const RestoreStatement& statement,
-                  const RestorePlan& plan, StagedFiles& staged) {
+                  const RestorePlan& plan, StagedFiles& staged, const ReadProgress& progress) {
   for (const RestoreTarget& target : plan.targets) {
     try {
-      reader.CopyFile(target.index, staged.Stage(target.path));
+      reader.CopyFile(target.index, staged.Stage(target.path), progress);
     } catch (const FileFailure& failure) {
       if (failure.What() == FileFailure::Kind::kDiskFull)
         throw errors::DiskFull(statement.database);

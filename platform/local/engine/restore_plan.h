@@ -23,6 +23,16 @@ struct RestorePlan {
   std::vector<RestoreTarget> targets;  // in the set's order
 };
 
+// Where each file goes, by the rules that need neither the catalogue nor the disk: the moves
+// name files of the set, which holds one data file and one log file, each going to a path of
+// its own. Raises ServerError (3234, 3241, 3156, 3176).
+RestorePlan PlanTargets(const StatementContext& context, const BackupSet& set,
+                        const std::vector<FileMove>& moves, const std::string& backupPath);
+// Each target is directly in the data folder, where nothing but a plain file has its name.
+// Raises ServerError 3156.
+void CheckTargetFolders(const StatementContext& context, const BackupSet& set,
+                        const RestorePlan& plan);
+
 // Where each file goes, checked against the catalogue and the disk. A target must be a file
 // directly in the data folder, claimed once; an existing file there is overwritten only when it
 // belongs to the database being replaced. Raises ServerError (3154, 3156, 3142, 3176, 3234,
@@ -31,9 +41,9 @@ RestorePlan PlanRestore(const StatementContext& context, const BackupSet& set,
                         const RestoreStatement& statement);
 
 // Copies the set's files into staged temporaries and syncs them. Raises ServerError (1105,
-// 3156, 3241).
+// 3156, 3189, 3241).
 void WriteTargets(const BackupReader& reader, const RestoreStatement& statement,
-                  const RestorePlan& plan, StagedFiles& staged);
+                  const RestorePlan& plan, StagedFiles& staged, const ReadProgress& progress);
 
 // Checks the plan again and, in one transaction, replaces the database's records and records
 // the renames and the removal of the old files that no target reuses.

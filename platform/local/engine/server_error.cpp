@@ -7,7 +7,13 @@
 namespace platform::local {
 
 ServerError::ServerError(int number, int level, int state, const std::string& text)
-    : platform::DatabaseError(text), number_(number), level_(level), state_(state) {}
+    : platform::DatabaseError(text), messages_{{number, level, state, text}} {}
+
+ServerError ServerError::FollowedBy(const ServerError& ending) const {
+  ServerError both = *this;
+  both.messages_.insert(both.messages_.end(), ending.messages_.begin(), ending.messages_.end());
+  return both;
+}
 
 namespace errors {
 
@@ -162,6 +168,13 @@ ServerError OperatingSystemError(const FileFailure& failure) {
               failure.Reason() + ") to SQL Server on file " +
               Quoted(platform::os::Utf8String(failure.File())) + "."};
 }
+ServerError CannotOpenFile(const FileFailure& failure) {
+  const std::string code = std::to_string(failure.Code());
+  return {5120, 16, 101,
+          "Unable to open the physical file \"" + platform::os::Utf8String(failure.File()) +
+              "\". Operating system error " + code + ": \"" + code + "(" + failure.Reason() +
+              ")\"."};
+}
 ServerError IdentifierTooLong(const std::string& name) {
   return {103, 15, 4,
           "The identifier that starts with " + Quoted(name.substr(0, 128)) +
@@ -233,6 +246,29 @@ ServerError CatalogueUnwritable(const std::string& catalogue, const std::string&
   return {
       5120, 16, 101,
       "Unable to open the physical file " + Quoted(catalogue) + " for writing: " + detail + "."};
+}
+
+ServerError UnknownOption(const std::string& option, const std::string& statement) {
+  return {155, 15, 1, Quoted(option) + " is not a recognized " + statement + " option."};
+}
+ServerError TerminatedAbnormally(const std::string& operation) {
+  return {3013, 16, 1, operation + " is terminating abnormally."};
+}
+ServerError NotEnoughFreeSpace(const std::string& volume, std::uint64_t needed,
+                               std::uint64_t available) {
+  return {3257, 16, 1,
+          "There is insufficient free space on disk volume " + Quoted(volume) +
+              " to create the database. The database requires " + std::to_string(needed) +
+              " additional free bytes, while only " + std::to_string(available) +
+              " bytes are available."};
+}
+ServerError NoChecksumsInSet() {
+  return {3187, 16, 1,
+          "RESTORE WITH CHECKSUM cannot be specified because the backup set does not contain "
+          "checksum information."};
+}
+ServerError DamagedBackupSet() {
+  return {3189, 16, 1, "Damage to the backup set was detected."};
 }
 
 }  // namespace errors

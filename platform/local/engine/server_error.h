@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/database.h"
 
@@ -11,19 +13,30 @@ class FileFailure;
 
 namespace platform::local {
 
+struct ServerMessage {
+  int number;
+  int level;
+  int state;
+  std::string text;
+};
+
 // A message of the server with its number, severity level and state; what() is the text alone.
+// A statement that fails may send more than one: the cause first, then the error that ends it.
 class ServerError : public platform::DatabaseError {
  public:
   ServerError(int number, int level, int state, const std::string& text);
 
-  int Number() const { return number_; }
-  int Level() const { return level_; }
-  int State() const { return state_; }
+  // The cause's number, level and state.
+  int Number() const { return messages_.front().number; }
+  int Level() const { return messages_.front().level; }
+  int State() const { return messages_.front().state; }
+
+  // This error followed by the one that ends the statement.
+  ServerError FollowedBy(const ServerError& ending) const;
+  const std::vector<ServerMessage>& Messages() const { return messages_; }
 
  private:
-  int number_;
-  int level_;
-  int state_;
+  std::vector<ServerMessage> messages_;
 };
 
 // The server's own messages, in its words and numbers.
@@ -63,6 +76,7 @@ ServerError BackupDeviceInUse(const std::string& path);
 ServerError BackupWriteFailed(const std::string& path, const FileFailure& failure);
 ServerError DiskFull(const std::string& database);
 ServerError OperatingSystemError(const FileFailure& failure);
+ServerError CannotOpenFile(const FileFailure& failure);
 ServerError IdentifierTooLong(const std::string& name);
 ServerError MasterNeedsSingleUser();
 ServerError NotOnTempdb();
@@ -79,6 +93,13 @@ ServerError LoginFailed(const std::string& login);
 ServerError LockTimeout();
 ServerError CatalogueFailure(const std::string& catalogue, const std::string& detail);
 ServerError CatalogueUnwritable(const std::string& catalogue, const std::string& detail);
+ServerError UnknownOption(const std::string& option, const std::string& statement);
+// "BACKUP DATABASE", "RESTORE DATABASE", "VERIFY DATABASE" or "RESTORE FILELIST".
+ServerError TerminatedAbnormally(const std::string& operation);
+ServerError NotEnoughFreeSpace(const std::string& volume, std::uint64_t needed,
+                               std::uint64_t available);
+ServerError NoChecksumsInSet();
+ServerError DamagedBackupSet();
 }  // namespace errors
 
 }  // namespace platform::local

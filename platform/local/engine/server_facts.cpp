@@ -56,12 +56,16 @@ std::optional<ServerReply> AnswerServerFact(const std::filesystem::path& instanc
   }
   if (text == kSysfilesQuery) return Rows("filename", MasterFile(instance));
   if (text == kMasterFilesQuery) {
-    if (ReadServerIdentity(instance).MajorVersion() == 8) {
+    if (PlaysSqlServer2000(instance)) {
       throw errors::InvalidObjectName("sys.master_files");
     }
     return Rows("physical_name", MasterFile(instance));
   }
   return std::nullopt;
+}
+
+bool PlaysSqlServer2000(const std::filesystem::path& instance) {
+  return ReadServerIdentity(instance).MajorVersion() == 8;
 }
 
 }  // namespace platform::local

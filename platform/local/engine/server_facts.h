@@ -16,4 +16,8 @@ namespace platform::local {
 std::optional<ServerReply> AnswerServerFact(const std::filesystem::path& instance,
                                             const std::string& statement);
 
+// True when the instance plays SQL Server 2000 (MSDE 2000), whose statements lack what 2005
+// added.
+bool PlaysSqlServer2000(const std::filesystem::path& instance);
+
 }  // namespace platform::local

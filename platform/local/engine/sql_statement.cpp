@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/local/engine/sql_statement.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -36,7 +37,11 @@ class Parser {
   SqlStatement Statement() {
     if (tokens_.empty()) throw errors::SyntaxNear("");
     if (IsWord("SELECT")) return ListDatabases();
-    if (Accept("RESTORE")) return Accept("FILELISTONLY") ? FileList() : Restore();
+    if (Accept("RESTORE")) {
+      if (Accept("FILELISTONLY")) return FileList();
+      if (Accept("VERIFYONLY")) return Verify();
+      return Restore();
+    }
     if (Accept("CREATE")) return Finish(CreateDatabaseStatement{DatabaseName()});
     if (Accept("DROP")) return Finish(DropDatabaseStatement{DatabaseName()});
     if (Accept("BACKUP")) return Backup();
@@ -74,22 +79,96 @@ class Parser {
   void RestoreOption(RestoreStatement& restore) {
     if (Accept("REPLACE")) {
       restore.replace = true;
-      return;
+    } else if (Accept("MOVE")) {
+      restore.moves.push_back(Move());
+    } else if (Accept("STATS")) {
+      restore.stats = Stats();
+    } else {
+      throw UnknownOption("RESTORE");
     }
-    Expect("MOVE");
+  }
+
+  SqlStatement Verify() {
+    VerifyStatement verify;
+    verify.backupPath = DiskPath();
+    if (Accept("WITH")) {
+      do {
+        VerifyOption(verify);
+      } while (AcceptSymbol(','));
+    }
+    return Finish(std::move(verify));
+  }
+
+  void VerifyOption(VerifyStatement& verify) {
+    if (Accept("MOVE")) {
+      verify.moves.push_back(Move());
+    } else if (Accept("CHECKSUM")) {
+      verify.checksum = true;
+    } else if (Accept("FILE")) {
+      ExpectSymbol('=');
+      verify.position = Number();
+    } else if (Accept("STATS")) {
+      verify.stats = Stats();
+    } else {
+      throw UnknownOption("RESTORE");
+    }
+  }
+
+  FileMove Move() {
     FileMove move;
     move.logicalName = StringLiteral();
     Expect("TO");
     move.target = StringLiteral();
-    restore.moves.push_back(std::move(move));
+    return move;
+  }
+
+  // STATS alone reports every 10 percent.
+  int Stats() {
+    if (!AcceptSymbol('=')) return 10;
+    return Number();
+  }
+
+  int Number() {
+    if (AtEnd() || Current().kind != Kind::kNumber) throw Unexpected();
+    const std::string& digits = tokens_[at_].value;
+    const bool plain = digits.size() <= 9 && std::all_of(digits.begin(), digits.end(), [](char c) {
+                         return c >= '0' && c <= '9';
+                       });
+    if (!plain) throw Unexpected();
+    ++at_;
+    return std::stoi(digits);
   }
 
   SqlStatement Backup() {
     BackupStatement backup;
     backup.database = DatabaseName();
     Expect("TO");
-    backup.device = Name();
+    if (Accept("DISK")) {
+      ExpectSymbol('=');
+      backup.disk = StringLiteral();
+    } else {
+      backup.device = Name();
+    }
+    if (Accept("WITH")) {
+      do {
+        BackupOption(backup);
+      } while (AcceptSymbol(','));
+    }
     return Finish(std::move(backup));
+  }
+
+  void BackupOption(BackupStatement& backup) {
+    if (Accept("INIT") || Accept("FORMAT")) {
+      backup.replaceSets = true;
+    } else if (Accept("NOINIT")) {
+      backup.replaceSets = false;
+    } else if (Accept("CHECKSUM")) {
+      backup.checksum = true;
+    } else if (Accept("STATS")) {
+      backup.stats = Stats();
+    } else {
+      throw UnknownOption("BACKUP");
+    }
   }
 
   SqlStatement Procedure() {
@@ -184,6 +263,12 @@ class Parser {
       if (common::EqualsIgnoringAsciiCase(word, reserved)) return true;
     }
     return false;
+  }
+
+  // A word where an option goes that the server does not know; anything else is a syntax error.
+  ServerError UnknownOption(const std::string& statement) const {
+    if (AtEnd() || Current().kind != Kind::kWord) return Unexpected();
+    return errors::UnknownOption(Current().value, statement);
   }
 
   // The server names the token where it stopped, or the last one at the end of the text.

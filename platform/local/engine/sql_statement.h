@@ -25,9 +25,16 @@ struct DropDatabaseStatement {
   std::string name;
 };
 
+// STATS [= n]: a progress message each time another n percent is done.
+using StatsStep = std::optional<int>;
+
 struct BackupStatement {
   std::string database;
-  std::string device;
+  std::string device;               // a backup device's logical name, or
+  std::optional<std::string> disk;  // TO DISK = 'path'
+  bool replaceSets = false;         // INIT (or FORMAT); NOINIT appends
+  bool checksum = false;
+  StatsStep stats;
 };
 
 struct FileMove {
@@ -40,6 +47,16 @@ struct RestoreStatement {
   std::string backupPath;
   std::vector<FileMove> moves;
   bool replace = false;
+  StatsStep stats;
+};
+
+// RESTORE VERIFYONLY: the set at `position` (FILE = n) read and checked as a restore would.
+struct VerifyStatement {
+  std::string backupPath;
+  std::vector<FileMove> moves;
+  bool checksum = false;
+  int position = 1;
+  StatsStep stats;
 };
 
 // A stored procedure with its positional arguments (nullopt for NULL).
@@ -48,9 +65,9 @@ struct ProcedureCall {
   std::vector<std::optional<std::string>> arguments;
 };
 
-using SqlStatement =
-    std::variant<ListDatabasesStatement, FileListStatement, CreateDatabaseStatement,
-                 DropDatabaseStatement, BackupStatement, RestoreStatement, ProcedureCall>;
+using SqlStatement = std::variant<ListDatabasesStatement, FileListStatement,
+                                  CreateDatabaseStatement, DropDatabaseStatement, BackupStatement,
+                                  RestoreStatement, VerifyStatement, ProcedureCall>;
 
 // Recognises one statement; anything else raises the server's syntax error.
 SqlStatement ParseStatement(const std::vector<SqlToken>& tokens);

@@ -5,6 +5,14 @@
 
 namespace platform::local {
 
+void ServerReply::Inform(const std::string& message) {
+  if (sink) {
+    sink(message);
+  } else {
+    messages.push_back(message);
+  }
+}
+
 DatabaseRecord RequireCurrentDatabase(const StatementContext& context) {
   auto database = context.catalogue.FindDatabase(context.currentDatabase);
   if (!database) throw errors::NoSuchDatabase(context.currentDatabase);

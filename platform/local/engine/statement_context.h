@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,11 +11,18 @@
 
 namespace platform::local {
 
+// Takes the server's informational messages as the statement sends them.
+using MessageSink = std::function<void(const std::string& message)>;
+
 // What a statement gives back: rows when it is a query, and the server's informational messages.
 struct ServerReply {
   bool hasRows = false;
   platform::RowSet rows;
   std::vector<std::string> messages;
+  // With a sink, messages sent through Inform go to it at once instead of into messages.
+  MessageSink sink;
+
+  void Inform(const std::string& message);
 };
 
 // What a running statement may use.

@@ -12,8 +12,11 @@ namespace platform::local::media {
 namespace {
 
 constexpr std::array<char, 8> kSuperblockMagic = {'U', 'T', 'B', 'D', 'B', 'A', 'K', '2'};
+// The same with the first set's offset after the three numbers.
+constexpr std::array<char, 8> kMovedSuperblockMagic = {'U', 'T', 'B', 'D', 'B', 'A', 'K', '3'};
 constexpr std::array<char, 4> kSetMagic = {'U', 'S', 'E', 'T'};
 constexpr std::size_t kSuperblockBytes = 8 + 3 * 8 + 8;
+constexpr std::size_t kMovedSuperblockBytes = kSuperblockBytes + 8;
 constexpr std::uint32_t kLargestHeader = 16 << 20;
 constexpr std::uint64_t kSuperblockSeed = 0x5355504552ULL;
 
@@ -102,15 +105,25 @@ BackupSet DecodeSet(const std::string& body) {
     member.member = fields.Text();
     set.roleMembers.push_back(std::move(member));
   }
+  if (!fields.AtEnd()) {
+    const std::size_t count = fields.Count();
+    if (count != set.files.size()) throw std::out_of_range("checksums");
+    for (std::size_t i = 0; i < count; ++i) set.checksums.push_back(fields.Number(8));
+  }
   if (!fields.AtEnd() || set.files.empty()) throw std::out_of_range("header");
   return set;
 }
 
 std::optional<Superblock> DecodeSuperblock(const unsigned char* slot) {
-  if (std::memcmp(slot, kSuperblockMagic.data(), kSuperblockMagic.size()) != 0) return {};
-  const std::size_t sealed = kSuperblockBytes - 8;
+  const bool moved =
+      std::memcmp(slot, kMovedSuperblockMagic.data(), kMovedSuperblockMagic.size()) == 0;
+  if (!moved && std::memcmp(slot, kSuperblockMagic.data(), kSuperblockMagic.size()) != 0) {
+    return {};
+  }
+  const std::size_t sealed = (moved ? kMovedSuperblockBytes : kSuperblockBytes) - 8;
   if (Checksum(slot, sealed, kSuperblockSeed) != GetNumber(slot + sealed, 8)) return {};
-  return Superblock{GetNumber(slot + 8, 8), GetNumber(slot + 16, 8), GetNumber(slot + 24, 8)};
+  return Superblock{GetNumber(slot + 8, 8), GetNumber(slot + 16, 8), GetNumber(slot + 24, 8),
+                    moved ? GetNumber(slot + 32, 8) : kFirstSetOffset};
 }
 
 }  // namespace
@@ -123,15 +136,20 @@ std::optional<Superblock> ReadSuperblock(const FileHandle& file) {
     const auto found = DecodeSuperblock(slots.data() + slot * kSlotSize);
     if (found && (!newest || found->sequence > newest->sequence)) newest = found;
   }
-  if (!newest || newest->end < kFirstSetOffset || file.Size() < newest->end) return std::nullopt;
+  const bool placed = newest && newest->first >= kFirstSetOffset && newest->end >= newest->first;
+  if (!placed || file.Size() < newest->end) return std::nullopt;
   return newest;
 }
 
+// Media whose sets start where they always did keep the earlier superblock, byte for byte.
 void WriteSuperblock(FileHandle& file, const Superblock& superblock) {
-  std::string slot(kSuperblockMagic.data(), kSuperblockMagic.size());
+  const bool moved = superblock.first != kFirstSetOffset;
+  const auto& magic = moved ? kMovedSuperblockMagic : kSuperblockMagic;
+  std::string slot(magic.data(), magic.size());
   PutNumber(slot, superblock.sequence, 8);
   PutNumber(slot, superblock.sets, 8);
   PutNumber(slot, superblock.end, 8);
+  if (moved) PutNumber(slot, superblock.first, 8);
   PutNumber(slot, Checksum(slot.data(), slot.size(), kSuperblockSeed), 8);
   file.WriteAt((superblock.sequence % 2) * kSlotSize, slot.data(), slot.size());
 }
@@ -157,6 +175,10 @@ std::string EncodeSetHeader(const BackupSet& set, std::uint64_t offset) {
   for (const RoleMemberRecord& member : set.roleMembers) {
     PutText(body, member.role);
     PutText(body, member.member);
+  }
+  if (!set.checksums.empty()) {
+    PutNumber(body, set.checksums.size(), 4);
+    for (const std::uint64_t sum : set.checksums) PutNumber(body, sum, 8);
   }
   std::string header(kSetMagic.data(), kSetMagic.size());
   PutNumber(header, body.size(), 4);
@@ -186,15 +208,25 @@ std::optional<SetHeader> ReadSetHeader(const FileHandle& file, std::uint64_t off
   }
   header.dataOffset = dataOffset;
   header.end = dataOffset;
+  // Compared before adding: sizes that wrap past 2^64 would otherwise seem to fit.
   for (const BackupFileEntry& entry : header.set.files) {
-    header.end += StoredLength(static_cast<std::uint64_t>(entry.size));
+    const std::uint64_t stored = StoredLength(static_cast<std::uint64_t>(entry.size));
+    if (stored > visibleEnd - header.end) return {};
+    header.end += stored;
   }
-  if (header.end > visibleEnd) return {};
   return header;
 }
 
+std::uint64_t StoredSetLength(const BackupSet& set) {
+  std::uint64_t length = EncodeSetHeader(set, 0).size();
+  for (const BackupFileEntry& entry : set.files) {
+    length += StoredLength(static_cast<std::uint64_t>(entry.size));
+  }
+  return length;
+}
+
 bool SetsAreWhole(const FileHandle& file, const Superblock& superblock) {
-  std::uint64_t at = kFirstSetOffset;
+  std::uint64_t at = superblock.first;
   for (std::uint64_t set = 0; set < superblock.sets; ++set) {
     const auto header = ReadSetHeader(file, at, superblock.end);
     if (!header) return false;
@@ -225,6 +257,11 @@ void SealChunk(unsigned char* chunk, std::size_t length, std::uint64_t seed) {
 
 bool ChunkIsSound(const unsigned char* chunk, std::size_t length, std::uint64_t seed) {
   return GetNumber(chunk, 8) == Checksum(chunk + kChunkHeader, length, seed);
+}
+
+std::uint64_t AddToContentChecksum(std::uint64_t sum, const unsigned char* data,
+                                   std::size_t length) {
+  return Checksum(data, length, sum);
 }
 
 }  // namespace platform::local::media

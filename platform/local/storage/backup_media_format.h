@@ -9,9 +9,10 @@
 #include "platform/local/storage/backup_file.h"
 #include "platform/local/storage/file_handle.h"
 
-// The layout of a backup file: superblocks at 0 and kSlotSize, sets from kFirstSetOffset. A set
-// is "USET", its header's length, the header, the header's checksum, then every file's bytes
-// in chunks of kChunkSize, each after its checksum. Numbers are little-endian.
+// The layout of a backup file: superblocks at 0 and kSlotSize, sets from the superblock's first
+// (kFirstSetOffset unless a set replaced the earlier ones). A set is "USET", its header's
+// length, the header, the header's checksum, then every file's bytes in chunks of kChunkSize,
+// each after its checksum. Numbers are little-endian.
 namespace platform::local::media {
 
 constexpr std::size_t kChunkSize = 1 << 20;
@@ -22,7 +23,8 @@ constexpr std::uint64_t kFirstSetOffset = 4096;
 struct Superblock {
   std::uint64_t sequence = 0;
   std::uint64_t sets = 0;
-  std::uint64_t end = 0;  // where the next set goes
+  std::uint64_t end = 0;                  // where the next set goes
+  std::uint64_t first = kFirstSetOffset;  // later after a set that replaced the others (INIT)
 };
 
 // The newest whole superblock, when the file holds at least what it names.
@@ -37,6 +39,8 @@ struct SetHeader {
 };
 
 std::string EncodeSetHeader(const BackupSet& set, std::uint64_t offset);
+// What the set takes in the file: its header and its files' chunks.
+std::uint64_t StoredSetLength(const BackupSet& set);
 // The whole header of the set at that offset, ending before visibleEnd; none when damaged.
 std::optional<SetHeader> ReadSetHeader(const FileHandle& file, std::uint64_t offset,
                                        std::uint64_t visibleEnd);
@@ -50,5 +54,8 @@ std::uint64_t ChunkSeed(std::uint64_t setOffset, std::size_t file, std::uint64_t
 // A chunk is its checksum (kChunkHeader bytes) followed by length bytes.
 void SealChunk(unsigned char* chunk, std::size_t length, std::uint64_t seed);
 bool ChunkIsSound(const unsigned char* chunk, std::size_t length, std::uint64_t seed);
+// A file's content checksum (BACKUP WITH CHECKSUM), taken chunk by chunk from 0.
+std::uint64_t AddToContentChecksum(std::uint64_t sum, const unsigned char* data,
+                                   std::size_t length);
 
 }  // namespace platform::local::media
