@@ -59,7 +59,9 @@ void LocalConnection::Execute(const std::string& statement,
 
 void LocalConnection::ExecuteWithMessages(const std::string& statement,
                                           const platform::MessageSink& onMessage) {
-  for (const std::string& message : Server().Run(statement, {}, kCurrentDatabase).messages) {
+  // Progress reaches the sink as the work goes; the other messages come with the reply.
+  for (const std::string& message :
+       Server().Run(statement, {}, kCurrentDatabase, onMessage).messages) {
     onMessage(message);
   }
 }

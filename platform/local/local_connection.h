@@ -25,7 +25,7 @@ class LocalConnection final : public platform::Connection {
   platform::RowSet Fetch(const std::string& statement,
                          const platform::Parameters& parameters) override;
   void Execute(const std::string& statement, const platform::Parameters& parameters) override;
-  // The engine gathers a statement's messages: they are handed on once it has ended.
+  // Each message as the engine sends it: progress while the statement runs.
   void ExecuteWithMessages(const std::string& statement,
                            const platform::MessageSink& onMessage) override;
 

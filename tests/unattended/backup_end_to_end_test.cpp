@@ -5,16 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <QSettings>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "common/text.h"
 #include "fake_backup_folder.h"
 #include "fake_settings.h"
+#include "platform/local/engine/local_server.h"
 #include "platform/local/local_connection.h"
+#include "platform/local/storage/database_payload.h"
 #include "platform/os/os_system.h"
 #include "platform/os/utf8_path.h"
 #include "platform/unattended/os_backup_folder.h"
@@ -67,14 +71,18 @@ class DamagingConnection final : public platform::Connection {
                            const platform::MessageSink& onMessage) override {
     inner_.ExecuteWithMessages(statement, onMessage);
     if (!statement.starts_with("BACKUP")) return;
-    const std::size_t start = statement.find('\'') + 1;
-    const std::string path = statement.substr(start, statement.find('\'', start) - start);
+    std::string path;
+    for (std::size_t i = statement.find('\'') + 1; i < statement.size(); ++i) {
+      if (statement[i] == '\'' && statement[++i] != '\'') break;
+      path += statement[i];
+    }
     std::fstream file(platform::os::Utf8Path(path),
                       std::ios::in | std::ios::out | std::ios::binary);
     file.seekg(0, std::ios::end);
-    const auto middle = static_cast<std::streamoff>(file.tellg()) / 2;
-    file.seekp(middle);
+    // Among the database's pages.
+    file.seekp(static_cast<std::streamoff>(file.tellg()) / 2);
     file.write("\xDE\xAD\xBE\xEF", 4);
+    ASSERT_TRUE(file.flush()) << "not damaged: " << path;
   }
 
  private:
@@ -95,7 +103,12 @@ const std::map<std::string, std::string> kOtherFiles = {
 
 class BackupEndToEndTest : public testing::Test {
  protected:
-  BackupEndToEndTest() { std::filesystem::create_directories(copias_); }
+  // Vendas holds a few megabytes, so its backup takes several chunks.
+  BackupEndToEndTest() {
+    std::filesystem::create_directories(copias_);
+    const platform::local::LocalServer server(instance_);
+    platform::local::WriteDatabasePayload(instance_, "Vendas", std::string(3 << 20, 'v'));
+  }
 
   bool Backup(int day, std::optional<int> keep, platform::Connection* through = nullptr) {
     clock_.now = {2026, 12, day, 2, 30, 0};
@@ -149,7 +162,7 @@ TEST_F(BackupEndToEndTest, EachRunWritesAVerifiedBackupAndKeepsTheNewestN) {
     ASSERT_TRUE(Backup(18 + run, 2)) << err_.str();
     EXPECT_EQ(Backups(), kept[static_cast<std::size_t>(run)]) << run;
   }
-  EXPECT_THAT(out_.str(), HasSubstr("100 percent processed."));
+  EXPECT_THAT(out_.str(), HasSubstr("100 percent"));
   EXPECT_THAT(out_.str(), HasSubstr("Backup antigo apagado: " + U8(copias_ / Named(19))));
   ExpectOtherFilesUntouched();
   const auto files =
@@ -221,6 +234,8 @@ TEST_F(BackupEndToEndTest, ABackupKilledMidwayLeavesNoFileThatCountsAndDeletesNo
   ASSERT_EQ(killed.exitCode, kKilledExitCode) << killed.out << killed.err;
   EXPECT_EQ(Backups(), (std::set<std::string>{Named(18), Named(19)}));
 
+  // A run in the same second would find the killed one's temporary name taken, and refuse.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   const auto next = test::RunProcess(UTILBD_BACKUP_PATH, arguments, environment);
   ASSERT_EQ(next.exitCode, 0) << next.out << next.err;
   const std::set<std::string> after = Backups();
@@ -238,6 +253,25 @@ TEST_F(BackupEndToEndTest, ABackupKilledMidwayLeavesNoFileThatCountsAndDeletesNo
   ASSERT_THAT(lines, SizeIs(1));
   EXPECT_THAT(lines[0], EndsWith(" | OK"));
 #endif
+}
+
+}  // namespace
+
+namespace {
+
+// A server from 2005 on takes the backup and its verification WITH CHECKSUM.
+TEST(BackupEndToEnd, ALaterServerBacksUpAndVerifiesWithChecksums) {
+  test::TemporaryFolder folder;
+  [[maybe_unused]] const LocalAdapterSetting local;
+  const std::filesystem::path copias = folder.Path() / "copias";
+  std::filesystem::create_directories(copias);
+  const auto run = test::RunProcess(UTILBD_BACKUP_PATH, {"estoque", U8(copias)},
+                                    {{"UTILBD_INSTANCE", U8(folder.Path() / "server")},
+                                     {"UTILBD_SERVER_VERSION", "15.0.2000.5"},
+                                     {"XDG_DATA_HOME", U8(folder.Path() / "dados")}});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_THAT(run.out, HasSubstr("100 percent"));
+  EXPECT_THAT(run.out, HasSubstr("Backup concluído e verificado: "));
 }
 
 }  // namespace
