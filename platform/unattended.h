@@ -47,29 +47,29 @@ class RunLog {
 };
 
 // A command the system's scheduler runs every day at a time of day.
-struct DailyTask {
-  std::string name;  // one task a name
+struct DailyJob {
+  std::string name;  // one job a name
   int hour = 0;
   int minute = 0;
   std::vector<std::string> command;  // the executable's absolute path, then its arguments
 };
 
-// A task as the scheduler holds it.
+// A job as the scheduler holds it.
 struct ScheduledEntry {
   std::string name;
   std::string time;     // "HH:MM"
   std::string command;  // as the scheduler will run it
 };
 
-// The system's scheduler, for the tasks of this program alone. Every call raises SystemError
+// The system's scheduler, for the jobs of this program alone. Every call raises SystemError
 // with the scheduler's own words.
 class Scheduler {
  public:
   virtual ~Scheduler() = default;
 
-  // Registers the task, in place of an earlier one of the same name; returns where it is kept.
-  virtual std::string Register(const DailyTask& task) = 0;
-  // False when no task has that name.
+  // Registers the job, in place of an earlier one of the same name; returns where it is kept.
+  virtual std::string Register(const DailyJob& job) = 0;
+  // False when no job has that name.
   virtual bool Remove(const std::string& name) = 0;
   virtual std::vector<ScheduledEntry> List() = 0;
 };

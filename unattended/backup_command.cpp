@@ -110,8 +110,8 @@ common::CodePage GateCodePage(const BackupPorts& ports) {
   return common::CodePage::Numbered(ports.system.ScriptCodePage());
 }
 
-// The task runs this very program, with the folder made absolute, its output to the log.
-platform::DailyTask TaskOf(const BackupCommandLine& line, const BackupPorts& ports) {
+// The job runs this very program, with the folder made absolute, its output to the log.
+platform::DailyJob JobOf(const BackupCommandLine& line, const BackupPorts& ports) {
   const BackupRequest& request = line.request;
   const std::string folder = ports.folder.AbsolutePath(request.folder);
   const std::string sample =
@@ -120,17 +120,17 @@ platform::DailyTask TaskOf(const BackupCommandLine& line, const BackupPorts& por
       {scripts::DatabaseNameValue(request.database), scripts::BackupPathValue(sample)},
       GateCodePage(ports));
   if (!ports.folder.Exists(folder)) throw std::runtime_error("A pasta " + folder + " não existe.");
-  platform::DailyTask task{request.database, line.hour, line.minute, {}};
-  task.command = {ports.system.ExecutablePath(), request.database, folder};
+  platform::DailyJob job{request.database, line.hour, line.minute, {}};
+  job.command = {ports.system.ExecutablePath(), request.database, folder};
   if (request.keep)
-    task.command.insert(task.command.end(), {"--manter", std::to_string(*request.keep)});
-  task.command.push_back("--registrar-saida");
-  return task;
+    job.command.insert(job.command.end(), {"--manter", std::to_string(*request.keep)});
+  job.command.push_back("--registrar-saida");
+  return job;
 }
 
 int Schedule(const BackupCommandLine& line, const BackupPorts& ports,
              platform::Scheduler& scheduler, std::ostream& out) {
-  const std::string where = scheduler.Register(TaskOf(line, ports));
+  const std::string where = scheduler.Register(JobOf(line, ports));
   out << "Backup da base " << line.request.database << " agendado para todo dia às "
       << TimeText(line.hour, line.minute) << " (" << where << ").\n"
       << "Cada execução fica registrada em " << ports.log.Path() << ".\n";

@@ -23,7 +23,7 @@ struct BackupCommandLine {
   BackupRequest request;  // the name alone for kUnschedule
   int hour = 0;           // of kSchedule
   int minute = 0;
-  // The console's text goes to the log instead, as the scheduler's tasks have it.
+  // The console's text goes to the log instead, as the scheduler's jobs have it.
   bool outputToLog = false;
 };
 

@@ -48,13 +48,13 @@ std::string CronQuoted(const std::string& argument) {
   return "'" + common::ReplaceAll(argument, "'", "'\\''") + "'";
 }
 
-std::string CronLine(const platform::DailyTask& task) {
-  std::string line = std::to_string(task.minute) + " " + std::to_string(task.hour) + " * * *";
-  for (const std::string& argument : task.command) line += " " + CronQuoted(argument);
-  return line + std::string(kMarker) + task.name;
+std::string CronLine(const platform::DailyJob& job) {
+  std::string line = std::to_string(job.minute) + " " + std::to_string(job.hour) + " * * *";
+  for (const std::string& argument : job.command) line += " " + CronQuoted(argument);
+  return line + std::string(kMarker) + job.name;
 }
 
-std::string WithoutTask(const std::string& table, const std::string& name) {
+std::string WithoutJob(const std::string& table, const std::string& name) {
   std::string kept;
   for (const std::string& line : Lines(table)) {
     if (!IsLineOf(line, name)) kept += line + "\n";
@@ -62,15 +62,15 @@ std::string WithoutTask(const std::string& table, const std::string& name) {
   return kept;
 }
 
-std::string CronScheduler::Register(const platform::DailyTask& task) {
-  const std::string line = CronLine(task);
-  Write(WithoutTask(Table(), task.name) + line + "\n");
+std::string CronScheduler::Register(const platform::DailyJob& job) {
+  const std::string line = CronLine(job);
+  Write(WithoutJob(Table(), job.name) + line + "\n");
   return "crontab do usuário";
 }
 
 bool CronScheduler::Remove(const std::string& name) {
   const std::string table = Table();
-  const std::string kept = WithoutTask(table, name);
+  const std::string kept = WithoutJob(table, name);
   if (Lines(kept).size() == Lines(table).size()) return false;
   Write(kept);
   return true;

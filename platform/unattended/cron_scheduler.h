@@ -13,17 +13,17 @@ namespace platform::unattended {
 std::string CronQuoted(const std::string& argument);
 
 // "MM HH * * * 'command' ... # utilbd-backup NAME".
-std::string CronLine(const platform::DailyTask& task);
+std::string CronLine(const platform::DailyJob& job);
 
-// The table without the task's line; every other line as it was.
-std::string WithoutTask(const std::string& table, const std::string& name);
+// The table without the job's line; every other line as it was.
+std::string WithoutJob(const std::string& table, const std::string& name);
 
 // Lines in the user's crontab, read with "crontab -l" and written with "crontab -".
 class CronScheduler final : public platform::Scheduler {
  public:
   explicit CronScheduler(CommandRunner& runner) : runner_(runner) {}
 
-  std::string Register(const platform::DailyTask& task) override;
+  std::string Register(const platform::DailyJob& job) override;
   bool Remove(const std::string& name) override;
   std::vector<platform::ScheduledEntry> List() override;
 

@@ -8,12 +8,12 @@ namespace platform::unattended {
 LinuxScheduler::LinuxScheduler(std::string unitFolder, CommandRunner& runner)
     : runner_(runner), systemd_(std::move(unitFolder), runner), cron_(runner) {}
 
-std::string LinuxScheduler::Register(const platform::DailyTask& task) {
+std::string LinuxScheduler::Register(const platform::DailyJob& job) {
   if (UserSystemdAnswers()) {
-    if (HasCron()) cron_.Remove(task.name);
-    return systemd_.Register(task);
+    if (HasCron()) cron_.Remove(job.name);
+    return systemd_.Register(job);
   }
-  return cron_.Register(task);
+  return cron_.Register(job);
 }
 
 bool LinuxScheduler::Remove(const std::string& name) {

@@ -8,12 +8,12 @@
 namespace platform::unattended {
 
 // A systemd user timer where the user's systemd answers, else a crontab line. Removal and the
-// list look in both, so a task made without a session is still found from one.
+// list look in both, so a job made without a session is still found from one.
 class LinuxScheduler final : public platform::Scheduler {
  public:
   LinuxScheduler(std::string unitFolder, CommandRunner& runner);
 
-  std::string Register(const platform::DailyTask& task) override;
+  std::string Register(const platform::DailyJob& job) override;
   bool Remove(const std::string& name) override;
   std::vector<platform::ScheduledEntry> List() override;
 

@@ -8,7 +8,8 @@
 
 namespace platform::unattended {
 
-// This system's scheduler: the Task Scheduler on Windows, a systemd user timer or cron elsewhere.
+// This system's scheduler: the Windows scheduler on Windows, a systemd user timer or cron
+// elsewhere.
 std::unique_ptr<platform::Scheduler> SystemScheduler(CommandRunner& runner);
 
 }  // namespace platform::unattended

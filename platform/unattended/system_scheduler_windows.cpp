@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "platform/unattended/system_scheduler.h"
-#include "platform/unattended/windows_task_scheduler.h"
+#include "platform/unattended/windows_scheduler.h"
 
 namespace platform::unattended {
 namespace {
@@ -23,7 +23,7 @@ std::string SchtasksPath() {
 }  // namespace
 
 std::unique_ptr<platform::Scheduler> SystemScheduler(CommandRunner& runner) {
-  return std::make_unique<WindowsTaskScheduler>(
+  return std::make_unique<WindowsScheduler>(
       SchtasksPath(), static_cast<int>(::GetOEMCP()),
       QDir::toNativeSeparators(QDir::tempPath()).toStdString(), runner);
 }

@@ -50,8 +50,8 @@ std::string TimeText(int hour, int minute) {
   return text;
 }
 
-std::string Description(const platform::DailyTask& task) {
-  return "Description=utilbd-backup: backup diário da base " + task.name;
+std::string Description(const platform::DailyJob& job) {
+  return "Description=utilbd-backup: backup diário da base " + job.name;
 }
 
 void WriteFile(const std::string& path, const std::string& text) {
@@ -112,12 +112,12 @@ std::string SystemdQuoted(const std::string& argument) {
   return quoted + "\"";
 }
 
-std::string ServiceUnit(const platform::DailyTask& task) {
+std::string ServiceUnit(const platform::DailyJob& job) {
   std::string command;
-  for (const std::string& argument : task.command) {
+  for (const std::string& argument : job.command) {
     command += (command.empty() ? "" : " ") + SystemdQuoted(argument);
   }
-  return "[Unit]\n" + Description(task) +
+  return "[Unit]\n" + Description(job) +
          "\n\n"
          "[Service]\n"
          "Type=oneshot\n"
@@ -125,12 +125,12 @@ std::string ServiceUnit(const platform::DailyTask& task) {
          command + "\n";
 }
 
-std::string TimerUnit(const platform::DailyTask& task) {
-  return "[Unit]\n" + Description(task) + " às " + TimeText(task.hour, task.minute) +
+std::string TimerUnit(const platform::DailyJob& job) {
+  return "[Unit]\n" + Description(job) + " às " + TimeText(job.hour, job.minute) +
          "\n\n"
          "[Timer]\n"
          "OnCalendar=*-*-* " +
-         TimeText(task.hour, task.minute) +
+         TimeText(job.hour, job.minute) +
          ":00\n"
          // A run missed while the computer was off happens when it is back.
          "Persistent=true\n"
@@ -142,26 +142,26 @@ std::string TimerUnit(const platform::DailyTask& task) {
 SystemdScheduler::SystemdScheduler(std::string unitFolder, CommandRunner& runner)
     : unitFolder_(std::move(unitFolder)), runner_(runner) {}
 
-std::string SystemdScheduler::Register(const platform::DailyTask& task) {
+std::string SystemdScheduler::Register(const platform::DailyJob& job) {
   std::error_code error;
   std::filesystem::create_directories(Utf8Path(unitFolder_), error);
   if (error) {
     throw platform::SystemError("Não foi possível criar a pasta \"" + unitFolder_ +
                                 "\": " + error.message());
   }
-  const std::string timer = UnitBaseName(task.name) + ".timer";
-  WriteFile(PathOf(task.name, ".service"), ServiceUnit(task));
-  WriteFile(PathOf(task.name, ".timer"), TimerUnit(task));
+  const std::string timer = UnitBaseName(job.name) + ".timer";
+  WriteFile(PathOf(job.name, ".service"), ServiceUnit(job));
+  WriteFile(PathOf(job.name, ".timer"), TimerUnit(job));
   try {
     Systemctl({"daemon-reload"});
     Systemctl({"enable", "--now", timer});
   } catch (const platform::SystemError&) {
-    RemoveFile(PathOf(task.name, ".service"));
-    RemoveFile(PathOf(task.name, ".timer"));
+    RemoveFile(PathOf(job.name, ".service"));
+    RemoveFile(PathOf(job.name, ".timer"));
     runner_.Run("systemctl", {"--user", "daemon-reload"});
     throw;
   }
-  return "timer do systemd " + PathOf(task.name, ".timer");
+  return "timer do systemd " + PathOf(job.name, ".timer");
 }
 
 bool SystemdScheduler::Remove(const std::string& name) {

@@ -16,8 +16,8 @@ std::string UnitBaseName(const std::string& name);
 // neither a specifier nor a variable is expanded.
 std::string SystemdQuoted(const std::string& argument);
 
-std::string ServiceUnit(const platform::DailyTask& task);
-std::string TimerUnit(const platform::DailyTask& task);
+std::string ServiceUnit(const platform::DailyJob& job);
+std::string TimerUnit(const platform::DailyJob& job);
 
 // A systemd user timer and its service in the user's unit folder ($XDG_CONFIG_HOME/systemd/user),
 // enabled with systemctl --user.
@@ -25,7 +25,7 @@ class SystemdScheduler final : public platform::Scheduler {
  public:
   SystemdScheduler(std::string unitFolder, CommandRunner& runner);
 
-  std::string Register(const platform::DailyTask& task) override;
+  std::string Register(const platform::DailyJob& job) override;
   bool Remove(const std::string& name) override;
   std::vector<platform::ScheduledEntry> List() override;
 

@@ -33,11 +33,11 @@ void FakeBackupFolder::Remove(const std::string& path) {
 
 std::vector<platform::ScheduledEntry> FakeScheduler::List() {
   std::vector<platform::ScheduledEntry> entries;
-  for (const auto& [name, task] : tasks) {
+  for (const auto& [name, job] : jobs) {
     char time[8];
-    std::snprintf(time, sizeof time, "%02d:%02d", task.hour, task.minute);
+    std::snprintf(time, sizeof time, "%02d:%02d", job.hour, job.minute);
     std::string command;
-    for (const std::string& word : task.command) command += (command.empty() ? "" : " ") + word;
+    for (const std::string& word : job.command) command += (command.empty() ? "" : " ") + word;
     entries.push_back({name, time, command});
   }
   return entries;

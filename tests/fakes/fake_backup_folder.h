@@ -61,17 +61,17 @@ class FakeRunLog final : public platform::RunLog {
   bool fails = false;
 };
 
-// Keeps the tasks it is given.
+// Keeps the jobs it is given.
 class FakeScheduler final : public platform::Scheduler {
  public:
-  std::string Register(const platform::DailyTask& task) override {
-    tasks[task.name] = task;
+  std::string Register(const platform::DailyJob& job) override {
+    jobs[job.name] = job;
     return "agendador de teste";
   }
-  bool Remove(const std::string& name) override { return tasks.erase(name) > 0; }
+  bool Remove(const std::string& name) override { return jobs.erase(name) > 0; }
   std::vector<platform::ScheduledEntry> List() override;
 
-  std::map<std::string, platform::DailyTask> tasks;
+  std::map<std::string, platform::DailyJob> jobs;
 };
 
 }  // namespace fakes

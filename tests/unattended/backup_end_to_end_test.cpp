@@ -21,6 +21,7 @@
 #include "platform/local/storage/database_payload.h"
 #include "platform/os/os_system.h"
 #include "platform/os/utf8_path.h"
+#include "platform/unattended/log_output.h"
 #include "platform/unattended/os_backup_folder.h"
 #include "platform/unattended/run_log_file.h"
 #include "process_run.h"
@@ -273,5 +274,40 @@ TEST(BackupEndToEnd, ALaterServerBacksUpAndVerifiesWithChecksums) {
   EXPECT_THAT(run.out, HasSubstr("100 percent"));
   EXPECT_THAT(run.out, HasSubstr("Backup concluído e verificado: "));
 }
+
+}  // namespace
+
+namespace {
+
+// What the scheduler's runs print goes, line by line and indented, into the log.
+TEST(LogOutput, EachLineReachesTheLogAsItEndsIndentedUnderTheRun) {
+  fakes::FakeRunLog log;
+  {
+    platform::unattended::LogOutput output(log);
+    output << "10 percent processed." << std::endl;
+    EXPECT_THAT(log.lines, testing::ElementsAre("    10 percent processed."));
+    output << "sem fim de linha";
+  }
+  EXPECT_THAT(log.lines, testing::ElementsAre("    10 percent processed.", "    sem fim de linha"));
+}
+
+#ifndef _WIN32
+TEST(BackupEndToEnd, AScheduledRunPrintsNothingAndLogsItsOutputAndItsLine) {
+  test::TemporaryFolder folder;
+  const std::filesystem::path copias = folder.Path() / "copias";
+  std::filesystem::create_directories(copias);
+  const auto run = test::RunProcess(UTILBD_BACKUP_PATH, {"Vendas", U8(copias), "--registrar-saida"},
+                                    {{"UTILBD_INSTANCE", U8(folder.Path() / "server")},
+                                     {"XDG_DATA_HOME", U8(folder.Path() / "dados")}});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  const auto lines = Lines(Read(folder.Path() / "dados" / "utilbd" / "utilbd-backup.log"));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_THAT(lines.front(), testing::StartsWith("    Backup da base Vendas em "));
+  EXPECT_THAT(lines.back(), EndsWith(" | OK"));
+  EXPECT_THAT(lines.back(), testing::Not(testing::StartsWith(" ")));
+}
+#endif
 
 }  // namespace

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// What each scheduler is given: the exact units, crontab line and task definition, and that no
+// What each scheduler is given: the exact units, crontab line and job definition, and that no
 // argument can change the command they run.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 #include "platform/unattended/command_runner.h"
 #include "platform/unattended/cron_scheduler.h"
 #include "platform/unattended/systemd_scheduler.h"
-#include "platform/unattended/windows_task_scheduler.h"
+#include "platform/unattended/windows_scheduler.h"
 
 namespace {
 
@@ -25,14 +25,14 @@ using platform::unattended::CommandResult;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-const platform::DailyTask kTask{"VENDAS",
-                                2,
-                                30,
-                                {"/opt/utilbd/utilbd-backup", "VENDAS", "/srv/cópias d'Ana",
-                                 "--manter", "7", "--registrar-saida"}};
+const platform::DailyJob kJob{"VENDAS",
+                              2,
+                              30,
+                              {"/opt/utilbd/utilbd-backup", "VENDAS", "/srv/cópias d'Ana",
+                               "--manter", "7", "--registrar-saida"}};
 
 TEST(SystemdEntries, TheServiceRunsTheCommandAndTheTimerFiresDaily) {
-  EXPECT_EQ(platform::unattended::ServiceUnit(kTask),
+  EXPECT_EQ(platform::unattended::ServiceUnit(kJob),
             "[Unit]\n"
             "Description=utilbd-backup: backup diário da base VENDAS\n"
             "\n"
@@ -40,7 +40,7 @@ TEST(SystemdEntries, TheServiceRunsTheCommandAndTheTimerFiresDaily) {
             "Type=oneshot\n"
             "ExecStart=\"/opt/utilbd/utilbd-backup\" \"VENDAS\" \"/srv/cópias d'Ana\" "
             "\"--manter\" \"7\" \"--registrar-saida\"\n");
-  EXPECT_EQ(platform::unattended::TimerUnit(kTask),
+  EXPECT_EQ(platform::unattended::TimerUnit(kJob),
             "[Unit]\n"
             "Description=utilbd-backup: backup diário da base VENDAS às 02:30\n"
             "\n"
@@ -61,20 +61,20 @@ TEST(SystemdEntries, NeitherSpecifiersNorVariablesNorQuotesLeaveTheirArgument) {
 }
 
 TEST(CronEntries, OneLineMarkedWithTheNameInSingleQuotes) {
-  EXPECT_EQ(platform::unattended::CronLine(kTask),
+  EXPECT_EQ(platform::unattended::CronLine(kJob),
             "30 2 * * * '/opt/utilbd/utilbd-backup' 'VENDAS' '/srv/cópias d'\\''Ana' '--manter' "
             "'7' '--registrar-saida' # utilbd-backup VENDAS");
   EXPECT_EQ(platform::unattended::CronQuoted("$(rm -rf ~);`x`"), "'$(rm -rf ~);`x`'");
   EXPECT_THROW(platform::unattended::CronQuoted("/srv/100%"), platform::SystemError);
-  EXPECT_EQ(platform::unattended::WithoutTask("MAILTO=ana\n1 1 * * * x # utilbd-backup VENDAS\n"
-                                              "2 2 * * * y # utilbd-backup VENDAS2\n",
-                                              "VENDAS"),
+  EXPECT_EQ(platform::unattended::WithoutJob("MAILTO=ana\n1 1 * * * x # utilbd-backup VENDAS\n"
+                                             "2 2 * * * y # utilbd-backup VENDAS2\n",
+                                             "VENDAS"),
             "MAILTO=ana\n2 2 * * * y # utilbd-backup VENDAS2\n");
 }
 
 // As the C runtime's parser (CommandLineToArgvW) reads them back: backslashes stay as they are
 // unless a quote follows them.
-TEST(TaskSchedulerEntries, EachArgumentIsQuotedForTheRuntimesParser) {
+TEST(WindowsSchedulerEntries, EachArgumentIsQuotedForTheRuntimesParser) {
   const std::pair<std::string, std::string> cases[] = {
       {"VENDAS", "\"VENDAS\""},         {"C:\\cópias d'Ana", "\"C:\\cópias d'Ana\""},
       {"C:\\a b\\", "\"C:\\a b\\\\\""}, {"\\\\servidor\\c", "\"\\\\servidor\\c\""},
@@ -100,12 +100,11 @@ TEST(TaskSchedulerEntries, EachArgumentIsQuotedForTheRuntimesParser) {
   EXPECT_THROW(platform::unattended::WindowsQuoted("C:\\%TEMP%"), platform::SystemError);
 }
 
-const platform::DailyTask kWindowsTask{
-    "VENDAS",
-    23,
-    5,
-    {"C:\\Programas\\utilbd\\utilbd-backup.exe", "VENDAS", "C:\\Cópias & <Ana>", "--manter", "7",
-     "--registrar-saida"}};
+const platform::DailyJob kWindowsJob{"VENDAS",
+                                     23,
+                                     5,
+                                     {"C:\\Programas\\utilbd\\utilbd-backup.exe", "VENDAS",
+                                      "C:\\Cópias & <Ana>", "--manter", "7", "--registrar-saida"}};
 
 const char* const kDefinition =
     "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n"
@@ -156,14 +155,14 @@ class FakeSchtasks final : public platform::unattended::CommandRunner {
     if (verb == "/Create") {
       QFile file(QString::fromStdString(arguments.at(4)));
       if (!file.open(QIODevice::ReadOnly)) return {1, "ERRO: arquivo não encontrado"};
-      tasks[arguments.at(2)] = file.readAll().toStdString();
+      jobs[arguments.at(2)] = file.readAll().toStdString();
       return {0, "ÊXITO"};
     }
-    if (verb == "/Delete") return {tasks.erase(arguments.at(2)) > 0 ? 0 : 1, ""};
-    if (arguments.size() == 3) return {tasks.count(arguments.at(2)) > 0 ? 0 : 1, ""};
+    if (verb == "/Delete") return {jobs.erase(arguments.at(2)) > 0 ? 0 : 1, ""};
+    if (arguments.size() == 3) return {jobs.count(arguments.at(2)) > 0 ? 0 : 1, ""};
     std::string csv =
         "\"CAIXA01\",\"\\Microsoft\\Outra\",\"N/A\",\"Pronto\",\"\",\"\",\"\",\"\",\"x.exe\"\r\n";
-    for (const auto& [name, definition] : tasks) {
+    for (const auto& [name, definition] : jobs) {
       // In the console's code page 850: "ó" is 0xA2.
       csv += "\"CAIXA01\",\"" + name +
              "\",\"22/12/2026 23:05:00\",\"Pronto\",\"Interativo\",\"N/A\",\"267011\",\"ana\","
@@ -173,16 +172,16 @@ class FakeSchtasks final : public platform::unattended::CommandRunner {
   }
 
   std::vector<std::string> calls;
-  std::map<std::string, std::string> tasks;
+  std::map<std::string, std::string> jobs;
 };
 
-TEST(TaskSchedulerEntries, RegistersTheExactDefinitionAndRemovesIt) {
-  EXPECT_EQ(platform::unattended::TaskDefinition(kWindowsTask), kDefinition);
+TEST(WindowsSchedulerEntries, RegistersTheExactDefinitionAndRemovesIt) {
+  EXPECT_EQ(platform::unattended::JobDefinition(kWindowsJob), kDefinition);
   QTemporaryDir folder;
   FakeSchtasks schtasks;
-  platform::unattended::WindowsTaskScheduler scheduler("C:\\Windows\\system32\\schtasks.exe", 850,
-                                                       folder.path().toStdString(), schtasks);
-  EXPECT_EQ(scheduler.Register(kWindowsTask),
+  platform::unattended::WindowsScheduler scheduler("C:\\Windows\\system32\\schtasks.exe", 850,
+                                                   folder.path().toStdString(), schtasks);
+  EXPECT_EQ(scheduler.Register(kWindowsJob),
             "tarefa \\utilbd-backup\\VENDAS do Agendador de Tarefas");
   const std::string definitionFile = folder.path().toStdString() +
 #ifdef _WIN32
@@ -195,9 +194,9 @@ TEST(TaskSchedulerEntries, RegistersTheExactDefinitionAndRemovesIt) {
               ElementsAre("C:\\Windows\\system32\\schtasks.exe /Create /TN \\utilbd-backup\\VENDAS "
                           "/XML " +
                           definitionFile + " /F"));
-  EXPECT_EQ(schtasks.tasks.at("\\utilbd-backup\\VENDAS"),
+  EXPECT_EQ(schtasks.jobs.at("\\utilbd-backup\\VENDAS"),
             platform::unattended::Utf16Document(kDefinition));
-  EXPECT_EQ(schtasks.tasks.at("\\utilbd-backup\\VENDAS").substr(0, 4),
+  EXPECT_EQ(schtasks.jobs.at("\\utilbd-backup\\VENDAS").substr(0, 4),
             std::string("\xFF\xFE<\0", 4));
   EXPECT_FALSE(QFile::exists(QString::fromStdString(definitionFile)));
 
@@ -208,7 +207,7 @@ TEST(TaskSchedulerEntries, RegistersTheExactDefinitionAndRemovesIt) {
   EXPECT_EQ(entries[0].command, "C:\\Programas\\utilbd\\utilbd-backup.exe \"C:\\Cópias\"");
 
   EXPECT_TRUE(scheduler.Remove("VENDAS"));
-  EXPECT_TRUE(schtasks.tasks.empty());
+  EXPECT_TRUE(schtasks.jobs.empty());
   EXPECT_FALSE(scheduler.Remove("VENDAS"));
   EXPECT_TRUE(scheduler.List().empty());
 }

@@ -98,17 +98,17 @@ struct CommandWorld {
   std::ostringstream err;
 };
 
-// The task runs this program on the folder as given, its output to the log.
-TEST(BackupScheduling, TheTaskRunsTheSameBackupFromTheProgramsOwnPath) {
+// The job runs this program on the folder as given, its output to the log.
+TEST(BackupScheduling, TheJobRunsTheSameBackupFromTheProgramsOwnPath) {
   CommandWorld world;
   world.folder.folders.insert("/copias");
   ASSERT_EQ(world.Run({"--agendar", "02:30", "VENDAS", "/copias", "--manter", "7"}), 0)
       << world.err.str();
-  const platform::DailyTask& task = world.scheduler.tasks.at("VENDAS");
-  EXPECT_EQ(task.hour, 2);
-  EXPECT_EQ(task.minute, 30);
-  EXPECT_THAT(task.command, ElementsAre(world.system.executablePath, "VENDAS", "/copias",
-                                        "--manter", "7", "--registrar-saida"));
+  const platform::DailyJob& job = world.scheduler.jobs.at("VENDAS");
+  EXPECT_EQ(job.hour, 2);
+  EXPECT_EQ(job.minute, 30);
+  EXPECT_THAT(job.command, ElementsAre(world.system.executablePath, "VENDAS", "/copias", "--manter",
+                                       "7", "--registrar-saida"));
   EXPECT_THAT(world.out.str(), HasSubstr("agendado para todo dia às 02:30 (agendador de teste)"));
   EXPECT_FALSE(world.connection.connected);
 
@@ -117,7 +117,7 @@ TEST(BackupScheduling, TheTaskRunsTheSameBackupFromTheProgramsOwnPath) {
   EXPECT_THAT(world.out.str(), HasSubstr("VENDAS às 02:30: "));
 
   EXPECT_EQ(world.Run({"--desagendar", "VENDAS"}), 0);
-  EXPECT_TRUE(world.scheduler.tasks.empty());
+  EXPECT_TRUE(world.scheduler.jobs.empty());
   EXPECT_EQ(world.Run({"--desagendar", "VENDAS"}), 1);
   EXPECT_EQ(world.err.str(), "utilbd-backup: não há backup agendado da base VENDAS.\n");
   world.out.str("");
@@ -135,9 +135,9 @@ TEST(BackupScheduling, ValuesThatFailTheGateScheduleNothing) {
   for (const auto& arguments : refused) {
     CommandWorld world;
     world.folder.folders.insert("/copias");
-    world.scheduler.tasks["x;y"] = {};
+    world.scheduler.jobs["x;y"] = {};
     EXPECT_EQ(world.Run(arguments), 1) << arguments[2];
-    EXPECT_EQ(world.scheduler.tasks.size(), 1u) << arguments[2];
+    EXPECT_EQ(world.scheduler.jobs.size(), 1u) << arguments[2];
     EXPECT_THAT(world.err.str(), HasSubstr("utilbd-backup: O ")) << arguments[2];
   }
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/unattended/windows_task_scheduler.h"
+#include "platform/unattended/windows_scheduler.h"
 
 #include <QString>
 #include <cstdio>
@@ -44,10 +44,10 @@ std::string XmlText(const std::string& text) {
   return escaped;
 }
 
-std::string ArgumentsText(const platform::DailyTask& task) {
+std::string ArgumentsText(const platform::DailyJob& job) {
   std::string arguments;
-  for (std::size_t i = 1; i < task.command.size(); ++i) {
-    arguments += (i > 1 ? " " : "") + WindowsQuoted(task.command[i]);
+  for (std::size_t i = 1; i < job.command.size(); ++i) {
+    arguments += (i > 1 ? " " : "") + WindowsQuoted(job.command[i]);
   }
   return arguments;
 }
@@ -84,7 +84,7 @@ std::string TimeOf(const std::string& nextRun) {
 
 }  // namespace
 
-std::string TaskPath(const std::string& name) {
+std::string JobPath(const std::string& name) {
   return std::string(kFolder) + name;
 }
 
@@ -107,14 +107,14 @@ std::string WindowsQuoted(const std::string& argument) {
   return quoted + "\"";
 }
 
-std::string TaskDefinition(const platform::DailyTask& task) {
+std::string JobDefinition(const platform::DailyJob& job) {
   char start[32];
-  std::snprintf(start, sizeof start, "2000-01-01T%02d:%02d:00", task.hour, task.minute);
+  std::snprintf(start, sizeof start, "2000-01-01T%02d:%02d:00", job.hour, job.minute);
   const std::string lines[] = {
       "<?xml version=\"1.0\" encoding=\"UTF-16\"?>",
       "<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">",
       "  <RegistrationInfo>",
-      "    <Description>" + XmlText("utilbd-backup: backup diário da base " + task.name) +
+      "    <Description>" + XmlText("utilbd-backup: backup diário da base " + job.name) +
           "</Description>",
       "  </RegistrationInfo>",
       "  <Triggers>",
@@ -142,8 +142,8 @@ std::string TaskDefinition(const platform::DailyTask& task) {
       "  </Settings>",
       "  <Actions Context=\"Author\">",
       "    <Exec>",
-      "      <Command>" + XmlText(task.command.at(0)) + "</Command>",
-      "      <Arguments>" + XmlText(ArgumentsText(task)) + "</Arguments>",
+      "      <Command>" + XmlText(job.command.at(0)) + "</Command>",
+      "      <Arguments>" + XmlText(ArgumentsText(job)) + "</Arguments>",
       "    </Exec>",
       "  </Actions>",
       "</Task>",
@@ -163,39 +163,38 @@ std::string Utf16Document(const std::string& utf8) {
   return bytes;
 }
 
-WindowsTaskScheduler::WindowsTaskScheduler(std::string schtasks, int outputCodePage,
-                                           std::string definitionFolder, CommandRunner& runner)
+WindowsScheduler::WindowsScheduler(std::string schtasks, int outputCodePage,
+                                   std::string definitionFolder, CommandRunner& runner)
     : schtasks_(std::move(schtasks)),
       outputCodePage_(outputCodePage),
       definitionFolder_(std::move(definitionFolder)),
       runner_(runner) {}
 
-std::string WindowsTaskScheduler::Register(const platform::DailyTask& task) {
-  const std::string document = Utf16Document(TaskDefinition(task));
+std::string WindowsScheduler::Register(const platform::DailyJob& job) {
+  const std::string document = Utf16Document(JobDefinition(job));
   const std::string file =
-      definitionFolder_ + common::kPathSeparator + "utilbd-backup-" + task.name + ".xml";
+      definitionFolder_ + common::kPathSeparator + "utilbd-backup-" + job.name + ".xml";
   {
     std::ofstream out(platform::os::Utf8Path(file), std::ios::binary | std::ios::trunc);
     out.write(document.data(), static_cast<std::streamsize>(document.size()));
     if (!out.flush()) throw platform::SystemError("Não foi possível gravar \"" + file + "\".");
   }
-  const CommandResult result =
-      Schtasks({"/Create", "/TN", TaskPath(task.name), "/XML", file, "/F"});
+  const CommandResult result = Schtasks({"/Create", "/TN", JobPath(job.name), "/XML", file, "/F"});
   std::error_code ignored;
   std::filesystem::remove(platform::os::Utf8Path(file), ignored);
   if (result.exitCode != 0) throw platform::SystemError("schtasks /Create falhou: " + result.out);
-  return "tarefa " + TaskPath(task.name) + " do Agendador de Tarefas";
+  return "tarefa " + JobPath(job.name) + " do Agendador de Tarefas";
 }
 
-bool WindowsTaskScheduler::Remove(const std::string& name) {
-  if (Schtasks({"/Query", "/TN", TaskPath(name)}).exitCode != 0) return false;
-  const CommandResult result = Schtasks({"/Delete", "/TN", TaskPath(name), "/F"});
+bool WindowsScheduler::Remove(const std::string& name) {
+  if (Schtasks({"/Query", "/TN", JobPath(name)}).exitCode != 0) return false;
+  const CommandResult result = Schtasks({"/Delete", "/TN", JobPath(name), "/F"});
   if (result.exitCode != 0) throw platform::SystemError("schtasks /Delete falhou: " + result.out);
   return true;
 }
 
-// The verbose CSV: the task's name is field 1, its next run field 2, its command field 8.
-std::vector<platform::ScheduledEntry> WindowsTaskScheduler::List() {
+// The verbose CSV: the job's name is field 1, its next run field 2, its command field 8.
+std::vector<platform::ScheduledEntry> WindowsScheduler::List() {
   const CommandResult result = Schtasks({"/Query", "/FO", "CSV", "/NH", "/V"});
   if (result.exitCode != 0) throw platform::SystemError("schtasks /Query falhou: " + result.out);
   std::vector<platform::ScheduledEntry> entries;
@@ -208,7 +207,7 @@ std::vector<platform::ScheduledEntry> WindowsTaskScheduler::List() {
   return entries;
 }
 
-CommandResult WindowsTaskScheduler::Schtasks(const std::vector<std::string>& arguments) {
+CommandResult WindowsScheduler::Schtasks(const std::vector<std::string>& arguments) {
   CommandResult result = runner_.Run(schtasks_, arguments);
   result.out = common::CodePage::Numbered(outputCodePage_).Decode(result.out);
   return result;

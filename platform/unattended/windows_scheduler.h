@@ -8,30 +8,30 @@
 
 namespace platform::unattended {
 
-// "\utilbd-backup\NAME": the tasks of this program in a folder of their own.
-std::string TaskPath(const std::string& name);
+// "\utilbd-backup\NAME": the jobs of this program in a folder of their own.
+std::string JobPath(const std::string& name);
 
 // One argument as the C runtime's command-line parser reads it back: double-quoted, with the
-// backslashes before a '"' or the end doubled. A "%", which the Task Scheduler expands as a
+// backslashes before a '"' or the end doubled. A "%", which the Windows scheduler expands as a
 // variable, is refused.
 std::string WindowsQuoted(const std::string& argument);
 
-// The task definition given to schtasks /Create /XML: a daily calendar trigger for the current
+// The job definition given to schtasks /Create /XML: a daily calendar trigger for the current
 // user while logged on, run late when the time was missed, one instance at a time.
-std::string TaskDefinition(const platform::DailyTask& task);
+std::string JobDefinition(const platform::DailyJob& job);
 
 // The definition as schtasks reads it: UTF-16 LE with its byte order mark.
 std::string Utf16Document(const std::string& utf8);
 
-// The Windows Task Scheduler through schtasks.exe.
-class WindowsTaskScheduler final : public platform::Scheduler {
+// The Windows Job Scheduler through schtasks.exe.
+class WindowsScheduler final : public platform::Scheduler {
  public:
   // `schtasks`: the program's full path; `outputCodePage`: what its output is written in;
   // `definitionFolder`: where the definition is written for schtasks to read.
-  WindowsTaskScheduler(std::string schtasks, int outputCodePage, std::string definitionFolder,
-                       CommandRunner& runner);
+  WindowsScheduler(std::string schtasks, int outputCodePage, std::string definitionFolder,
+                   CommandRunner& runner);
 
-  std::string Register(const platform::DailyTask& task) override;
+  std::string Register(const platform::DailyJob& job) override;
   bool Remove(const std::string& name) override;
   std::vector<platform::ScheduledEntry> List() override;
 
