@@ -50,7 +50,10 @@ std::string U8(const std::filesystem::path& path) {
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  for (std::string line; std::getline(stream, line);) {
+    if (line.ends_with('\r')) line.pop_back();  // the log's line break on Windows
+    lines.push_back(line);
+  }
   return lines;
 }
 
