@@ -127,6 +127,14 @@ TEST_F(BackupOptionsTest, InitReplacesTheSetsOfTheFileAndNoinitAppends) {
   EXPECT_EQ(fixture_.PayloadInSet(2), "sétimo");
   fixture_.Run(fixture_.RestoreInto("Copia", ""));
   EXPECT_EQ(fixture_.Payload("Copia"), "sexto");
+
+  // FORMAT replaces sets, never a file that holds none.
+  const fs::path notes = fixture_.Instance().parent_path() / "copias" / "notas.txt";
+  std::ofstream(notes) << "não é um backup";
+  EXPECT_EQ(
+      NumbersOf(fixture_, "BACKUP DATABASE Vendas TO DISK = '" + notes.string() + "' WITH FORMAT"),
+      (std::vector<int>{3241, 3013}));
+  EXPECT_EQ(ReadAll(notes), "não é um backup");
 }
 
 TEST_F(BackupOptionsTest, ChecksumsAreCheckedWhereTheSetHasThem) {

@@ -137,8 +137,8 @@ class VerifyOnlyTest : public ::testing::Test {
     return backup;
   }
 
-  fs::path Earlier() {
-    fs::copy_file(UTILBD_LOCAL_FIXTURES "/earlier_format_vendas.bak", Crafted());
+  fs::path Earlier(const std::string& fixture = "earlier_format_vendas.bak") {
+    fs::copy_file(fs::path(UTILBD_LOCAL_FIXTURES) / fixture, Crafted());
     return Crafted();
   }
 
@@ -197,6 +197,11 @@ TEST_F(VerifyOnlyTest, EachDamagedOrCraftedBackupFailsWithTheServersMessagesAndC
       {"the earlier format", [&] { return Earlier(); }, "", {}},
       {"the earlier format, damaged",
        [&] { return FlipABitOfThePayload(Earlier(), "pedido antigo"); },
+       "",
+       {3241, 3013}},
+      // Its checksum taken again over a data size that is not its content's.
+      {"the earlier format, a size not its content's",
+       [&] { return Earlier("earlier_format_wrong_size.bak"); },
        "",
        {3241, 3013}},
   };

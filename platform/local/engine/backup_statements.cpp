@@ -78,7 +78,7 @@ std::uint64_t TotalSize(const BackupSet& set) {
   return total;
 }
 
-// The folder part of a path as the statement named it, separator included.
+// The folder of a path as the statement named it, up to and with its last separator.
 std::string ShownFolder(const std::string& path) {
   const std::size_t last = path.find_last_of("\\/");
   return last == std::string::npos ? path : path.substr(0, last + 1);

@@ -109,6 +109,12 @@ LegacyBackupSet ReadSet(SqliteDatabase& container, std::int64_t position) {
   if (set.files.empty() || ChecksumOf(legacy) != header.Text(1)) {
     throw std::runtime_error("checksum mismatch");
   }
+  // The checksum proves no size: one that is not its content's would pass for any other.
+  for (std::size_t i = 0; i < set.files.size(); ++i) {
+    if (set.files[i].size != static_cast<std::int64_t>(legacy.contents[i].size())) {
+      throw std::runtime_error("size mismatch");
+    }
+  }
   return legacy;
 }
 
