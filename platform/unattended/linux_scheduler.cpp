@@ -13,6 +13,11 @@ std::string LinuxScheduler::Register(const platform::DailyJob& job) {
     if (HasCron()) cron_.Remove(job.name);
     return systemd_.Register(job);
   }
+  if (!HasCron()) {
+    throw platform::SystemError(
+        "Não há onde agendar: o systemd do usuário não responde (sem sessão) e o programa crontab "
+        "não pôde ser executado.");
+  }
   return cron_.Register(job);
 }
 

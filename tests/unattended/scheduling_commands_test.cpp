@@ -137,6 +137,14 @@ TEST_F(SchedulingCommandsTest, WithoutASessionACrontabLineThatRemovingTakesAway)
               HasSubstr("não há backup agendado da base VENDAS"));
 }
 
+TEST_F(SchedulingCommandsTest, WithNeitherSchedulerNothingIsWrittenAndTheReasonIsGiven) {
+  std::filesystem::remove(stubs_ / "crontab");
+  const auto refused = Backup({"--agendar", "02:30", "VENDAS", copias_.string()});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_THAT(refused.err, HasSubstr("Não há onde agendar: o systemd do usuário não responde"));
+  EXPECT_FALSE(std::filesystem::exists(home_ / ".config/systemd"));
+}
+
 TEST_F(SchedulingCommandsTest, AMissingFolderOrOneTheSchedulerWouldChangeIsRefused) {
   std::filesystem::create_directories(home_ / "100%");
   const auto missing = Backup({"--agendar", "02:30", "VENDAS", (home_ / "nenhuma").string()});
