@@ -70,9 +70,13 @@ std::optional<std::string> DataFolder(platform::Connection& connection, int majo
 }  // namespace
 
 std::string ServerName(const platform::Ports& ports) {
-  const std::optional<std::string> setting = ports.settings.ServerName();
+  return ServerName(ports.settings, ports.system);
+}
+
+std::string ServerName(platform::Settings& settings, platform::System& system) {
+  const std::optional<std::string> setting = settings.ServerName();
   if (setting && !common::IsBlank(*setting)) return common::Trim(*setting);
-  return LocalComputerName(ports.system);
+  return LocalComputerName(system);
 }
 
 ServerFacts ReadServerFacts(platform::Connection& connection, const std::string& server,
@@ -83,6 +87,7 @@ ServerFacts ReadServerFacts(platform::Connection& connection, const std::string&
   const int major = MajorVersion(version.FieldAsText("ProductVersion"));
   const bool namedInstance = !version.FieldAsText("InstanceName").empty();
   ServerFacts facts;
+  facts.majorVersion = major;
   if (!common::EqualsIgnoringAsciiCase(server, computer)) facts.scriptServer = server;
   facts.underProgramFiles = major == 8 && !namedInstance;
   facts.dataFolder = DataFolder(connection, major, namedInstance);

@@ -27,6 +27,8 @@ inline constexpr std::string_view kDefaultDataPathQuery =
 
 // What the scripts need to know of the server they run against.
 struct ServerFacts {
+  // 8 for 2000, 9 for 2005, ... 16 for 2022.
+  int majorVersion = 8;
   // Given to every client line with -S; empty for the server named after this computer.
   std::string scriptServer;
   // The folder the server keeps its databases' files in, as it tells it, without a final
@@ -41,6 +43,7 @@ struct ServerFacts {
 
 // The server to connect to: the setting, else this computer's name.
 std::string ServerName(const platform::Ports& ports);
+std::string ServerName(platform::Settings& settings, platform::System& system);
 
 // The facts of the connected server named `server`. Raises platform::DatabaseError when the
 // server does not answer with a version, or a server other than a 2000 default instance with

@@ -31,7 +31,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Lista as bases de usuário do servidor SQL local e, para uma delas, gera um
 backup, importa um backup, cria uma base vazia, define a base padrão do login
 da aplicação ou apaga a base. Traz um servidor local de substituição
-(utilbd-osql, utilbd-cmd; utilbd-server o serve pela rede, no loopback) e
-grava as senhas no chaveiro do sistema (utilbd-config).")
+(utilbd-osql, utilbd-cmd; utilbd-server o serve pela rede, no loopback),
+grava as senhas no chaveiro do sistema (utilbd-config) e faz backups
+verificados pelo agendador do sistema (utilbd-backup).")
 
 include(CPack)

@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
-# utilbd_windows_resources(TARGET FILE_DESCRIPTION text [ICON]): gives a Windows executable its
+# utilbd_windows_resources(TARGET FILE_DESCRIPTION text [FILE_NAME name] [ICON]): gives a Windows executable its
 # resources: the version record in Brazilian Portuguese (language 1046, code page 1252) with the
 # project's version and FILE_DESCRIPTION, a manifest (run as invoker, per-monitor DPI awareness,
-# common controls 6) and, with ICON, the program's icon made from dist/icons. Elsewhere it does
+# common controls 6) and, with ICON, the program's icon made from dist/icons. Elsewhere it does FILE_NAME names the built file when it is not TARGET.exe.
 # nothing.
 set(utilbd_windows_resources_dir ${CMAKE_CURRENT_LIST_DIR})
 
@@ -10,12 +10,16 @@ function(utilbd_windows_resources target)
   if(NOT WIN32)
     return()
   endif()
-  cmake_parse_arguments(ARG "ICON" "FILE_DESCRIPTION" "" ${ARGN})
+  cmake_parse_arguments(ARG "ICON" "FILE_DESCRIPTION;FILE_NAME" "" ${ARGN})
   if(NOT ARG_FILE_DESCRIPTION)
     message(FATAL_ERROR "utilbd_windows_resources(${target}): FILE_DESCRIPTION is missing")
   endif()
   set(folder ${CMAKE_CURRENT_BINARY_DIR}/${target}.resources)
-  set(UTILBD_EXECUTABLE ${target})
+  set(UTILBD_FILE_NAME ${target}.exe)
+  if(ARG_FILE_NAME)
+    set(UTILBD_FILE_NAME ${ARG_FILE_NAME})
+  endif()
+  get_filename_component(UTILBD_EXECUTABLE ${UTILBD_FILE_NAME} NAME_WLE)
   set(UTILBD_FILE_DESCRIPTION ${ARG_FILE_DESCRIPTION})
   set(UTILBD_VERSION_COMMAS
       "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},${PROJECT_VERSION_TWEAK}")

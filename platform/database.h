@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,9 @@ struct RowSet {
   std::vector<std::vector<std::optional<std::string>>> rows;
 };
 
+// Receives one informational message of the server ("10 percent processed.").
+using MessageSink = std::function<void(const std::string&)>;
+
 // The live connection to a server. Texts are UTF-8. Every call but IsConnected raises
 // DatabaseError with the server's or the driver's message on failure.
 class Connection {
@@ -39,6 +43,11 @@ class Connection {
 
   // Runs a statement as plain command text; any rows it returns are discarded.
   virtual void Execute(const std::string& statement, const Parameters& parameters) = 0;
+
+  // Runs a statement as Execute does, to its very end, and hands each of the server's
+  // informational messages to `onMessage`, in order: as they arrive where the adapter can,
+  // otherwise once the statement has ended.
+  virtual void ExecuteWithMessages(const std::string& statement, const MessageSink& onMessage) = 0;
 };
 
 }  // namespace platform

@@ -56,6 +56,15 @@ void LocalConnection::Execute(const std::string& statement,
   Server().Run(statement, parameters, kCurrentDatabase);
 }
 
+void LocalConnection::ExecuteWithMessages(const std::string& statement,
+                                          const platform::MessageSink& onMessage) {
+  // Progress reaches the sink as the work goes; the other messages come with the reply.
+  for (const std::string& message :
+       Server().Run(statement, {}, kCurrentDatabase, onMessage).messages) {
+    onMessage(message);
+  }
+}
+
 LocalServer& LocalConnection::Server() const {
   if (!server_)
     throw platform::DatabaseError("Operation is not allowed when the object is closed.");

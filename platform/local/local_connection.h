@@ -27,6 +27,9 @@ class LocalConnection final : public platform::Connection {
   platform::RowSet Fetch(const std::string& statement,
                          const platform::Parameters& parameters) override;
   void Execute(const std::string& statement, const platform::Parameters& parameters) override;
+  // Each message as the engine sends it: progress while the statement runs.
+  void ExecuteWithMessages(const std::string& statement,
+                           const platform::MessageSink& onMessage) override;
 
  private:
   LocalServer& Server() const;

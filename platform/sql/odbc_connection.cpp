@@ -111,4 +111,13 @@ void OdbcConnection::Execute(const std::string& statement, const Parameters& par
   Run(query, statement, parameters);
 }
 
+void OdbcConnection::ExecuteWithMessages(const std::string& statement, const MessageSink&) {
+  QSqlQuery query(Database(connectionName_));
+  query.setForwardOnly(true);
+  Run(query, statement, {});
+  while (query.nextResult()) {
+  }
+  if (query.lastError().isValid()) throw DatabaseError(MessageOf(query.lastError()));
+}
+
 }  // namespace platform::sql

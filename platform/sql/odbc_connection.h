@@ -23,6 +23,10 @@ class OdbcConnection final : public platform::Connection {
   bool IsConnected() const override;
   RowSet Fetch(const std::string& statement, const Parameters& parameters) override;
   void Execute(const std::string& statement, const Parameters& parameters) override;
+  // Qt's ODBC driver keeps the informational messages to itself: none reach `onMessage`. Every
+  // later result is read, so a long statement runs to its end and an error it raises late
+  // (a BACKUP's 3013 after its progress) is raised here.
+  void ExecuteWithMessages(const std::string& statement, const MessageSink& onMessage) override;
 
  private:
   std::string odbcDriver_;

@@ -27,6 +27,10 @@ const Executable kExecutables[] = {
      L"Cliente de linha de comando do servidor local de substituição", false},
     {"utilbd-cmd", UTILBD_CMD_PATH,
      L"Executa os scripts .bat do utilbd no servidor local de substituição", false},
+    {"utilbd-console", UTILBD_CONSOLE_PATH, L"Utilitário de banco de dados - MSDE", false},
+    {"utilbd-server", UTILBD_SERVER_PATH,
+     L"Servidor local de substituição pela rede (TDS, no loopback)", false},
+    {"utilbd-backup", UTILBD_BACKUP_PATH, L"Backups verificados e agendados do utilbd", false},
 };
 
 constexpr WORD kBrazilianPortuguese = 0x0416;

@@ -26,6 +26,18 @@ void FakeConnection::Execute(const std::string& statement, const platform::Param
   }
 }
 
+void FakeConnection::ExecuteWithMessages(const std::string& statement,
+                                         const platform::MessageSink& onMessage) {
+  executes.push_back({statement, {}});
+  if (onStatement) onStatement(statement);
+  if (auto found = messages.find(statement); found != messages.end()) {
+    for (const std::string& message : found->second) onMessage(message);
+  }
+  if (auto error = errors.find(statement); error != errors.end()) {
+    throw platform::DatabaseError(error->second);
+  }
+}
+
 platform::RowSet FakeConnection::Column(const std::string& name,
                                         const std::vector<std::string>& values) {
   platform::RowSet rows;

@@ -23,6 +23,9 @@ class FakeConnection final : public platform::Connection {
   platform::RowSet Fetch(const std::string& statement,
                          const platform::Parameters& parameters) override;
   void Execute(const std::string& statement, const platform::Parameters& parameters) override;
+  // Calls onStatement, then gives the statement's messages and raises its error, if any.
+  void ExecuteWithMessages(const std::string& statement,
+                           const platform::MessageSink& onMessage) override;
 
   // A one-column row set.
   static platform::RowSet Column(const std::string& name, const std::vector<std::string>& values);
@@ -33,8 +36,11 @@ class FakeConnection final : public platform::Connection {
   std::string openError;  // non-empty: Open raises it
   bool connected = false;
   std::string connectionString;
-  std::map<std::string, platform::RowSet> results;  // by statement text
-  std::map<std::string, std::string> errors;        // by statement text
+  std::map<std::string, platform::RowSet> results;           // by statement text
+  std::map<std::string, std::string> errors;                 // by statement text
+  std::map<std::string, std::vector<std::string>> messages;  // by statement text
+  // What the server does with a statement given to ExecuteWithMessages (writing a file).
+  std::function<void(const std::string&)> onStatement;
   std::vector<Call> fetches;
   std::vector<Call> executes;
 };

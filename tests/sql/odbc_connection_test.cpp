@@ -78,6 +78,17 @@ TEST_F(OdbcConnectionTest, ExecuteTakesAStatementThatReturnsRows) {
   EXPECT_THROW(connection_.Fetch("SELECT * FROM people", {}), DatabaseError);
 }
 
+// The statement runs to its end, its error raised; this driver, like Qt's, reports no messages.
+TEST_F(OdbcConnectionTest, ExecuteWithMessagesRunsTheStatementAndRaisesItsError) {
+  std::vector<std::string> messages;
+  const MessageSink sink = [&](const std::string& message) { messages.push_back(message); };
+  connection_.ExecuteWithMessages("INSERT INTO people VALUES (1, 'a', 'b')", sink);
+  EXPECT_THAT(connection_.Fetch("SELECT id FROM people", {}).rows, ElementsAre(Row{"1"}));
+  EXPECT_THROW(connection_.ExecuteWithMessages("INSERT INTO nobody VALUES (1)", sink),
+               DatabaseError);
+  EXPECT_THAT(messages, IsEmpty());
+}
+
 TEST_F(OdbcConnectionTest, WritesReachTheDatabaseFile) {
   connection_.Execute("INSERT INTO people VALUES (1, 'Ação', NULL)", {});
 

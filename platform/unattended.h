@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+
+namespace platform {
+
+// The folder backups are written to, as this computer sees it. Paths are UTF-8; every call but
+// Exists raises SystemError with the system's reason.
+class BackupFolder {
+ public:
+  virtual ~BackupFolder() = default;
+
+  // The folder as an absolute path, with the platform's separators and no separator at its end.
+  virtual std::string AbsolutePath(const std::string& folder) = 0;
+  // The names of the files directly in the folder (no folders).
+  virtual std::vector<std::string> FileNames(const std::string& folder) = 0;
+  // True when anything exists at the path.
+  virtual bool Exists(const std::string& path) = 0;
+  virtual std::uint64_t FileSize(const std::string& path) = 0;
+  // Never replaces an existing target.
+  virtual void RenameNoReplace(const std::string& from, const std::string& to) = 0;
+  virtual void Remove(const std::string& path) = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+
+  virtual LocalDateTime Now() = 0;
+  // A steady count that only ever grows, for durations.
+  virtual std::int64_t Milliseconds() = 0;
+};
+
+// The log of the unattended backups, one line a run, in the user's data folder.
+class RunLog {
+ public:
+  virtual ~RunLog() = default;
+
+  // Appends the line and a line break. Raises SystemError.
+  virtual void Append(const std::string& line) = 0;
+  virtual std::string Path() = 0;
+};
+
+// A command the system's scheduler runs every day at a time of day.
+struct DailyJob {
+  std::string name;  // one job a name
+  int hour = 0;
+  int minute = 0;
+  std::vector<std::string> command;  // the executable's absolute path, then its arguments
+};
+
+// A job as the scheduler holds it.
+struct ScheduledEntry {
+  std::string name;
+  std::string time;     // "HH:MM"
+  std::string command;  // as the scheduler will run it
+};
+
+// The system's scheduler, for the jobs of this program alone. Every call raises SystemError
+// with the scheduler's own words.
+class Scheduler {
+ public:
+  virtual ~Scheduler() = default;
+
+  // Registers the job, in place of an earlier one of the same name; returns where it is kept.
+  virtual std::string Register(const DailyJob& job) = 0;
+  // False when no job has that name.
+  virtual bool Remove(const std::string& name) = 0;
+  virtual std::vector<ScheduledEntry> List() = 0;
+};
+
+}  // namespace platform

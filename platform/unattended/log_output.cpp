@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#include "platform/unattended/log_output.h"
+
+namespace platform::unattended {
+
+LogOutput::LogOutput(platform::RunLog& log) : std::ostream(nullptr), buffer_(log) {
+  rdbuf(&buffer_);
+}
+
+LogOutput::~LogOutput() {
+  buffer_.Flush();
+}
+
+void LogOutput::LineBuffer::Flush() {
+  if (line_.empty()) return;
+  try {
+    log_.Append("    " + line_);
+  } catch (const std::exception&) {
+    // The run's own line then tells that the log cannot be written.
+  }
+  line_.clear();
+}
+
+LogOutput::LineBuffer::int_type LogOutput::LineBuffer::overflow(int_type c) {
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  if (traits_type::to_char_type(c) == '\n') {
+    Flush();
+  } else {
+    line_ += traits_type::to_char_type(c);
+  }
+  return c;
+}
+
+}  // namespace platform::unattended

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/unattended.h"
+
+namespace platform::unattended {
+
+// The backup folder on this computer's file systems.
+class OsBackupFolder final : public platform::BackupFolder {
+ public:
+  std::string AbsolutePath(const std::string& folder) override;
+  std::vector<std::string> FileNames(const std::string& folder) override;
+  bool Exists(const std::string& path) override;
+  std::uint64_t FileSize(const std::string& path) override;
+  void RenameNoReplace(const std::string& from, const std::string& to) override;
+  void Remove(const std::string& path) override;
+};
+
+}  // namespace platform::unattended

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+// utilbd-backup: a verified backup of one database, made by hand or by the system's scheduler.
+#include <QCoreApplication>
+#include <iostream>
+#include <memory>
+#include <ostream>
+
+#include "platform/local/cmd/program_arguments.h"
+#include "platform/local/offered_clients.h"
+#include "platform/local/storage/instance.h"
+#include "platform/os/os_system.h"
+#include "platform/settings/stored_settings.h"
+#include "platform/unattended/command_runner.h"
+#include "platform/unattended/log_output.h"
+#include "platform/unattended/os_backup_folder.h"
+#include "platform/unattended/run_log_file.h"
+#include "platform/unattended/server_connection_adapter.h"
+#include "platform/unattended/system_clock.h"
+#include "platform/unattended/system_scheduler.h"
+#include "unattended/backup_command.h"
+
+namespace {
+
+int Run(const unattended::BackupCommandLine& line) {
+  namespace adapters = platform::unattended;
+  platform::os::OsSystem system(
+      platform::local::ProgramFilesFolder(platform::local::DefaultInstanceFolder()).string(),
+      platform::local::StandInOffersClient);
+  platform::settings::StoredSettings settings;
+  adapters::OsBackupFolder folder;
+  adapters::SystemClock clock;
+  adapters::RunLogFile log(adapters::RunLogPath());
+  adapters::ProcessRunner runner;
+  const auto connection = adapters::ProgramConnection();
+  const auto scheduler = adapters::SystemScheduler(runner);
+  const unattended::BackupPorts ports{*connection, system, settings, folder, clock, log};
+  if (!line.outputToLog) {
+    return unattended::RunBackupCommand(line, ports, *scheduler, std::cout, std::cerr);
+  }
+  adapters::LogOutput output(log);
+  return unattended::RunBackupCommand(line, ports, *scheduler, output, output);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  unattended::BackupCommandLine line;
+  try {
+    line = unattended::ParseBackupCommandLine(platform::local::ProgramArguments(argc, argv));
+  } catch (const unattended::UsageError& error) {
+    std::cerr << unattended::UsageErrorText(error);
+    return unattended::kBackupUsage;
+  }
+  // Qt's ODBC plug-in and its processes want an application object.
+  QCoreApplication application(argc, argv);
+  try {
+    return Run(line);
+  } catch (const std::exception& error) {
+    std::cerr << "utilbd-backup: " << error.what() << '\n';
+    return unattended::kBackupFailed;
+  }
+}

@@ -1,0 +1,316 @@
+// SPDX-License-Identifier: MIT
+// utilbd-backup's sequence against the stand-in on real files: in this process, and as the
+// program killed in the middle of its backup.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "common/text.h"
+#include "fake_backup_folder.h"
+#include "fake_settings.h"
+#include "platform/local/engine/local_server.h"
+#include "platform/local/local_connection.h"
+#include "platform/local/storage/database_payload.h"
+#include "platform/os/os_system.h"
+#include "platform/os/utf8_path.h"
+#include "platform/unattended/log_output.h"
+#include "platform/unattended/os_backup_folder.h"
+#include "platform/unattended/run_log_file.h"
+#include "process_run.h"
+#include "temporary_instance.h"
+#include "unattended/backup_file_name.h"
+#include "unattended/unattended_backup.h"
+
+namespace {
+
+using testing::AllOf;
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::SizeIs;
+
+std::string Read(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::string U8(const std::filesystem::path& path) {
+  return platform::os::Utf8String(path);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) {
+    if (line.ends_with('\r')) line.pop_back();  // the log's line break on Windows
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Damages the file a BACKUP has just written, before anything else reads it.
+class DamagingConnection final : public platform::Connection {
+ public:
+  explicit DamagingConnection(platform::Connection& inner) : inner_(inner) {}
+
+  void Open(const std::string& text) override { inner_.Open(text); }
+  bool IsConnected() const override { return inner_.IsConnected(); }
+  platform::RowSet Fetch(const std::string& statement,
+                         const platform::Parameters& parameters) override {
+    return inner_.Fetch(statement, parameters);
+  }
+  void Execute(const std::string& statement, const platform::Parameters& parameters) override {
+    inner_.Execute(statement, parameters);
+  }
+  void ExecuteWithMessages(const std::string& statement,
+                           const platform::MessageSink& onMessage) override {
+    inner_.ExecuteWithMessages(statement, onMessage);
+    if (!statement.starts_with("BACKUP")) return;
+    std::string path;
+    for (std::size_t i = statement.find('\'') + 1; i < statement.size(); ++i) {
+      if (statement[i] == '\'' && statement[++i] != '\'') break;
+      path += statement[i];
+    }
+    std::fstream file(platform::os::Utf8Path(path),
+                      std::ios::in | std::ios::out | std::ios::binary);
+    file.seekg(0, std::ios::end);
+    // Among the database's pages.
+    file.seekp(static_cast<std::streamoff>(file.tellg()) / 2);
+    file.write("\xDE\xAD\xBE\xEF", 4);
+    ASSERT_TRUE(file.flush()) << "not damaged: " << path;
+  }
+
+ private:
+  platform::Connection& inner_;
+};
+
+// Files that are not Vendas's backups, however alike their names.
+const std::map<std::string, std::string> kOtherFiles = {
+    {"Vendas2_2026-01-01_000000.bak", "outra base"},
+    {"estoque_2026-01-01_000000.bak", "outra base"},
+    {"vendas_2026-01-01_000000.bak", "outro nome"},
+    {"Old_05_03_2004_14_07_09_Vendas.bak", "posto de lado pelo programa"},
+    {"Vendas.bak", "backup do programa"},
+    {"Vendas_2026-01-01_000000.bak.parcial", "resto de uma execução interrompida"},
+    {"Vendas_2026-01-01_00000.bak", "um dígito a menos"},
+    {"Vendas_2026-01-01_000000.bak.txt", "outra extensão"},
+};
+
+class BackupEndToEndTest : public testing::Test {
+ protected:
+  // Vendas holds a few megabytes, so its backup takes several chunks.
+  BackupEndToEndTest() {
+    std::filesystem::create_directories(copias_);
+    const platform::local::LocalServer server(instance_);
+    platform::local::WriteDatabasePayload(instance_, "Vendas", std::string(3 << 20, 'v'));
+  }
+
+  bool Backup(int day, std::optional<int> keep, platform::Connection* through = nullptr) {
+    clock_.now = {2026, 12, day, 2, 30, 0};
+    platform::Connection& connection = through != nullptr ? *through : connection_;
+    const unattended::BackupPorts ports{connection, system_, settings_, files_, clock_, log_};
+    out_.str("");
+    err_.str("");
+    return unattended::RunUnattendedBackup({"Vendas", U8(copias_), keep}, ports, out_, err_);
+  }
+
+  void HoldOtherFiles() {
+    for (const auto& [name, text] : kOtherFiles) std::ofstream(copias_ / name) << text;
+  }
+
+  void ExpectOtherFilesUntouched() {
+    for (const auto& [name, text] : kOtherFiles) EXPECT_EQ(Read(copias_ / name), text) << name;
+  }
+
+  // Vendas's backups in the folder, by name.
+  std::set<std::string> Backups() {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(copias_)) {
+      const std::string name = U8(entry.path().filename());
+      if (unattended::IsBackupFileOf(name, "Vendas")) names.insert(name);
+    }
+    return names;
+  }
+
+  static std::string Named(int day) {
+    return "Vendas_2026-12-" + std::to_string(day) + "_023000.bak";
+  }
+
+  test::TemporaryFolder folder_;
+  std::filesystem::path instance_ = folder_.Path() / "server";
+  std::filesystem::path copias_ = folder_.Path() / "cópias d'Ana";
+  platform::local::LocalConnection connection_{instance_};
+  platform::os::OsSystem system_{""};
+  fakes::FakeSettings settings_;
+  platform::unattended::OsBackupFolder files_;
+  fakes::FakeClock clock_;
+  platform::unattended::RunLogFile log_{U8(folder_.Path() / "utilbd-backup.log")};
+  std::ostringstream out_;
+  std::ostringstream err_;
+};
+
+TEST_F(BackupEndToEndTest, EachRunWritesAVerifiedBackupAndKeepsTheNewestN) {
+  HoldOtherFiles();
+  const std::vector<std::set<std::string>> kept = {
+      {Named(18)}, {Named(18), Named(19)}, {Named(19), Named(20)}, {Named(20), Named(21)}};
+  for (int run = 0; run < 4; ++run) {
+    ASSERT_TRUE(Backup(18 + run, 2)) << err_.str();
+    EXPECT_EQ(Backups(), kept[static_cast<std::size_t>(run)]) << run;
+  }
+  EXPECT_THAT(out_.str(), HasSubstr("100 percent"));
+  EXPECT_THAT(out_.str(), HasSubstr("Backup antigo apagado: " + U8(copias_ / Named(19))));
+  ExpectOtherFilesUntouched();
+  const auto files =
+      connection_.Fetch("RESTORE FILELISTONLY FROM DISK = '" +
+                            common::ReplaceAll(U8(copias_ / Named(21)), "'", "''") + "'",
+                        {});
+  EXPECT_THAT(files.rows, SizeIs(2));
+  const auto lines = Lines(Read(folder_.Path() / "utilbd-backup.log"));
+  ASSERT_THAT(lines, SizeIs(4));
+  EXPECT_THAT(lines[3], AllOf(testing::StartsWith("2026-12-21 02:30:00 | Vendas | " +
+                                                  U8(copias_ / Named(21)) + " | "),
+                              EndsWith(" | OK")));
+}
+
+TEST_F(BackupEndToEndTest, ADamagedBackupFailsVerificationIsRemovedAndRemovesNothing) {
+  ASSERT_TRUE(Backup(18, std::nullopt)) << err_.str();
+  ASSERT_TRUE(Backup(19, std::nullopt)) << err_.str();
+  HoldOtherFiles();
+  const auto before = Read(copias_ / Named(18));
+  DamagingConnection damaging(connection_);
+  EXPECT_FALSE(Backup(20, 1, &damaging));
+  EXPECT_EQ(Backups(), (std::set<std::string>{Named(18), Named(19)}));
+  EXPECT_FALSE(std::filesystem::exists(copias_ / (Named(20) + ".parcial")));
+  EXPECT_EQ(Read(copias_ / Named(18)), before);
+  ExpectOtherFilesUntouched();
+  EXPECT_THAT(err_.str(), HasSubstr("O backup não passou na verificação: "));
+  EXPECT_THAT(Lines(Read(folder_.Path() / "utilbd-backup.log")).back(), HasSubstr(" | - | "));
+}
+
+// A killed process: a crash elsewhere; on Windows an ordinary end with the code it was given.
+#ifdef _WIN32
+constexpr int kKilledExitCode = 137;
+#else
+constexpr int kKilledExitCode = -1;
+#endif
+
+// The program reaches the stand-in as the settings say: on Windows, where that is not the
+// default, for this test alone.
+class LocalAdapterSetting {
+ public:
+#ifdef _WIN32
+  LocalAdapterSetting() {
+    Settings().setValue(QStringLiteral("server/adapter"), QStringLiteral("local"));
+  }
+  ~LocalAdapterSetting() {
+    Settings().remove(QStringLiteral("server/adapter"));
+  }
+
+ private:
+  static QSettings Settings() {
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("utilbd"),
+                     QStringLiteral("utilbd"));
+  }
+#endif
+};
+
+TEST_F(BackupEndToEndTest, ABackupKilledMidwayLeavesNoFileThatCountsAndDeletesNothing) {
+  ASSERT_TRUE(Backup(18, std::nullopt)) << err_.str();
+  ASSERT_TRUE(Backup(19, std::nullopt)) << err_.str();
+  [[maybe_unused]] const LocalAdapterSetting local;
+  const std::filesystem::path data = folder_.Path() / "dados";
+  std::vector<std::pair<std::string, std::string>> environment = {
+      {"UTILBD_INSTANCE", U8(instance_)}, {"XDG_DATA_HOME", U8(data)}};
+  const std::vector<std::string> arguments = {"Vendas", U8(copias_), "--manter", "1"};
+  auto stopped = environment;
+  stopped.emplace_back("UTILBD_STOP_AT", "backup-data");
+
+  const auto killed = test::RunProcess(UTILBD_BACKUP_PATH, arguments, stopped);
+  ASSERT_EQ(killed.exitCode, kKilledExitCode) << killed.out << killed.err;
+  EXPECT_EQ(Backups(), (std::set<std::string>{Named(18), Named(19)}));
+
+  // A run in the same second would find the killed one's temporary name taken, and refuse.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  const auto next = test::RunProcess(UTILBD_BACKUP_PATH, arguments, environment);
+  ASSERT_EQ(next.exitCode, 0) << next.out << next.err;
+  const std::set<std::string> after = Backups();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_THAT(*after.begin(), testing::Not(testing::AnyOf(Named(18), Named(19))));
+  // What the killed run left under its temporary name is no backup and stays for a person.
+  int partial = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(copias_)) {
+    partial += entry.path().extension() == ".parcial" ? 1 : 0;
+  }
+  EXPECT_EQ(partial, 1);
+  // The killed run wrote no line; the next one did (in $XDG_DATA_HOME, which Windows ignores).
+#ifndef _WIN32
+  const auto lines = Lines(Read(data / "utilbd" / "utilbd-backup.log"));
+  ASSERT_THAT(lines, SizeIs(1));
+  EXPECT_THAT(lines[0], EndsWith(" | OK"));
+#endif
+}
+
+}  // namespace
+
+namespace {
+
+// A server from 2005 on takes the backup and its verification WITH CHECKSUM.
+TEST(BackupEndToEnd, ALaterServerBacksUpAndVerifiesWithChecksums) {
+  test::TemporaryFolder folder;
+  [[maybe_unused]] const LocalAdapterSetting local;
+  const std::filesystem::path copias = folder.Path() / "copias";
+  std::filesystem::create_directories(copias);
+  const auto run = test::RunProcess(UTILBD_BACKUP_PATH, {"estoque", U8(copias)},
+                                    {{"UTILBD_INSTANCE", U8(folder.Path() / "server")},
+                                     {"UTILBD_SERVER_VERSION", "15.0.2000.5"},
+                                     {"XDG_DATA_HOME", U8(folder.Path() / "dados")}});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_THAT(run.out, HasSubstr("100 percent"));
+  EXPECT_THAT(run.out, HasSubstr("Backup concluído e verificado: "));
+}
+
+}  // namespace
+
+namespace {
+
+// What the scheduler's runs print goes, line by line and indented, into the log.
+TEST(LogOutput, EachLineReachesTheLogAsItEndsIndentedUnderTheRun) {
+  fakes::FakeRunLog log;
+  {
+    platform::unattended::LogOutput output(log);
+    output << "10 percent processed." << std::endl;
+    EXPECT_THAT(log.lines, testing::ElementsAre("    10 percent processed."));
+    output << "sem fim de linha";
+  }
+  EXPECT_THAT(log.lines, testing::ElementsAre("    10 percent processed.", "    sem fim de linha"));
+}
+
+#ifndef _WIN32
+TEST(BackupEndToEnd, AScheduledRunPrintsNothingAndLogsItsOutputAndItsLine) {
+  test::TemporaryFolder folder;
+  const std::filesystem::path copias = folder.Path() / "copias";
+  std::filesystem::create_directories(copias);
+  const auto run = test::RunProcess(UTILBD_BACKUP_PATH, {"Vendas", U8(copias), "--registrar-saida"},
+                                    {{"UTILBD_INSTANCE", U8(folder.Path() / "server")},
+                                     {"XDG_DATA_HOME", U8(folder.Path() / "dados")}});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  const auto lines = Lines(Read(folder.Path() / "dados" / "utilbd" / "utilbd-backup.log"));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_THAT(lines.front(), testing::StartsWith("    Backup da base Vendas em "));
+  EXPECT_THAT(lines.back(), EndsWith(" | OK"));
+  EXPECT_THAT(lines.back(), testing::Not(testing::StartsWith(" ")));
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: MIT
+// The backup-and-verify sequence on fakes of its ports: what reaches the server, what the folder
+// holds afterwards, and what the log says, on every way a run can end.
+#include "unattended/unattended_backup.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "catalogue/server_facts.h"
+#include "fake_backup_folder.h"
+#include "fake_connection.h"
+#include "fake_settings.h"
+#include "fake_system.h"
+
+namespace {
+
+using fakes::FakeBackupFolder;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::StartsWith;
+
+const std::string kFolder = "/copias";
+
+std::string In(const std::string& name) {
+  return FakeBackupFolder::In(kFolder, name);
+}
+
+const std::string kFinal = In("VENDAS_2026-12-21_023000.bak");
+const std::string kPartial = kFinal + ".parcial";
+
+// The ports of one run, the server writing the file it is told to.
+struct BackupWorld {
+  BackupWorld() {
+    folder.folders.insert(kFolder);
+    AnswerVersion("8.00.2039");
+    connection.onStatement = [this](const std::string& statement) {
+      if (statement.starts_with("BACKUP DATABASE")) folder.files[kPartial] = "backup de 12 bytes";
+    };
+  }
+
+  void AnswerVersion(const std::string& version) {
+    platform::RowSet version_rows;
+    version_rows.columns = {"ProductVersion", "InstanceName"};
+    version_rows.rows = {{version, std::nullopt}};
+    connection.results[std::string(catalogue::kServerVersionQuery)] = version_rows;
+    connection.results[std::string(catalogue::kMasterFileQuery)] =
+        fakes::FakeConnection::Column("PHYSICAL_NAME", {"C:\\Dados\\master.mdf"});
+  }
+
+  bool Backup(std::optional<int> keep = std::nullopt, const std::string& name = "VENDAS") {
+    const unattended::BackupPorts ports{connection, system, settings, folder, clock, log};
+    return unattended::RunUnattendedBackup({name, kFolder, keep}, ports, out, err);
+  }
+
+  std::vector<std::string> Statements() const {
+    std::vector<std::string> statements;
+    for (const auto& call : connection.executes) statements.push_back(call.statement);
+    return statements;
+  }
+
+  // Three older backups of VENDAS and files that are not its backups.
+  void HoldOlderFiles() {
+    for (const char* name : {"VENDAS_2026-12-18_023000.bak", "VENDAS_2026-12-19_023000.bak",
+                             "VENDAS_2026-12-20_023000.bak", "ESTOQUE_2026-12-01_023000.bak",
+                             "VENDAS.bak", "Old_05_03_2004_14_07_09_VENDAS.bak"}) {
+      folder.files[In(name)] = "antigo";
+    }
+  }
+
+  fakes::FakeConnection connection;
+  fakes::FakeSystem system;
+  fakes::FakeSettings settings;
+  FakeBackupFolder folder;
+  fakes::FakeClock clock;
+  fakes::FakeRunLog log;
+  std::ostringstream out;
+  std::ostringstream err;
+};
+
+class UnattendedBackupTest : public testing::Test, public BackupWorld {};
+
+TEST_F(UnattendedBackupTest, WritesUnderATemporaryNameVerifiesRenamesAndLogs) {
+  connection
+      .messages["BACKUP DATABASE [VENDAS] TO DISK = '" + kPartial + "' WITH INIT, STATS = 10"] = {
+      "10 percent processed.", "100 percent processed."};
+  ASSERT_TRUE(Backup()) << err.str();
+
+  EXPECT_THAT(Statements(), ElementsAre("BACKUP DATABASE [VENDAS] TO DISK = '" + kPartial +
+                                            "' WITH INIT, STATS = 10",
+                                        "RESTORE VERIFYONLY FROM DISK = '" + kPartial + "'"));
+  EXPECT_EQ(connection.connectionString.find("Data Source=CAIXA01;") != std::string::npos, true);
+  EXPECT_THAT(folder.FileNames(kFolder), ElementsAre("VENDAS_2026-12-21_023000.bak"));
+  EXPECT_THAT(out.str(), HasSubstr("10 percent processed.\n100 percent processed.\n"));
+  EXPECT_THAT(log.lines,
+              ElementsAre("2026-12-21 02:30:00 | VENDAS | " + kFinal + " | 18 bytes | 1,2 s | OK"));
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(UnattendedBackupTest, ChecksumOnlyWhereTheServerHasIt) {
+  AnswerVersion("9.00.1399.06");
+  ASSERT_TRUE(Backup()) << err.str();
+  EXPECT_THAT(Statements(),
+              ElementsAre("BACKUP DATABASE [VENDAS] TO DISK = '" + kPartial +
+                              "' WITH INIT, CHECKSUM, STATS = 10",
+                          "RESTORE VERIFYONLY FROM DISK = '" + kPartial + "' WITH CHECKSUM"));
+}
+
+TEST_F(UnattendedBackupTest, KeepsTheNewestNOfTheDatabaseAndNothingElseIsTouched) {
+  HoldOlderFiles();
+  ASSERT_TRUE(Backup(2)) << err.str();
+  EXPECT_THAT(folder.removed,
+              ElementsAre(In("VENDAS_2026-12-18_023000.bak"), In("VENDAS_2026-12-19_023000.bak")));
+  EXPECT_THAT(
+      folder.FileNames(kFolder),
+      ElementsAre("ESTOQUE_2026-12-01_023000.bak", "Old_05_03_2004_14_07_09_VENDAS.bak",
+                  "VENDAS.bak", "VENDAS_2026-12-20_023000.bak", "VENDAS_2026-12-21_023000.bak"));
+  EXPECT_THAT(out.str(), HasSubstr("Backup antigo apagado: " + In("VENDAS_2026-12-18_023000.bak")));
+}
+
+// A clock that once ran ahead left a later stamp: the backup just made still stays.
+TEST_F(UnattendedBackupTest, TheBackupJustMadeIsNeverRotatedAway) {
+  folder.files[In("VENDAS_2031-01-01_000000.bak")] = "do futuro";
+  ASSERT_TRUE(Backup(1)) << err.str();
+  EXPECT_THAT(folder.removed, IsEmpty());
+  EXPECT_TRUE(folder.Exists(kFinal));
+}
+
+// Every failure removes what it wrote under the temporary name and nothing that was there.
+TEST_F(UnattendedBackupTest, AFailedRunRemovesOnlyItsOwnFileAndLogsWhy) {
+  struct Case {
+    const char* what;
+    std::function<void(BackupWorld&)> arrange;
+    const char* reason;
+    bool statementsRun;
+  };
+  const Case cases[] = {
+      {"backup refused",
+       [](BackupWorld& t) {
+         t.connection.errors["BACKUP DATABASE [VENDAS] TO DISK = '" + kPartial +
+                             "' WITH INIT, STATS = 10"] =
+             "Msg 3013, Level 16, State 1, Line 1\nBACKUP DATABASE is terminating abnormally.";
+       },
+       "O backup falhou: Msg 3013, Level 16, State 1, Line 1 BACKUP DATABASE is terminating "
+       "abnormally.",
+       true},
+      {"verification refused",
+       [](BackupWorld& t) {
+         t.connection.errors["RESTORE VERIFYONLY FROM DISK = '" + kPartial + "'"] =
+             "Msg 3013: VERIFY DATABASE is terminating abnormally.";
+       },
+       "O backup não passou na verificação: Msg 3013: VERIFY DATABASE is terminating abnormally.",
+       true},
+      {"rename refused", [](BackupWorld& t) { t.folder.renameFails = true; },
+       "O backup verificado não pôde receber o seu nome: cannot rename", true},
+      {"server unreachable",
+       [](BackupWorld& t) { t.connection.openError = "SQL Server does not exist"; },
+       "SQL Server does not exist", false},
+      {"final name taken", [](BackupWorld& t) { t.folder.files[kFinal] = "outro"; }, "Já existe",
+       false},
+      {"folder missing", [](BackupWorld& t) { t.folder.folders.clear(); },
+       "A pasta /copias não existe.", false},
+  };
+  for (const Case& c : cases) {
+    BackupWorld t;
+    t.HoldOlderFiles();
+    c.arrange(t);
+    const auto before = t.folder.files;
+    EXPECT_FALSE(t.Backup(1)) << c.what;
+    EXPECT_EQ(t.folder.files, before) << c.what;  // the older files, and nothing new
+    EXPECT_EQ(t.Statements().empty(), !c.statementsRun) << c.what;
+    ASSERT_EQ(t.log.lines.size(), 1u) << c.what;
+    EXPECT_THAT(t.log.lines[0], StartsWith("2026-12-21 02:30:00 | VENDAS | ")) << c.what;
+    EXPECT_THAT(t.log.lines[0], HasSubstr(std::string("| FALHOU: ") + c.reason)) << c.what;
+    EXPECT_THAT(t.err.str(), StartsWith(std::string("utilbd-backup: ") + c.reason)) << c.what;
+  }
+}
+
+TEST_F(UnattendedBackupTest, ATemporaryFileThatCannotBeRemovedIsNamed) {
+  connection.errors["RESTORE VERIFYONLY FROM DISK = '" + kPartial + "'"] = "damaged";
+  folder.undeletable.insert(kPartial);
+  EXPECT_FALSE(Backup());
+  EXPECT_THAT(log.lines.at(0), HasSubstr("O arquivo temporário não pôde ser apagado: "
+                                         "Permission denied: " +
+                                         kPartial));
+}
+
+TEST_F(UnattendedBackupTest, ABackupKeptWhenOldFilesCannotBeRemovedStillFails) {
+  HoldOlderFiles();
+  folder.undeletable.insert(In("VENDAS_2026-12-18_023000.bak"));
+  EXPECT_FALSE(Backup(1));
+  EXPECT_TRUE(folder.Exists(kFinal));
+  EXPECT_THAT(log.lines.at(0), HasSubstr(" | 18 bytes | "));
+  EXPECT_THAT(log.lines.at(0),
+              HasSubstr("FALHOU: O backup foi gravado e verificado, mas os antigos não puderam"));
+}
+
+TEST_F(UnattendedBackupTest, ValuesThatFailTheGateReachNoServer) {
+  for (const std::string name : {"VEN DAS", "x;DROP", "1VENDAS", "VEN]DAS", ""}) {
+    BackupWorld t;
+    EXPECT_FALSE(t.Backup(std::nullopt, name)) << name;
+    EXPECT_FALSE(t.connection.connected) << name;
+    EXPECT_THAT(t.err.str(), HasSubstr("O nome da base de dados")) << name;
+  }
+}
+
+TEST_F(UnattendedBackupTest, ALogThatCannotBeWrittenFailsTheRunButKeepsTheBackup) {
+  log.fails = true;
+  EXPECT_FALSE(Backup());
+  EXPECT_TRUE(folder.Exists(kFinal));
+  EXPECT_THAT(err.str(), HasSubstr("utilbd-backup.log não pôde ser gravado: disco cheio"));
+}
+
+}  // namespace

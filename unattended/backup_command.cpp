@@ -1,0 +1,219 @@
+// SPDX-License-Identifier: MIT
+#include "unattended/backup_command.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "common/code_page.h"
+#include "common/path.h"
+#include "common/text.h"
+#include "scripts/script_values.h"
+#include "unattended/backup_file_name.h"
+#include "utilbd_version.h"
+
+namespace unattended {
+namespace {
+
+constexpr const char* kUsage =
+    "uso: utilbd-backup NOME PASTA [--manter N]\n"
+    "     utilbd-backup --agendar HH:MM NOME PASTA [--manter N]\n"
+    "     utilbd-backup --desagendar NOME\n"
+    "     utilbd-backup --agendados\n"
+    "     utilbd-backup --help | --version\n";
+
+constexpr const char* kHelpDetails =
+    "Faz o backup da base NOME num arquivo novo, PASTA/NOME_AAAA-MM-DD_HHMMSS.bak, verifica-o\n"
+    "com RESTORE VERIFYONLY e só então lhe dá esse nome; um backup que falha é apagado.\n"
+    "  --manter N     depois de um backup verificado, apaga os backups mais antigos da base\n"
+    "                 nessa pasta além dos N mais novos (só arquivos com esse nome exato)\n"
+    "  --agendar      registra o mesmo comando no agendador do sistema, todo dia a HH:MM\n"
+    "  --desagendar   remove o agendamento da base NOME\n"
+    "  --agendados    lista os backups agendados\n"
+    "  --registrar-saida  manda o texto do console para o registro (as tarefas agendadas o usam)\n"
+    "Cada execução acrescenta uma linha ao registro utilbd-backup.log, na pasta de dados do\n"
+    "usuário: data e hora, base, arquivo, tamanho, duração e OK ou FALHOU com o motivo.\n"
+    "Código de saída: 0 feito; 1 falhou; 2 linha de comando errada.\n";
+
+constexpr int kMostKept = 9999;
+
+bool IsOption(const std::string& argument) {
+  return argument.starts_with("-");
+}
+
+int Digits(const std::string& text, std::size_t from, std::size_t count) {
+  int value = 0;
+  for (std::size_t i = from; i < from + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+// "2:30" or "02:30".
+void ParseTime(const std::string& text, BackupCommandLine& line) {
+  const std::size_t colon = text.find(':');
+  const bool shaped = (colon == 1 || colon == 2) && text.size() == colon + 3;
+  line.hour = shaped ? Digits(text, 0, colon) : -1;
+  line.minute = shaped ? Digits(text, colon + 1, 2) : -1;
+  if (line.hour < 0 || line.hour > 23 || line.minute < 0 || line.minute > 59) {
+    throw UsageError("hora inválida: " + text + " (use HH:MM, de 00:00 a 23:59)");
+  }
+}
+
+int ParseKeep(const std::string& text) {
+  const int keep = text.size() <= 4 ? Digits(text, 0, text.size()) : -1;
+  if (text.empty() || keep < 1 || keep > kMostKept) {
+    throw UsageError("--manter pede um número de 1 a " + std::to_string(kMostKept) + ": " + text);
+  }
+  return keep;
+}
+
+// NOME PASTA [--manter N], in any order of the option, and --registrar-saida.
+void ParseRequest(const std::vector<std::string>& arguments, std::size_t from,
+                  BackupCommandLine& line, std::size_t wanted) {
+  std::vector<std::string> values;
+  for (std::size_t i = from; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--manter" && wanted == 2) {
+      if (++i == arguments.size()) throw UsageError("falta o número depois de --manter");
+      line.request.keep = ParseKeep(arguments[i]);
+    } else if (argument == "--registrar-saida") {
+      line.outputToLog = true;
+    } else if (IsOption(argument)) {
+      throw UsageError("opção desconhecida: " + argument);
+    } else if (values.size() == wanted) {
+      throw UsageError("argumento a mais: " + argument);
+    } else {
+      values.push_back(argument);
+    }
+  }
+  if (values.empty()) throw UsageError("falta o nome da base");
+  if (values.size() < wanted) throw UsageError("falta a pasta dos backups");
+  line.request.database = common::Trim(values[0]);
+  if (wanted == 2) line.request.folder = values[1];
+}
+
+BackupCommandLine Alone(const std::vector<std::string>& arguments, BackupAction action) {
+  if (arguments.size() > 1) throw UsageError("argumento a mais: " + arguments[1]);
+  BackupCommandLine line;
+  line.action = action;
+  return line;
+}
+
+std::string TimeText(int hour, int minute) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d:%02d", hour, minute);
+  return text;
+}
+
+common::CodePage GateCodePage(const BackupPorts& ports) {
+  return common::CodePage::Numbered(ports.system.ScriptCodePage());
+}
+
+// The job runs this very program, with the folder made absolute, its output to the log.
+platform::DailyJob JobOf(const BackupCommandLine& line, const BackupPorts& ports) {
+  const BackupRequest& request = line.request;
+  const std::string folder = ports.folder.AbsolutePath(request.folder);
+  const std::string sample =
+      folder + common::kPathSeparator + BackupFileName(request.database, platform::LocalDateTime{});
+  scripts::CheckScriptValues(
+      {scripts::DatabaseNameValue(request.database), scripts::BackupPathValue(sample)},
+      GateCodePage(ports));
+  if (!ports.folder.Exists(folder)) throw std::runtime_error("A pasta " + folder + " não existe.");
+  platform::DailyJob job{request.database, line.hour, line.minute, {}};
+  job.command = {ports.system.ExecutablePath(), request.database, folder};
+  if (request.keep)
+    job.command.insert(job.command.end(), {"--manter", std::to_string(*request.keep)});
+  job.command.push_back("--registrar-saida");
+  return job;
+}
+
+int Schedule(const BackupCommandLine& line, const BackupPorts& ports,
+             platform::Scheduler& scheduler, std::ostream& out) {
+  const std::string where = scheduler.Register(JobOf(line, ports));
+  out << "Backup da base " << line.request.database << " agendado para todo dia às "
+      << TimeText(line.hour, line.minute) << " (" << where << ").\n"
+      << "Cada execução fica registrada em " << ports.log.Path() << ".\n";
+  return kBackupDone;
+}
+
+int Unschedule(const BackupCommandLine& line, const BackupPorts& ports,
+               platform::Scheduler& scheduler, std::ostream& out, std::ostream& err) {
+  scripts::CheckScriptValues({scripts::DatabaseNameValue(line.request.database)},
+                             GateCodePage(ports));
+  if (!scheduler.Remove(line.request.database)) {
+    err << "utilbd-backup: não há backup agendado da base " << line.request.database << ".\n";
+    return kBackupFailed;
+  }
+  out << "Agendamento do backup da base " << line.request.database << " removido.\n";
+  return kBackupDone;
+}
+
+int List(platform::Scheduler& scheduler, std::ostream& out) {
+  const std::vector<platform::ScheduledEntry> entries = scheduler.List();
+  if (entries.empty()) out << "Nenhum backup agendado.\n";
+  for (const platform::ScheduledEntry& entry : entries) {
+    out << entry.name << " às " << entry.time << ": " << entry.command << '\n';
+  }
+  return kBackupDone;
+}
+
+int Dispatch(const BackupCommandLine& line, const BackupPorts& ports,
+             platform::Scheduler& scheduler, std::ostream& out, std::ostream& err) {
+  switch (line.action) {
+    case BackupAction::kHelp:
+      out << kUsage << kHelpDetails;
+      return kBackupDone;
+    case BackupAction::kVersion:
+      out << "utilbd-backup " << UTILBD_VERSION << '\n';
+      return kBackupDone;
+    case BackupAction::kSchedule:
+      return Schedule(line, ports, scheduler, out);
+    case BackupAction::kUnschedule:
+      return Unschedule(line, ports, scheduler, out, err);
+    case BackupAction::kList:
+      return List(scheduler, out);
+    case BackupAction::kRun:
+      break;
+  }
+  return RunUnattendedBackup(line.request, ports, out, err) ? kBackupDone : kBackupFailed;
+}
+
+}  // namespace
+
+BackupCommandLine ParseBackupCommandLine(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) throw UsageError("falta o nome da base");
+  const std::string& first = arguments[0];
+  if (first == "--help") return Alone(arguments, BackupAction::kHelp);
+  if (first == "--version") return Alone(arguments, BackupAction::kVersion);
+  if (first == "--agendados") return Alone(arguments, BackupAction::kList);
+  BackupCommandLine line;
+  if (first == "--agendar") {
+    if (arguments.size() < 2) throw UsageError("falta a hora depois de --agendar");
+    ParseTime(arguments[1], line);
+    line.action = BackupAction::kSchedule;
+    ParseRequest(arguments, 2, line, 2);
+  } else if (first == "--desagendar") {
+    line.action = BackupAction::kUnschedule;
+    ParseRequest(arguments, 1, line, 1);
+  } else {
+    ParseRequest(arguments, 0, line, 2);
+  }
+  return line;
+}
+
+std::string UsageErrorText(const UsageError& error) {
+  return "utilbd-backup: " + std::string(error.what()) + "\n" + kUsage;
+}
+
+int RunBackupCommand(const BackupCommandLine& line, const BackupPorts& ports,
+                     platform::Scheduler& scheduler, std::ostream& out, std::ostream& err) {
+  try {
+    return Dispatch(line, ports, scheduler, out, err);
+  } catch (const std::exception& error) {
+    err << "utilbd-backup: " << error.what() << '\n';
+    return kBackupFailed;
+  }
+}
+
+}  // namespace unattended

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+#include "unattended/server_connection.h"
+
+#include <string>
+
+#include "catalogue/connection_string.h"
+#include "catalogue/database_list.h"
+
+namespace unattended {
+
+catalogue::ServerFacts ConnectToServer(platform::Connection& connection, platform::System& system,
+                                       platform::Settings& settings) {
+  const std::string computer = catalogue::LocalComputerName(system);
+  const std::string server = catalogue::ServerName(settings, system);
+  connection.Open(catalogue::WithComputerName(catalogue::StoredConnectionString(computer), server));
+  return catalogue::ReadServerFacts(connection, server, computer);
+}
+
+}  // namespace unattended
