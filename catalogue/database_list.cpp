@@ -14,12 +14,6 @@ namespace {
 
 using platform::Control;
 
-// A connection login whose password cannot be had: not set, or the store does not answer.
-class ConnectionPasswordMissing : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 std::string ConnectionPassword(platform::Settings& settings, const std::string& login) {
   std::optional<std::string> password;
   try {
@@ -36,14 +30,17 @@ std::string ConnectionPassword(platform::Settings& settings, const std::string& 
   return *password;
 }
 
-// A trusted connection, or the SQL login of the settings with its password.
-std::string ConnectionString(platform::Settings& settings, const std::string& computer,
-                             const std::string& server) {
+}  // namespace
+
+std::string ProgramConnectionString(platform::Settings& settings, const std::string& computer,
+                                    const std::string& server) {
   const std::string trusted = WithComputerName(StoredConnectionString(computer), server);
   const std::optional<std::string> login = settings.ConnectionLogin();
   if (!login || common::IsBlank(*login)) return trusted;
   return WithSqlLogin(trusted, *login, ConnectionPassword(settings, *login));
 }
+
+namespace {
 
 // The rows are a local copy, so the names are read first and reach the box in one call.
 std::vector<std::string> ReadNames(Query& adqDatabase) {
@@ -67,7 +64,7 @@ ServerFacts LoadDatabaseList(const platform::Ports& ports, Query& adqDatabase,
     resetLogin();
     const std::string computer = LocalComputerName(ports.system);
     const std::string server = ServerName(ports);
-    ports.connection.Open(ConnectionString(ports.settings, computer, server));
+    ports.connection.Open(ProgramConnectionString(ports.settings, computer, server));
     ServerFacts facts = ReadServerFacts(ports.connection, server, computer);
     adqDatabase.Open();
     ports.view.ClearItems(Control::cbbDatabase);

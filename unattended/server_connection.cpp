@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "catalogue/connection_string.h"
 #include "catalogue/database_list.h"
 
 namespace unattended {
@@ -12,7 +11,7 @@ catalogue::ServerFacts ConnectToServer(platform::Connection& connection, platfor
                                        platform::Settings& settings) {
   const std::string computer = catalogue::LocalComputerName(system);
   const std::string server = catalogue::ServerName(settings, system);
-  connection.Open(catalogue::WithComputerName(catalogue::StoredConnectionString(computer), server));
+  connection.Open(catalogue::ProgramConnectionString(settings, computer, server));
   return catalogue::ReadServerFacts(connection, server, computer);
 }
 

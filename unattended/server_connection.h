@@ -10,7 +10,8 @@ namespace unattended {
 
 // Opens the connection as the program does at start-up (the server setting, else this
 // computer; the program's connection string) and reads the server's facts. Raises
-// platform::DatabaseError.
+// platform::DatabaseError, or catalogue::ConnectionPasswordMissing for a login without its
+// password.
 catalogue::ServerFacts ConnectToServer(platform::Connection& connection, platform::System& system,
                                        platform::Settings& settings);
 

@@ -20,6 +20,7 @@ using fakes::FakeBackupFolder;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 using testing::StartsWith;
 
 const std::string kFolder = "/copias";
@@ -214,3 +215,18 @@ TEST_F(UnattendedBackupTest, ALogThatCannotBeWrittenFailsTheRunButKeepsTheBackup
 }
 
 }  // namespace
+
+TEST_F(UnattendedBackupTest, ConnectsWithTheProgramsSqlLoginAndStopsWithoutItsPassword) {
+  settings.connectionLogin = "backup_noturno";
+  settings.connectionPassword = "Noite;2026";
+  ASSERT_TRUE(Backup()) << err.str();
+  EXPECT_THAT(connection.connectionString, HasSubstr("User ID=\"backup_noturno\";"));
+  EXPECT_THAT(connection.connectionString, HasSubstr("Password=\"Noite;2026\""));
+  EXPECT_THAT(connection.connectionString, Not(HasSubstr("Integrated Security")));
+
+  settings.connectionPassword.reset();
+  connection.executes.clear();
+  EXPECT_FALSE(Backup());
+  EXPECT_THAT(err.str(), HasSubstr("utilbd-config set connection-password"));
+  EXPECT_THAT(Statements(), IsEmpty());
+}
