@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // utilbd-backup: a verified backup of one database, made by hand or by the system's scheduler.
 #include <QCoreApplication>
-#include <iostream>
 #include <memory>
 #include <ostream>
 
 #include "platform/local/cmd/program_arguments.h"
 #include "platform/local/offered_clients.h"
 #include "platform/local/storage/instance.h"
+#include "platform/os/console_text.h"
 #include "platform/os/os_system.h"
 #include "platform/settings/stored_settings.h"
 #include "platform/unattended/command_runner.h"
@@ -35,7 +35,8 @@ int Run(const unattended::BackupCommandLine& line) {
   const auto scheduler = adapters::SystemScheduler(runner);
   const unattended::BackupPorts ports{*connection, system, settings, folder, clock, log};
   if (!line.outputToLog) {
-    return unattended::RunBackupCommand(line, ports, *scheduler, std::cout, std::cerr);
+    return unattended::RunBackupCommand(line, ports, *scheduler, platform::os::ConsoleOut(),
+                                        platform::os::ConsoleErr());
   }
   adapters::LogOutput output(log);
   return unattended::RunBackupCommand(line, ports, *scheduler, output, output);
@@ -48,7 +49,7 @@ int main(int argc, char* argv[]) {
   try {
     line = unattended::ParseBackupCommandLine(platform::local::ProgramArguments(argc, argv));
   } catch (const unattended::UsageError& error) {
-    std::cerr << unattended::UsageErrorText(error);
+    platform::os::ConsoleErr() << unattended::UsageErrorText(error);
     return unattended::kBackupUsage;
   }
   // Qt's ODBC plug-in and its processes want an application object.
@@ -56,7 +57,7 @@ int main(int argc, char* argv[]) {
   try {
     return Run(line);
   } catch (const std::exception& error) {
-    std::cerr << "utilbd-backup: " << error.what() << '\n';
+    platform::os::ConsoleErr() << "utilbd-backup: " << error.what() << '\n';
     return unattended::kBackupFailed;
   }
 }

@@ -163,6 +163,8 @@ TEST(ConsoleTextTest, EachToolWritesInTheConsolesCodePageWhenRedirected) {
        false,
        "Cannot drop the database 'CÓPIA_AÇÃO'"},
       {UTILBD_PROGRAM_PATH, {"--help"}, false, "Utilitário de banco de dados - MSDE."},
+      {UTILBD_SERVER_PATH, {"--porta"}, true, "opção desconhecida: --porta"},
+      {UTILBD_BACKUP_PATH, {"--ajuda"}, true, "opção desconhecida: --ajuda"},
   };
   test::TemporaryFolder folder;
   const std::vector<std::pair<std::string, std::string>> environment = {

@@ -2,7 +2,6 @@
 // utilbd-server: the stand-in server's instance over the server's own protocol (TDS).
 #include <atomic>
 #include <csignal>
-#include <iostream>
 #include <mutex>
 
 #include "platform/local/cmd/program_arguments.h"
@@ -10,6 +9,7 @@
 #include "platform/local/server/wire_server.h"
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/server_identity.h"
+#include "platform/os/console_text.h"
 #include "platform/os/utf8_path.h"
 #include "utilbd_version.h"
 
@@ -24,7 +24,7 @@ extern "C" void RequestStop(int) {
 void Log(const std::string& line) {
   static std::mutex mutex;
   const std::lock_guard<std::mutex> lock(mutex);
-  std::cerr << "utilbd-server: " << line << std::endl;
+  platform::os::ConsoleErr() << "utilbd-server: " << line << std::endl;
 }
 
 platform::local::WireServerSettings SettingsOf(const platform::local::ServerOptions& options,
@@ -87,15 +87,15 @@ int main(int argc, char* argv[]) {
   try {
     options = platform::local::ParseServerOptions(platform::local::ProgramArguments(argc, argv));
   } catch (const platform::local::ServerUsageError& error) {
-    std::cerr << error.what() << "\n" << platform::local::kServerUsage << "\n";
+    platform::os::ConsoleErr() << error.what() << "\n" << platform::local::kServerUsage << "\n";
     return 2;
   }
   switch (options.request) {
     case platform::local::ServerRequest::kShowHelp:
-      std::cout << platform::local::kServerUsage << "\n";
+      platform::os::ConsoleOut() << platform::local::kServerUsage << "\n";
       return 0;
     case platform::local::ServerRequest::kShowVersion:
-      std::cout << "utilbd-server " << UTILBD_VERSION << "\n";
+      platform::os::ConsoleOut() << "utilbd-server " << UTILBD_VERSION << "\n";
       return 0;
     case platform::local::ServerRequest::kServe:
       break;
