@@ -148,8 +148,9 @@ std::string SettingsFileText(const QProcessEnvironment& environment) {
 TEST_F(KeyringTest, TheConnectionPasswordRoundTripsExactlyAndIsNeverShown) {
   auto environment = QProcessEnvironment::systemEnvironment();
   const std::string password = " a;b{c=d Ação ";
-  const auto set = testing_support::RunConfig(
-      {QStringLiteral("set"), QStringLiteral("connection-password")}, password + "\n", environment);
+  const auto set =
+      testing_support::RunConfig({QStringLiteral("set"), QStringLiteral("connection-password")},
+                                 test::ToConsoleBytes(password + "\n"), environment);
   EXPECT_EQ(set.exitCode, 0) << set.output;
   EXPECT_EQ(port_.ConnectionPassword(), password);
   EXPECT_EQ(settings_.StateOf(kConnectionPassword), SettingState::kSet);
@@ -162,8 +163,8 @@ TEST_F(KeyringTest, TheConnectionPasswordRoundTripsExactlyAndIsNeverShown) {
   EXPECT_NE(status.output.find("connection-password: definida\n"), std::string::npos)
       << status.output;
   EXPECT_NE(status.output.find("connection-login: utilbd\n"), std::string::npos) << status.output;
-  EXPECT_EQ(status.output.find("Ação"), std::string::npos) << status.output;
-  EXPECT_EQ(set.output.find("Ação"), std::string::npos) << set.output;
+  EXPECT_EQ(status.output.find(test::ToConsoleBytes("Ação")), std::string::npos) << status.output;
+  EXPECT_EQ(set.output.find(test::ToConsoleBytes("Ação")), std::string::npos) << set.output;
 #ifndef _WIN32
   EXPECT_EQ(SettingsFileText(environment).find("Ação"), std::string::npos)
       << SettingsFileText(environment);
