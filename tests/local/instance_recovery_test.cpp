@@ -3,8 +3,8 @@
 
 #include <fstream>
 
-#include "platform/local/engine/server_error.h"
 #include "platform/local/storage/instance.h"
+#include "platform/local/storage/server_error.h"
 #include "storage_fixture.h"
 
 namespace {

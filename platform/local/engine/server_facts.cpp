@@ -2,8 +2,8 @@
 #include "platform/local/engine/server_facts.h"
 
 #include "common/text.h"
-#include "platform/local/engine/server_error.h"
 #include "platform/local/storage/instance.h"
+#include "platform/local/storage/server_error.h"
 #include "platform/local/storage/server_identity.h"
 #include "platform/os/utf8_path.h"
 
