@@ -1,8 +1,19 @@
 # SPDX-License-Identifier: MIT
-# cmake -DROOM=storage -DFOLDER=... -DABOVE=engine,client -DSTAMP=... -P CheckRoomIncludes.cmake
-string(REPLACE "," "|" above "${ABOVE}")
-# A room above, or a file at the top of platform/local/ (the program's adapter).
-set(forbidden "^[ \t]*#[ \t]*include[ \t]*\"platform/local/((${above})/|[^/\"]+\")")
+# cmake -DROOM=storage -DFOLDER=... -DABOVE=engine,local_connection.h -DSTAMP=...
+#       -P CheckRoomIncludes.cmake
+# ABOVE names rooms (folders of platform/local/) and headers at the top of platform/local/.
+string(REPLACE "," ";" above "${ABOVE}")
+set(alternatives "")
+foreach(item IN LISTS above)
+  if(item MATCHES "\\.h$")
+    string(REPLACE "." "\\." item "${item}")
+    list(APPEND alternatives "${item}\"")
+  else()
+    list(APPEND alternatives "${item}/")
+  endif()
+endforeach()
+list(JOIN alternatives "|" alternatives)
+set(forbidden "^[ \t]*#[ \t]*include[ \t]*\"platform/local/(${alternatives})")
 file(GLOB files ${FOLDER}/*.h ${FOLDER}/*.cpp)
 set(faults "")
 foreach(file IN LISTS files)

@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Rooms that depend one way: utilbd_room_includes_only_below(room ABOVE other...) fails the build
-# when a file of platform/local/<room>/ includes a header of a room above it, or one of the
-# program's adapter at the top of platform/local/. The check runs again when a file of the room
-# changes.
+# when a file of platform/local/<room>/ includes a header of a room above it (a folder of
+# platform/local/) or a header at the top of platform/local/ named there. The check runs again
+# when a file of the room changes.
 function(utilbd_room_includes_only_below room)
   cmake_parse_arguments(ARG "" "" "ABOVE" ${ARGN})
   set(folder ${CMAKE_CURRENT_SOURCE_DIR}/${room})
