@@ -11,11 +11,9 @@
 #include <vector>
 
 #include "app/program_arguments.h"
+#include "app/program_system.h"
 #include "platform/local/local_connection.h"
-#include "platform/local/offered_clients.h"
-#include "platform/local/storage/instance.h"
 #include "platform/os/console_text.h"
-#include "platform/os/os_system.h"
 #include "platform/ports.h"
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_dialogs.h"
@@ -52,8 +50,8 @@ bool FileExists(const std::string& path) {
   return std::filesystem::exists(path, error);
 }
 
-std::unique_ptr<platform::Connection> ServerConnection() {
-  const auto server = platform::settings::ReadServerSettings();
+std::unique_ptr<platform::Connection> ServerConnection(
+    const platform::settings::ServerSettings& server) {
   if (server.adapter == "odbc") {
     return std::make_unique<platform::sql::OdbcConnection>(server.odbcDriver);
   }
@@ -86,11 +84,10 @@ int main(int argc, char** argv) {
   platform::qt::QtApplication application(qtApplication, ProgramArguments(argc, argv));
   platform::qt::QtMainView view;
   platform::qt::QtDialogs dialogs(view.Window(), application);
-  platform::os::OsSystem system(
-      platform::local::ProgramFilesFolder(platform::local::DefaultInstanceFolder()).string(),
-      platform::local::StandInOffersClient);
+  const auto server = platform::settings::ReadServerSettings();
+  platform::os::OsSystem system = app::ProgramSystem(server.adapter);
   platform::settings::StoredSettings settings;
-  const auto connection = ServerConnection();
+  const auto connection = ServerConnection(server);
   const platform::Ports ports{view, dialogs, application, system, settings, *connection};
 
   return shell::RunEntrySequence(application, view, [&] {

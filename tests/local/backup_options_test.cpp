@@ -10,11 +10,11 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/local/engine/server_error.h"
 #include "platform/local/storage/backup_file.h"
 #include "platform/local/storage/backup_media_format.h"
 #include "platform/local/storage/file_handle.h"
 #include "platform/local/storage/instance.h"
+#include "platform/local/storage/server_error.h"
 #include "storage_fixture.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/local/engine/server_error.h"
 #include "platform/local/storage/catalogue.h"
 #include "platform/local/storage/database_payload.h"
 #include "platform/local/storage/instance.h"
+#include "platform/local/storage/server_error.h"
 #include "temporary_instance.h"
 
 namespace {

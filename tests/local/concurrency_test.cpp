@@ -8,11 +8,11 @@
 #include <thread>
 
 #include "platform/local/engine/local_server.h"
-#include "platform/local/engine/server_error.h"
 #include "platform/local/storage/catalogue.h"
 #include "platform/local/storage/database_lock.h"
 #include "platform/local/storage/file_handle.h"
 #include "platform/local/storage/instance.h"
+#include "platform/local/storage/server_error.h"
 #include "platform/local/storage/sqlite_database.h"
 #include "temporary_instance.h"
 

@@ -3,10 +3,10 @@
 
 #include <fstream>
 
-#include "platform/local/engine/server_error.h"
 #include "platform/local/storage/catalogue.h"
 #include "platform/local/storage/file_handle.h"
 #include "platform/local/storage/instance.h"
+#include "platform/local/storage/server_error.h"
 #include "storage_fixture.h"
 
 namespace {

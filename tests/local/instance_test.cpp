@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "platform/local/engine/local_server.h"
-#include "platform/local/engine/server_error.h"
 #include "platform/local/storage/instance.h"
+#include "platform/local/storage/server_error.h"
 #include "temporary_instance.h"
 
 #ifdef _WIN32

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <string>
 
-#include "platform/local/engine/password_hash.h"
-#include "platform/local/engine/server_error.h"
 #include "platform/local/storage/catalogue.h"
+#include "platform/local/storage/password_hash.h"
+#include "platform/local/storage/server_error.h"
 #include "temporary_instance.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/local/engine/server_error.h"
 #include "platform/local/local_connection.h"
 #include "platform/local/storage/instance.h"
+#include "platform/local/storage/server_error.h"
 #include "platform/local/storage/server_identity.h"
 #include "temporary_instance.h"
 

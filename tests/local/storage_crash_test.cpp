@@ -171,11 +171,25 @@ constexpr int kKilledExitCode = -1;
 TEST_P(StorageCrashTest, AKilledClientLeavesTheOldStateOrTheNewOneWhole) {
   test::StorageFixture fixture;
   const std::string statement = GetParam().prepare(fixture);
-  const auto killed = fixture.Osql(statement, {{"UTILBD_STOP_AT", GetParam().step}});
+  const auto killed = fixture.StoppableOsql(statement, {{"UTILBD_STOP_AT", GetParam().step}});
   ASSERT_EQ(killed.exitCode, kKilledExitCode)
       << "not killed at " << GetParam().step << ": " << killed.out;
   fixture.ExpectWholeAfterReopening();
   GetParam().check(fixture);
+  fixture.ExpectWholeAfterReopening();
+}
+
+// The stop points are the test build's alone: the shipped client named the same steps runs the
+// statements to their end.
+TEST(ShippedClientStopPoints, TheShippedClientRunsThroughEveryNamedStep) {
+  test::StorageFixture fixture;
+  const std::string statement = AppendSecondSet(fixture);
+  for (const char* step : {"backup-data", "backup-visible"}) {
+    const auto run =
+        fixture.Osql(statement, {{"UTILBD_STOP_AT", step}, {"UTILBD_FREEZE_AT", step}});
+    EXPECT_EQ(run.exitCode, 0) << step << ": " << run.out;
+  }
+  EXPECT_EQ(fixture.PayloadInSet(3), std::string(3 << 20, 's'));
   fixture.ExpectWholeAfterReopening();
 }
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/local/engine/server_error.h"
+#include "platform/local/storage/server_error.h"
 #include "storage_fixture.h"
 
 namespace {

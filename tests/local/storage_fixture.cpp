@@ -5,12 +5,13 @@
 
 #include <fstream>
 #include <iterator>
+#include <utility>
 
-#include "platform/local/engine/server_error.h"
 #include "platform/local/storage/backup_file.h"
 #include "platform/local/storage/catalogue.h"
 #include "platform/local/storage/database_payload.h"
 #include "platform/local/storage/instance.h"
+#include "platform/local/storage/server_error.h"
 #include "platform/local/storage/staged_files.h"
 
 namespace test {
@@ -42,8 +43,19 @@ int StorageFixture::ErrorNumberOf(const std::string& statement) {
 
 ProcessResult StorageFixture::Osql(const std::string& statement,
                                    std::vector<std::pair<std::string, std::string>> environment) {
+  return RunClient(UTILBD_OSQL_PATH, statement, std::move(environment));
+}
+
+ProcessResult StorageFixture::StoppableOsql(
+    const std::string& statement, std::vector<std::pair<std::string, std::string>> environment) {
+  return RunClient(UTILBD_STOPPABLE_OSQL_PATH, statement, std::move(environment));
+}
+
+ProcessResult StorageFixture::RunClient(
+    const std::string& client, const std::string& statement,
+    std::vector<std::pair<std::string, std::string>> environment) {
   environment.emplace_back("UTILBD_INSTANCE", instance_.string());
-  return RunProcess(UTILBD_OSQL_PATH, {"-E", "-Q", statement}, environment);
+  return RunProcess(client, {"-E", "-Q", statement}, environment);
 }
 
 std::string StorageFixture::RestoreInto(const std::string& name, const std::string& options) {

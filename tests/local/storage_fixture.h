@@ -24,9 +24,13 @@ class StorageFixture {
 
   platform::local::ServerReply Run(const std::string& statement);
   int ErrorNumberOf(const std::string& statement);
-  // The real client with extra environment variables.
+  // The shipped client with extra environment variables.
   ProcessResult Osql(const std::string& statement,
                      std::vector<std::pair<std::string, std::string>> environment = {});
+  // The test build of the client, the one whose stop points $UTILBD_STOP_AT and
+  // $UTILBD_FREEZE_AT work (storage/stop_point.h).
+  ProcessResult StoppableOsql(const std::string& statement,
+                              std::vector<std::pair<std::string, std::string>> environment);
 
   // RESTORE of the backup's first set into name, its files moved into the data folder.
   std::string RestoreInto(const std::string& name, const std::string& options = ", REPLACE");
@@ -41,6 +45,9 @@ class StorageFixture {
   void ExpectWholeAfterReopening();
 
  private:
+  ProcessResult RunClient(const std::string& client, const std::string& statement,
+                          std::vector<std::pair<std::string, std::string>> environment);
+
   TemporaryFolder folder_;
   std::filesystem::path root_;
   std::filesystem::path instance_;

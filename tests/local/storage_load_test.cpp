@@ -10,8 +10,8 @@
 #include <set>
 #include <thread>
 
-#include "platform/local/engine/server_error.h"
 #include "platform/local/storage/database_payload.h"
+#include "platform/local/storage/server_error.h"
 #include "storage_fixture.h"
 
 extern char** environ;
@@ -135,8 +135,8 @@ class FrozenClient {
     environment.push_back(const_cast<char*>(instance.c_str()));
     environment.push_back(const_cast<char*>(freeze.c_str()));
     environment.push_back(nullptr);
-    const char* arguments[] = {UTILBD_OSQL_PATH, "-E", "-Q", statement.c_str(), nullptr};
-    spawned_ = posix_spawn(&pid_, UTILBD_OSQL_PATH, nullptr, nullptr,
+    const char* arguments[] = {UTILBD_STOPPABLE_OSQL_PATH, "-E", "-Q", statement.c_str(), nullptr};
+    spawned_ = posix_spawn(&pid_, UTILBD_STOPPABLE_OSQL_PATH, nullptr, nullptr,
                            const_cast<char* const*>(arguments), environment.data()) == 0;
     int status = 0;
     frozen_ = spawned_ && waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/local/engine/server_error.h"
 #include "platform/local/storage/instance.h"
+#include "platform/local/storage/server_error.h"
 #include "storage_fixture.h"
 
 namespace {

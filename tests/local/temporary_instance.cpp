@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "platform/local/engine/server_error.h"
+#include "platform/local/storage/server_error.h"
 
 namespace test {
 

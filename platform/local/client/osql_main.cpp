@@ -6,7 +6,7 @@
 
 #include "common/text.h"
 #include "platform/local/client/osql_client.h"
-#include "platform/local/cmd/program_arguments.h"
+#include "platform/local/front/program_arguments.h"
 #include "platform/os/console_text.h"
 
 int main(int argc, char* argv[]) {

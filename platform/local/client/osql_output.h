@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/local/engine/server_error.h"
 #include "platform/local/engine/statement_context.h"
+#include "platform/local/storage/server_error.h"
 
 namespace platform::local {
 

@@ -10,7 +10,7 @@
 #include "platform/local/cmd/batch_file.h"
 #include "platform/local/cmd/batch_runner.h"
 #include "platform/local/cmd/cmd_arguments.h"
-#include "platform/local/cmd/program_arguments.h"
+#include "platform/local/front/program_arguments.h"
 #include "platform/os/console_text.h"
 #include "platform/os/oem_code_page.h"
 #include "utilbd_version.h"

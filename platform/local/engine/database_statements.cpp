@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/local/engine/database_statements.h"
 
-#include "platform/local/engine/server_error.h"
 #include "platform/local/storage/database_files.h"
 #include "platform/local/storage/database_lock.h"
+#include "platform/local/storage/server_error.h"
 #include "platform/local/storage/staged_files.h"
 #include "platform/local/storage/stop_point.h"
 #include "platform/os/utf8_path.h"

@@ -7,13 +7,13 @@
 
 #include "platform/local/engine/backup_statements.h"
 #include "platform/local/engine/database_statements.h"
-#include "platform/local/engine/password_hash.h"
 #include "platform/local/engine/procedure_call.h"
-#include "platform/local/engine/server_error.h"
 #include "platform/local/engine/server_facts.h"
 #include "platform/local/engine/sql_statement.h"
 #include "platform/local/storage/file_handle.h"
 #include "platform/local/storage/instance.h"
+#include "platform/local/storage/password_hash.h"
+#include "platform/local/storage/server_error.h"
 #include "platform/os/utf8_path.h"
 
 namespace platform::local {

@@ -7,7 +7,7 @@
 #include "common/text.h"
 #include "platform/local/engine/backup_statements.h"
 #include "platform/local/engine/security_procedures.h"
-#include "platform/local/engine/server_error.h"
+#include "platform/local/storage/server_error.h"
 
 namespace platform::local {
 

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "common/text.h"
-#include "platform/local/engine/server_error.h"
 #include "platform/local/storage/instance.h"
+#include "platform/local/storage/server_error.h"
 #include "platform/os/utf8_path.h"
 
 namespace platform::local {

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "common/text.h"
-#include "platform/local/engine/password_hash.h"
-#include "platform/local/engine/server_error.h"
+#include "platform/local/storage/password_hash.h"
+#include "platform/local/storage/server_error.h"
 
 namespace platform::local {
 

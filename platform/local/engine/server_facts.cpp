@@ -3,8 +3,8 @@
 
 #include "common/connection_attributes.h"
 #include "common/text.h"
-#include "platform/local/engine/server_error.h"
 #include "platform/local/storage/instance.h"
+#include "platform/local/storage/server_error.h"
 #include "platform/local/storage/server_identity.h"
 #include "platform/os/utf8_path.h"
 

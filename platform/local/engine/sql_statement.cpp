@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "common/text.h"
-#include "platform/local/engine/server_error.h"
+#include "platform/local/storage/server_error.h"
 
 namespace platform::local {
 

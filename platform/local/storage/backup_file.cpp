@@ -3,9 +3,9 @@
 
 #include <system_error>
 
-#include "platform/local/engine/server_error.h"
 #include "platform/local/storage/backup_media_format.h"
 #include "platform/local/storage/legacy_backup_file.h"
+#include "platform/local/storage/server_error.h"
 #include "platform/local/storage/stop_point.h"
 
 namespace platform::local {

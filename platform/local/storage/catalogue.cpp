@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "common/text.h"
-#include "platform/local/engine/server_error.h"
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/instance_seed.h"
+#include "platform/local/storage/server_error.h"
 #include "platform/local/storage/staged_files.h"
 #include "platform/os/utf8_path.h"
 

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <system_error>
 
-#include "platform/local/engine/server_error.h"
 #include "platform/local/storage/instance.h"
+#include "platform/local/storage/server_error.h"
 #include "platform/local/storage/staged_files.h"
 #include "platform/os/utf8_path.h"
 

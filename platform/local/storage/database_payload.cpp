@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/local/storage/database_payload.h"
 
-#include "platform/local/engine/server_error.h"
 #include "platform/local/storage/catalogue.h"
 #include "platform/local/storage/database_files.h"
+#include "platform/local/storage/server_error.h"
 #include "platform/os/utf8_path.h"
 
 namespace platform::local {

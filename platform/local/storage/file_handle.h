@@ -93,9 +93,5 @@ void ReplaceFile(const std::filesystem::path& from, const std::filesystem::path&
 void SyncFolder(const std::filesystem::path& folder);
 // True for an existing regular file that is not a link.
 bool IsPlainFile(const std::filesystem::path& file);
-// Ends this process at once, as a kill would.
-[[noreturn]] void KillThisProcess();
-// Stops this process until something continues it.
-void FreezeThisProcess();
 
 }  // namespace platform::local

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -202,19 +201,6 @@ void SyncFolder(const std::filesystem::path& folder) {
 bool IsPlainFile(const std::filesystem::path& file) {
   struct stat status {};
   return lstat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-void KillThisProcess() {
-  ::kill(::getpid(), SIGKILL);
-  ::_exit(137);
-}
-
-}  // namespace platform::local
-
-namespace platform::local {
-
-void FreezeThisProcess() {
-  ::raise(SIGSTOP);
 }
 
 }  // namespace platform::local

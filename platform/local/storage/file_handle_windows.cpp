@@ -224,17 +224,4 @@ bool IsPlainFile(const std::filesystem::path& file) {
           (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
-void KillThisProcess() {
-  TerminateProcess(GetCurrentProcess(), 137);
-  ExitProcess(137);
-}
-
-}  // namespace platform::local
-
-namespace platform::local {
-
-void FreezeThisProcess() {
-  SuspendThread(GetCurrentThread());
-}
-
 }  // namespace platform::local

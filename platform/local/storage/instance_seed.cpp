@@ -4,10 +4,10 @@
 #include <array>
 #include <cstdlib>
 
-#include "platform/local/engine/password_hash.h"
 #include "platform/local/storage/catalogue.h"
 #include "platform/local/storage/database_files.h"
 #include "platform/local/storage/instance.h"
+#include "platform/local/storage/password_hash.h"
 #include "platform/local/storage/staged_files.h"
 #include "platform/os/utf8_path.h"
 

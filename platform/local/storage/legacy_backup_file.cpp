@@ -7,7 +7,7 @@
 #include <array>
 #include <fstream>
 
-#include "platform/local/engine/server_error.h"
+#include "platform/local/storage/server_error.h"
 
 namespace platform::local {
 

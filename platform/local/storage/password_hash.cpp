@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/local/engine/password_hash.h"
+#include "platform/local/storage/password_hash.h"
 
 #include <sodium.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/local/engine/server_error.h"
+#include "platform/local/storage/server_error.h"
 
 #include "platform/local/storage/file_handle.h"
 #include "platform/os/utf8_path.h"

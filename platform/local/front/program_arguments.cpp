@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/local/cmd/program_arguments.h"
+#include "platform/local/front/program_arguments.h"
 
 #ifdef _WIN32
 #include <windows.h>

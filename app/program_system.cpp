@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+#include "app/program_system.h"
+
+#include "platform/local/offered_clients.h"
+#include "platform/local/storage/instance.h"
+
+namespace app {
+
+namespace {
+
+std::string ProgramFilesWithoutRegistry(const std::string& adapter) {
+  if (adapter != "local") return {};
+  return platform::local::ProgramFilesFolder(platform::local::DefaultInstanceFolder()).string();
+}
+
+}  // namespace
+
+platform::os::OsSystem ProgramSystem(const std::string& adapter) {
+  return platform::os::OsSystem(ProgramFilesWithoutRegistry(adapter),
+                                platform::local::StandInOffersClient);
+}
+
+}  // namespace app

@@ -1,0 +1,28 @@
+# SPDX-License-Identifier: MIT
+# cmake -DROOM=storage -DFOLDER=... -DABOVE=engine,local_connection.h -DSTAMP=...
+#       -P CheckRoomIncludes.cmake
+# ABOVE names rooms (folders of platform/local/) and headers at the top of platform/local/.
+string(REPLACE "," ";" above "${ABOVE}")
+set(alternatives "")
+foreach(item IN LISTS above)
+  if(item MATCHES "\\.h$")
+    string(REPLACE "." "\\." item "${item}")
+    list(APPEND alternatives "${item}\"")
+  else()
+    list(APPEND alternatives "${item}/")
+  endif()
+endforeach()
+list(JOIN alternatives "|" alternatives)
+set(forbidden "^[ \t]*#[ \t]*include[ \t]*\"platform/local/(${alternatives})")
+file(GLOB files ${FOLDER}/*.h ${FOLDER}/*.cpp)
+set(faults "")
+foreach(file IN LISTS files)
+  file(STRINGS ${file} lines REGEX "${forbidden}")
+  foreach(line IN LISTS lines)
+    string(APPEND faults "\n  ${file}: ${line}")
+  endforeach()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "${ROOM}/ is below ${ABOVE} and may not include them:${faults}")
+endif()
+file(TOUCH ${STAMP})
