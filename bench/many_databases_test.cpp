@@ -7,8 +7,8 @@
 
 #include "bench/child_process.h"
 #include "platform/local/engine/local_server.h"
-#include "platform/local/engine/server_error.h"
 #include "platform/local/storage/catalogue.h"
+#include "platform/local/storage/server_error.h"
 
 namespace {
 
@@ -65,7 +65,8 @@ TEST(ManyDatabasesTest, TheBuilderLeavesWhatCreateDatabaseLeaves) {
       }
     }
   }
-  EXPECT_EQ(listed, (std::vector<std::string>{"A1", "CAIXA_2024", "ESTOQUE", "PEDIDOS", "VENDAS", "ZETA"}));
+  EXPECT_EQ(listed,
+            (std::vector<std::string>{"A1", "CAIXA_2024", "ESTOQUE", "PEDIDOS", "VENDAS", "ZETA"}));
   EXPECT_EQ(FilesOf(built), FilesOf(created));
   EXPECT_EQ(RowsOf(built), RowsOf(created));
 }

@@ -4,7 +4,7 @@
 #include <memory>
 #include <ostream>
 
-#include "platform/local/cmd/program_arguments.h"
+#include "platform/local/front/program_arguments.h"
 #include "platform/local/offered_clients.h"
 #include "platform/local/storage/instance.h"
 #include "platform/os/console_text.h"

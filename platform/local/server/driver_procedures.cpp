@@ -2,7 +2,7 @@
 #include "platform/local/server/driver_procedures.h"
 
 #include "common/text.h"
-#include "platform/local/engine/server_error.h"
+#include "platform/local/storage/server_error.h"
 
 namespace platform::local::tds {
 namespace {

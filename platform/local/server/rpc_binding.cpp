@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "common/text.h"
-#include "platform/local/engine/server_error.h"
+#include "platform/local/storage/server_error.h"
 
 namespace platform::local::tds {
 namespace {

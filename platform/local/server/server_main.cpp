@@ -4,7 +4,7 @@
 #include <csignal>
 #include <mutex>
 
-#include "platform/local/cmd/program_arguments.h"
+#include "platform/local/front/program_arguments.h"
 #include "platform/local/server/server_options.h"
 #include "platform/local/server/wire_server.h"
 #include "platform/local/storage/instance.h"

@@ -7,7 +7,6 @@
 
 #include "common/text.h"
 #include "platform/local/engine/local_server.h"
-#include "platform/local/engine/server_error.h"
 #include "platform/local/server/driver_procedures.h"
 #include "platform/local/server/result_columns.h"
 #include "platform/local/server/session_statements.h"
@@ -15,6 +14,7 @@
 #include "platform/local/server/tds_packet.h"
 #include "platform/local/server/tds_rpc.h"
 #include "platform/local/server/tds_tokens.h"
+#include "platform/local/storage/server_error.h"
 #include "platform/local/storage/server_identity.h"
 
 namespace platform::local {
