@@ -234,7 +234,7 @@ TEST_F(BackupEndToEndTest, ABackupKilledMidwayLeavesNoFileThatCountsAndDeletesNo
   auto stopped = environment;
   stopped.emplace_back("UTILBD_STOP_AT", "backup-data");
 
-  const auto killed = test::RunProcess(UTILBD_BACKUP_PATH, arguments, stopped);
+  const auto killed = test::RunProcess(UTILBD_STOPPABLE_BACKUP_PATH, arguments, stopped);
   ASSERT_EQ(killed.exitCode, kKilledExitCode) << killed.out << killed.err;
   EXPECT_EQ(Backups(), (std::set<std::string>{Named(18), Named(19)}));
 
