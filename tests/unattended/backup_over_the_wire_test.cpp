@@ -50,6 +50,10 @@ struct WireCase {
   const char* verifyOptions;  // what an independent RESTORE VERIFYONLY adds
 };
 
+void PrintTo(const WireCase& server, std::ostream* out) {
+  *out << server.label;
+}
+
 const WireCase kWireCases[] = {
     {"Sql2000DefaultOnItsPort", "8.00.2039", "", ""},
     // A set written WITH CHECKSUM is the only one RESTORE VERIFYONLY ... WITH CHECKSUM takes.
@@ -235,13 +239,17 @@ TEST_P(BackupOverTheWire, EachRunWritesAVerifiedBackupAndKeepsTheNewestTwo) {
     const auto result = Backup({"--manter", "2"});
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err << server_->Log();
     EXPECT_EQ(result.err, "");
-    EXPECT_THAT(result.out, HasSubstr("Verificando o backup..."));
-    EXPECT_THAT(result.out, HasSubstr("Backup concluído e verificado: " + (copias_ / "").string()));
-    // The ODBC adapter does not deliver the server's informational messages, so the STATS
-    // progress lines never reach the console over the wire.
-    EXPECT_THAT(result.out, Not(HasSubstr("percent processed")));
     const auto now = Written();
     ASSERT_FALSE(now.empty());
+    const std::string file = (copias_ / now.back()).string();
+    // The ODBC adapter does not deliver the server's informational messages, so neither the
+    // STATS progress lines nor the server's other messages reach the console over the wire.
+    std::vector<std::string> printed = {"Backup da base Vendas em " + file,
+                                        "Verificando o backup..."};
+    if (run == 2) printed.push_back("Backup antigo apagado: " + (copias_ / written[0]).string());
+    printed.push_back("Backup concluído e verificado: " + file + " (" +
+                      std::to_string(fs::file_size(file)) + " bytes).");
+    EXPECT_EQ(Lines(result.out), printed);
     written.push_back(now.back());
   }
   ASSERT_EQ(std::set<std::string>(written.begin(), written.end()).size(), 3u);
