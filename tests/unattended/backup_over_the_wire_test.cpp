@@ -12,7 +12,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -22,6 +21,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <signal.h>
 
 #include "config_process.h"
 #include "platform/local/storage/database_payload.h"
@@ -100,6 +101,22 @@ bool WaitUntilStopped(qint64 pid) {
   }
   return false;
 }
+
+void Continue(qint64 pid) {
+  kill(static_cast<pid_t>(pid), SIGCONT);
+}
+
+// A stopped process goes on when the scope ends, however it ends.
+class GoesOnAtTheEnd {
+ public:
+  explicit GoesOnAtTheEnd(qint64 pid) : pid_(pid) {}
+  ~GoesOnAtTheEnd() { Continue(pid_); }
+  GoesOnAtTheEnd(const GoesOnAtTheEnd&) = delete;
+  GoesOnAtTheEnd& operator=(const GoesOnAtTheEnd&) = delete;
+
+ private:
+  qint64 pid_;
+};
 
 class BackupOverTheWire : public testing::TestWithParam<WireCase> {
  protected:
@@ -209,7 +226,7 @@ class BackupOverTheWire : public testing::TestWithParam<WireCase> {
     return Lines(Read(root_ / "dados" / "utilbd" / "utilbd-backup.log"));
   }
 
-  // The newest of the files that the runs wrote, by name.
+  // The files the runs wrote: those in the folder that the test did not put there, by name.
   std::vector<std::string> Written() const {
     std::vector<std::string> names;
     const auto held = HeldNames();
@@ -285,6 +302,8 @@ TEST_P(BackupOverTheWire, ABackupDamagedBeforeItsVerificationIsRemovedAndRemoves
                 QStringLiteral("--manter"), QStringLiteral("1")});
   backup.closeWriteChannel();
   ASSERT_TRUE(WaitUntilStopped(server_->ProcessId())) << server_->Log();
+  // Whatever fails below, the server goes on, to end when the test does.
+  const GoesOnAtTheEnd resumed(server_->ProcessId());
 
   const auto partial = Written();
   ASSERT_THAT(partial, SizeIs(1));
@@ -297,7 +316,7 @@ TEST_P(BackupOverTheWire, ABackupDamagedBeforeItsVerificationIsRemovedAndRemoves
     file.write("\xDE\xAD\xBE\xEF", 4);
     ASSERT_TRUE(file.flush()) << "not damaged: " << partial[0];
   }
-  kill(static_cast<pid_t>(server_->ProcessId()), SIGCONT);
+  Continue(server_->ProcessId());
   ASSERT_TRUE(backup.waitForFinished(60000));
 
   EXPECT_EQ(backup.exitStatus(), QProcess::NormalExit);
