@@ -131,6 +131,12 @@ class BackupOverTheWire : public testing::TestWithParam<WireCase> {
     Configure({"set", "connection-password"}, kPassword + "\n");
   }
 
+  void TearDown() override {
+    if (server_) {
+      EXPECT_EQ(server_->Stop(), 0) << server_->Log();
+    }
+  }
+
   // The instance's identity, for the server and the stand-in's own client alike.
   Environment InstanceEnvironment() const {
     return {{"UTILBD_INSTANCE", instance_.string()},
