@@ -1,22 +1,22 @@
 # SPDX-License-Identifier: MIT
 # utilbd_add_test(NAME SOURCES src... LIBS lib... [LABELS label...] [ENVIRONMENT VAR=value...]
-#                 [RESOURCE_LOCK name] [LAUNCHER command])
+#                 [RESOURCE_LOCK name] [LAUNCHER command...])
 # Builds one GoogleTest executable and registers its cases with CTest (the whole executable as
 # one test when cross-compiled). Every test runs offscreen,
 # with QStandardPaths' test mode set by the test main and a HOME of its executable's own. Cases
 # that share state outside their process (a settings file, the keyring) name one RESOURCE_LOCK,
 # so CTest never runs two of them at once. A LAUNCHER runs before each case (and the listing of
-# the cases) with the test's command line as its arguments.
+# the cases) with the test's command line as its arguments; of several, each runs the next.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
 function(utilbd_add_test name)
-  cmake_parse_arguments(ARG "" "RESOURCE_LOCK;LAUNCHER" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;LIBS;LABELS;ENVIRONMENT;LAUNCHER" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   # A cross-built test keeps its emulator; the launchers serve this system's own services.
   if(ARG_LAUNCHER AND NOT CMAKE_CROSSCOMPILING)
     # gtest_discover_tests puts the target's emulator before every command, cross-built or not.
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${ARG_LAUNCHER})
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_LAUNCHER}")
   endif()
   target_link_libraries(${name} PRIVATE utilbd_options ${ARG_LIBS} GTest::gtest GTest::gmock)
   set(test_home ${CMAKE_CURRENT_BINARY_DIR}/${name}.home)

@@ -20,6 +20,7 @@ class ServerProcess {
   ServerProcess& operator=(const ServerProcess&) = delete;
 
   std::uint16_t Port() const { return port_; }
+  qint64 ProcessId() const { return process_.processId(); }
   bool Running();
   // Everything logged so far.
   const std::string& Log();
