@@ -241,8 +241,11 @@ TEST_F(ImportBackupTest, AFileThatIsNotABackupShowsTheServersMessage) {
   EXPECT_TRUE(window.system.writtenScripts.empty());
   EXPECT_TRUE(window.application.TerminationRequested());
   ASSERT_EQ(window.dialogs.messages.size(), 2u);
-  EXPECT_NE(window.dialogs.messages[1].text.find("not a valid Microsoft Tape Format"),
-            std::string::npos);
+  EXPECT_EQ(window.dialogs.messages[1].kind, MessageKind::kError);
+  EXPECT_EQ(window.dialogs.messages[1].text,
+            "A operação não pôde ser concluída.\rNão foi possível ler o arquivo de backup " +
+                NativePath({"b", "vendas.bak"}) +
+                ": The volume on device is not a valid Microsoft Tape Format");
   EXPECT_TRUE(window.view.HasFocus(Control::cbbDatabase));
 }
 
