@@ -77,6 +77,7 @@ TEST_F(ConfigCommandTest, RefusesEmptyInput) {
 TEST_F(ConfigCommandTest, RefusesAPasswordThatWouldBeCutAlteredOrTooLong) {
   std::vector<std::pair<std::string, const char*>> cases = {
       {std::string("ANTES\0DEPOIS\n", 13), "NUL"},
+      {std::string(129, 'A') + "\n", "128 bytes"},
       {std::string(200 * 1024, 'A') + "\n", "128 bytes"},
 #ifndef _WIN32
       // A CR left over by the pipe would be part of it (Windows' text mode takes CR LF as one).

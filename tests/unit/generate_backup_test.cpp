@@ -190,7 +190,9 @@ TEST_F(GenerateBackupTest, AnUnwritableScriptIsReportedAndNothingLaunched) {
   EXPECT_TRUE(window.application.TerminationRequested());
   ASSERT_EQ(window.dialogs.messages.size(), 2u);
   EXPECT_EQ(window.dialogs.messages[1].kind, MessageKind::kError);
-  EXPECT_NE(window.dialogs.messages[1].text.find("Permission denied"), std::string::npos);
+  EXPECT_EQ(window.dialogs.messages[1].text,
+            "A operação não pôde ser concluída.\rPermission denied: " +
+                NativePath({"opt", "utilbd", "GeraCpa.bat"}));
 }
 
 TEST_F(GenerateBackupTest, ANameAScriptCannotCarryIsRefusedBeforeAnyQuestion) {

@@ -216,16 +216,17 @@ TEST_F(ImportBackupTest, TheTypeColumnTellsTheDataFileFromTheLog) {
 }
 
 TEST_F(ImportBackupTest, OutsideValuesAreQuotedAndEscaped) {
-  window.connection.results[kFileList] = FileList({"O'Brien 100%", "NOME_BASE_Log"});
-  window.system.programFilesDir = "C:\\Arquivos d'Programas";
+  window.connection.results[kFileList] = FileList({"O'Brien 100%", "NOME_BASE_L'og 5%"});
+  window.system.programFilesDir = "C:\\Arquivos d'Programas 7%";
   window.Start();
   Click("LOJA2", {Answer::kYes}, NativePath({"D'Ávila %TEMP%", "v.bak"}));
   const std::string script = Script();
   EXPECT_NE(script.find("FROM DISK = '" + NativePath({"D''Ávila %%TEMP%%", "v.bak"}) + "'"),
             std::string::npos);
-  EXPECT_NE(script.find("MOVE 'O''Brien 100%%' TO 'C:\\Arquivos d''Programas\\Microsoft"),
+  EXPECT_NE(script.find("MOVE 'O''Brien 100%%' TO 'C:\\Arquivos d''Programas 7%%\\Microsoft"),
             std::string::npos);
-  EXPECT_NE(script.find("MOVE 'NOME_BASE_Log' TO"), std::string::npos);
+  EXPECT_NE(script.find("MOVE 'NOME_BASE_L''og 5%%' TO 'C:\\Arquivos d''Programas 7%%\\Microsoft"),
+            std::string::npos);
   EXPECT_EQ(window.connection.fetches.back().parameters[0].second,
             NativePath({"D'Ávila %TEMP%", "v.bak"}));
 }
@@ -294,8 +295,11 @@ TEST_F(ImportBackupTest, AFileThatIsNotABackupShowsTheServersMessage) {
   EXPECT_TRUE(window.system.writtenScripts.empty());
   EXPECT_TRUE(window.application.TerminationRequested());
   ASSERT_EQ(window.dialogs.messages.size(), 2u);
-  EXPECT_NE(window.dialogs.messages[1].text.find("not a valid Microsoft Tape Format"),
-            std::string::npos);
+  EXPECT_EQ(window.dialogs.messages[1].kind, MessageKind::kError);
+  EXPECT_EQ(window.dialogs.messages[1].text,
+            "A operação não pôde ser concluída.\rNão foi possível ler o arquivo de backup " +
+                NativePath({"b", "vendas.bak"}) +
+                ": The volume on device is not a valid Microsoft Tape Format");
   EXPECT_TRUE(window.view.HasFocus(Control::cbbDatabase));
 }
 

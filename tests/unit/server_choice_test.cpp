@@ -214,6 +214,10 @@ TEST(ServerFacts, AServerThatDoesNotTellItsVersionOrFolderIsRefused) {
   }
   fakes::FakeConnection silent;
   EXPECT_THROW(catalogue::ReadServerFacts(silent, "CAIXA01", "CAIXA01"), platform::DatabaseError);
+  fakes::FakeConnection noRow;
+  noRow.results[std::string(catalogue::kServerVersionQuery)].columns = {"ProductVersion",
+                                                                        "InstanceName"};
+  EXPECT_THROW(catalogue::ReadServerFacts(noRow, "CAIXA01", "CAIXA01"), platform::DatabaseError);
   fakes::FakeConnection noFolder;
   noFolder.results[std::string(catalogue::kServerVersionQuery)] =
       OneRow({"ProductVersion", "InstanceName"}, {"15.0.2000.5", "SQLEXPRESS"});
