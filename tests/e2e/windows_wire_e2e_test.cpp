@@ -84,7 +84,7 @@ class ServerOnInstance {
   int port_ = 0;
 };
 
-TEST(WindowsProgramOverTheWire, ListsTheDatabasesOfUtilbdServerAndSetsADefault) {
+TEST(WindowsProgramOverTheWire, ListsTheDatabasesOfUtilbdServerSetsADefaultAndDropsOne) {
   // A fresh installation's settings: the adapter and driver the program then uses.
   QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("utilbd"),
             QStringLiteral("utilbd"))
@@ -128,6 +128,15 @@ TEST(WindowsProgramOverTheWire, ListsTheDatabasesOfUtilbdServerAndSetsADefault) 
     EXPECT_EQ(dialogs.messages[0].kind, platform::MessageKind::kQuestion)
         << dialogs.messages[0].text;
     EXPECT_EQ(platform::local::Catalogue(instance).FindLogin("VELMORA")->defaultDatabase, "Vendas");
+
+    view.Pick(Control::cbbDatabase, 0);
+    form.mnuDropDatabaseClick();
+    view.SetText(Control::edtSenha, "apagar");
+    form.FormKeyDown(platform::Key::kEnter);
+    form.FormKeyUp(platform::Key::kEnter);
+    EXPECT_EQ(dialogs.messages.back().text, "Database apagado com sucesso.");
+    EXPECT_FALSE(platform::local::Catalogue(instance).FindDatabase("estoque").has_value());
+    EXPECT_EQ(view[Control::cbbDatabase].items, (std::vector<std::string>{"VENDAS"}));
   }
   // The server logs a connection when it ends: the program's, with its SQL login.
   EXPECT_TRUE(server.Logged("login 'utilbd': encerrada")) << server.Log();
