@@ -27,12 +27,15 @@ namespace platform::qt {
 using platform::Control;
 using platform::MainViewEvents;
 
-QtMainView::QtMainView() : widgets_(BuildMainWindow()), window_(widgets_.frmUtilBD) {
+QtMainView::QtMainView() : QtMainView(ReadProgramIconImages()) {}
+
+QtMainView::QtMainView(std::future<std::vector<QImage>> iconImages)
+    : widgets_(BuildMainWindow()), window_(widgets_.frmUtilBD) {
   databaseNames_ = new QStringListModel(widgets_.cbbDatabase);
   widgets_.cbbDatabase->setModel(databaseNames_);
   database_.box = widgets_.cbbDatabase;
   login_.box = widgets_.cbbLogin;
-  window_->setWindowIcon(ProgramIcon());
+  window_->setWindowIcon(ProgramIcon(iconImages.get()));
   ConnectEvents();
   InstallKeyFilters();
 }

@@ -17,8 +17,10 @@ QFont FontOfPixelSize(int pixelSize, bool bold) {
   return font;
 }
 
+// The scalable test first: it answers from the loaded font list, while hasFamily runs the name
+// through the system's font substitution, which costs fontconfig as much as loading the list.
 bool DrawnWhole(const QString& family) {
-  return QFontDatabase::hasFamily(family) && QFontDatabase::isSmoothlyScalable(family);
+  return QFontDatabase::isSmoothlyScalable(family) && QFontDatabase::hasFamily(family);
 }
 
 }  // namespace
