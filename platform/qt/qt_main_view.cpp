@@ -27,15 +27,12 @@ namespace platform::qt {
 using platform::Control;
 using platform::MainViewEvents;
 
-QtMainView::QtMainView() : QtMainView(ReadProgramIconImages()) {}
-
-QtMainView::QtMainView(std::future<std::vector<QImage>> iconImages)
-    : widgets_(BuildMainWindow()), window_(widgets_.frmUtilBD) {
+QtMainView::QtMainView() : widgets_(BuildMainWindow()), window_(widgets_.frmUtilBD) {
   databaseNames_ = new QStringListModel(widgets_.cbbDatabase);
   widgets_.cbbDatabase->setModel(databaseNames_);
   database_.box = widgets_.cbbDatabase;
   login_.box = widgets_.cbbLogin;
-  window_->setWindowIcon(ProgramIcon(iconImages.get()));
+  window_->setWindowIcon(ProgramIcon());
   ConnectEvents();
   InstallKeyFilters();
 }

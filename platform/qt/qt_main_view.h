@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QImage>
 #include <QObject>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,8 +59,6 @@ class QtMainView final : public platform::MainView {
   void Show() override;
 
  private:
-  explicit QtMainView(std::future<std::vector<QImage>> iconImages);
-
   // An editable box: once the user types into it, no item counts as selected until one is
   // picked or set again.
   struct ComboState {
