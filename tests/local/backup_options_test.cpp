@@ -27,30 +27,6 @@ std::string ReadAll(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<int> NumbersOf(test::StorageFixture& fixture, const std::string& statement) {
-  try {
-    fixture.Run(statement);
-  } catch (const ServerError& error) {
-    std::vector<int> numbers;
-    for (const auto& message : error.Messages()) numbers.push_back(message.number);
-    return numbers;
-  }
-  return {};
-}
-
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    qputenv(name, QByteArray(value));
-  }
-  ~ScopedVariable() { qunsetenv(name_); }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-};
-
 // The first data chunk of the file's first set changed, and sealed again so that its own check
 // passes: only a content checksum can tell.
 void ResealAChangedChunk(const fs::path& backup) {
@@ -77,7 +53,7 @@ class BackupOptionsTest : public ::testing::Test {
     return "RESTORE VERIFYONLY FROM DISK = '" + fixture_.BackupFile().string() + "'" + options;
   }
 
-  ScopedVariable version_{"UTILBD_SERVER_VERSION", "9.00.1399.06"};
+  test::ScopedVariable version_{"UTILBD_SERVER_VERSION", "9.00.1399.06"};
   test::StorageFixture fixture_;
 };
 
@@ -108,7 +84,7 @@ TEST_F(BackupOptionsTest, InitReplacesTheSetsOfTheFileAndNoinitAppends) {
   fixture_.Run(BackupTo(""));
   fixture_.SetPayload("Vendas", "segundo");
   fixture_.Run(BackupTo(" WITH NOINIT"));
-  EXPECT_EQ(NumbersOf(fixture_, Verify(" WITH FILE = 2")), std::vector<int>{});
+  EXPECT_EQ(fixture_.MessageNumbersOf(Verify(" WITH FILE = 2")), std::vector<int>{});
 
   std::uintmax_t largest = 0;
   for (const char* payload : {"terceiro", "quarto", "quinto", "sexto"}) {
@@ -116,7 +92,7 @@ TEST_F(BackupOptionsTest, InitReplacesTheSetsOfTheFileAndNoinitAppends) {
     const auto reply = fixture_.Run(BackupTo(" WITH INIT"));
     EXPECT_TRUE(reply.messages.at(0).ends_with("on file 1.")) << reply.messages.at(0);
     EXPECT_EQ(fixture_.PayloadInSet(1), payload);
-    EXPECT_EQ(NumbersOf(fixture_, Verify(" WITH FILE = 2")), (std::vector<int>{3241, 3013}));
+    EXPECT_EQ(fixture_.MessageNumbersOf(Verify(" WITH FILE = 2")), (std::vector<int>{3241, 3013}));
     largest = std::max(largest, fs::file_size(fixture_.BackupFile()));
   }
   // Each new set goes where no visible set lies, and the file does not grow with every INIT.
@@ -131,36 +107,37 @@ TEST_F(BackupOptionsTest, InitReplacesTheSetsOfTheFileAndNoinitAppends) {
   // FORMAT replaces sets, never a file that holds none.
   const fs::path notes = fixture_.Instance().parent_path() / "copias" / "notas.txt";
   std::ofstream(notes) << "não é um backup";
-  EXPECT_EQ(
-      NumbersOf(fixture_, "BACKUP DATABASE Vendas TO DISK = '" + notes.string() + "' WITH FORMAT"),
-      (std::vector<int>{3241, 3013}));
+  EXPECT_EQ(fixture_.MessageNumbersOf("BACKUP DATABASE Vendas TO DISK = '" + notes.string() +
+                                      "' WITH FORMAT"),
+            (std::vector<int>{3241, 3013}));
   EXPECT_EQ(ReadAll(notes), "não é um backup");
 }
 
 TEST_F(BackupOptionsTest, ChecksumsAreCheckedWhereTheSetHasThem) {
   fixture_.Run(BackupTo(""));
-  EXPECT_EQ(NumbersOf(fixture_, Verify(" WITH CHECKSUM")), (std::vector<int>{3187, 3013}));
+  EXPECT_EQ(fixture_.MessageNumbersOf(Verify(" WITH CHECKSUM")), (std::vector<int>{3187, 3013}));
   ResealAChangedChunk(fixture_.BackupFile());
-  EXPECT_EQ(NumbersOf(fixture_, Verify()), std::vector<int>{});  // nothing to tell it by
+  EXPECT_EQ(fixture_.MessageNumbersOf(Verify()), std::vector<int>{});  // nothing to tell it by
 
   fixture_.Run(BackupTo(" WITH INIT, CHECKSUM"));
-  EXPECT_EQ(NumbersOf(fixture_, Verify(" WITH CHECKSUM")), std::vector<int>{});
+  EXPECT_EQ(fixture_.MessageNumbersOf(Verify(" WITH CHECKSUM")), std::vector<int>{});
   ResealAChangedChunk(fixture_.BackupFile());
-  EXPECT_EQ(NumbersOf(fixture_, Verify(" WITH CHECKSUM")), (std::vector<int>{3189, 3013}));
-  EXPECT_EQ(NumbersOf(fixture_, Verify()), (std::vector<int>{3189, 3013}));
-  EXPECT_EQ(NumbersOf(fixture_, fixture_.RestoreInto("Vendas")), (std::vector<int>{3189, 3013}));
+  EXPECT_EQ(fixture_.MessageNumbersOf(Verify(" WITH CHECKSUM")), (std::vector<int>{3189, 3013}));
+  EXPECT_EQ(fixture_.MessageNumbersOf(Verify()), (std::vector<int>{3189, 3013}));
+  EXPECT_EQ(fixture_.MessageNumbersOf(fixture_.RestoreInto("Vendas")),
+            (std::vector<int>{3189, 3013}));
   EXPECT_EQ(fixture_.Payload("Vendas"), "pedido 1: 3 caixas");
   fixture_.ExpectWholeAfterReopening();
 }
 
 TEST_F(BackupOptionsTest, FailuresEndWithTheTerminationMessage) {
-  EXPECT_EQ(NumbersOf(fixture_, "BACKUP DATABASE Vendas TO DISK = '" +
-                                    (fixture_.Instance() / "nada" / "v.bak").string() + "'"),
+  EXPECT_EQ(fixture_.MessageNumbersOf("BACKUP DATABASE Vendas TO DISK = '" +
+                                      (fixture_.Instance() / "nada" / "v.bak").string() + "'"),
             (std::vector<int>{3201, 3013}));
-  EXPECT_EQ(NumbersOf(fixture_, "BACKUP DATABASE Nada TO DISK = 'v.bak'"),
+  EXPECT_EQ(fixture_.MessageNumbersOf("BACKUP DATABASE Nada TO DISK = 'v.bak'"),
             (std::vector<int>{911, 3013}));
-  EXPECT_EQ(NumbersOf(fixture_, BackupTo(" WITH DIFFERENTIAL")), std::vector<int>{155});
-  EXPECT_EQ(NumbersOf(fixture_, BackupTo(" WITH STATS = x")), std::vector<int>{170});
+  EXPECT_EQ(fixture_.MessageNumbersOf(BackupTo(" WITH DIFFERENTIAL")), std::vector<int>{155});
+  EXPECT_EQ(fixture_.MessageNumbersOf(BackupTo(" WITH STATS = x")), std::vector<int>{170});
 }
 
 // A hard link gives one of the instance's own files another name: the backup must not write a

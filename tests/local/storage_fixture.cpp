@@ -7,6 +7,9 @@
 #include <iterator>
 #include <utility>
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include "platform/local/storage/backup_file.h"
 #include "platform/local/storage/catalogue.h"
 #include "platform/local/storage/database_payload.h"
@@ -39,6 +42,17 @@ int StorageFixture::ErrorNumberOf(const std::string& statement) {
   } catch (const platform::local::ServerError& error) {
     return error.Number();
   }
+}
+
+std::vector<int> StorageFixture::MessageNumbersOf(const std::string& statement) {
+  try {
+    Run(statement);
+  } catch (const platform::local::ServerError& error) {
+    std::vector<int> numbers;
+    for (const auto& message : error.Messages()) numbers.push_back(message.number);
+    return numbers;
+  }
+  return {};
 }
 
 ProcessResult StorageFixture::Osql(const std::string& statement,
@@ -103,6 +117,14 @@ void StorageFixture::ExpectWholeAfterReopening() {
     EXPECT_TRUE(std::filesystem::is_regular_file(database.dataPath)) << database.dataPath;
     EXPECT_TRUE(std::filesystem::is_regular_file(database.logPath)) << database.logPath;
   }
+}
+
+ScopedVariable::ScopedVariable(const char* name, const char* value) : name_(name) {
+  qputenv(name, QByteArray(value));
+}
+
+ScopedVariable::~ScopedVariable() {
+  qunsetenv(name_);
 }
 
 }  // namespace test

@@ -24,6 +24,8 @@ class StorageFixture {
 
   platform::local::ServerReply Run(const std::string& statement);
   int ErrorNumberOf(const std::string& statement);
+  // The numbers of every message of the statement's failure, in order; empty when it succeeds.
+  std::vector<int> MessageNumbersOf(const std::string& statement);
   // The shipped client with extra environment variables.
   ProcessResult Osql(const std::string& statement,
                      std::vector<std::pair<std::string, std::string>> environment = {});
@@ -51,6 +53,19 @@ class StorageFixture {
   TemporaryFolder folder_;
   std::filesystem::path root_;
   std::filesystem::path instance_;
+};
+
+// An environment variable set for the life of the object (the engine reads a few, such as
+// UTILBD_SERVER_VERSION, when an instance is created).
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value);
+  ~ScopedVariable();
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
 };
 
 }  // namespace test

@@ -45,31 +45,6 @@ std::map<fs::path, std::string> Snapshot(const fs::path& root) {
   return files;
 }
 
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    qputenv(name, QByteArray(value));
-  }
-  ~ScopedVariable() { qunsetenv(name_); }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-};
-
-// The numbers of the statement's messages when it fails; empty when it succeeds.
-std::vector<int> NumbersOf(test::StorageFixture& fixture, const std::string& statement) {
-  try {
-    fixture.Run(statement);
-  } catch (const ServerError& error) {
-    std::vector<int> numbers;
-    for (const auto& message : error.Messages()) numbers.push_back(message.number);
-    return numbers;
-  }
-  return {};
-}
-
 BackupFileEntry Entry(const std::string& logicalName, const fs::path& physical,
                       const std::string& type, std::int64_t size) {
   return {logicalName, physical.string(),
@@ -142,7 +117,7 @@ class VerifyOnlyTest : public ::testing::Test {
     return Crafted();
   }
 
-  ScopedVariable version_{"UTILBD_SERVER_VERSION", "9.00.1399.06"};
+  test::ScopedVariable version_{"UTILBD_SERVER_VERSION", "9.00.1399.06"};
   test::StorageFixture fixture_;
 };
 
@@ -213,15 +188,17 @@ TEST_F(VerifyOnlyTest, EachDamagedOrCraftedBackupFailsWithTheServersMessagesAndC
     const std::string verify = "RESTORE VERIFYONLY FROM DISK = '" + backup.string() + "' WITH " +
                                (c.with.empty() ? Moves() : c.with);
     const auto before = Snapshot(fixture_.Instance().parent_path());
-    EXPECT_EQ(NumbersOf(fixture_, verify), c.numbers) << c.name;
+    EXPECT_EQ(fixture_.MessageNumbersOf(verify), c.numbers) << c.name;
     EXPECT_EQ(Snapshot(fixture_.Instance().parent_path()), before) << c.name;
   }
   // What the file list cannot see: the flipped bit is in the data, after the header.
   FlipABitOfThePayload(fixture_.BackupFile(), "pedido 1");
-  EXPECT_TRUE(NumbersOf(fixture_,
-                        "RESTORE FILELISTONLY FROM DISK = '" + fixture_.BackupFile().string() + "'")
+  EXPECT_TRUE(fixture_
+                  .MessageNumbersOf("RESTORE FILELISTONLY FROM DISK = '" +
+                                    fixture_.BackupFile().string() + "'")
                   .empty());
-  EXPECT_EQ(NumbersOf(fixture_, fixture_.RestoreInto("Vendas")), (std::vector<int>{3241, 3013}));
+  EXPECT_EQ(fixture_.MessageNumbersOf(fixture_.RestoreInto("Vendas")),
+            (std::vector<int>{3241, 3013}));
   EXPECT_EQ(fixture_.Payload("Vendas"), "pedido 1: 3 caixas");
 }
 
@@ -257,10 +234,10 @@ TEST(VerifyOnlyOn2000Test, AnswersAsSqlServer2000) {
   const std::string verify =
       "RESTORE VERIFYONLY FROM DISK = '" + fixture.BackupFile().string() + "'";
   EXPECT_EQ(fixture.Run(verify).messages, (std::vector<std::string>{"The backup set is valid."}));
-  EXPECT_EQ(NumbersOf(fixture, verify + " WITH MOVE 'Vendas_Data' TO 'x.mdf'"),
+  EXPECT_EQ(fixture.MessageNumbersOf(verify + " WITH MOVE 'Vendas_Data' TO 'x.mdf'"),
             (std::vector<int>{170}));
-  EXPECT_EQ(NumbersOf(fixture, verify + " WITH CHECKSUM"), (std::vector<int>{155}));
-  EXPECT_EQ(NumbersOf(fixture, verify + " WITH NOREWIND"), (std::vector<int>{155}));
+  EXPECT_EQ(fixture.MessageNumbersOf(verify + " WITH CHECKSUM"), (std::vector<int>{155}));
+  EXPECT_EQ(fixture.MessageNumbersOf(verify + " WITH NOREWIND"), (std::vector<int>{155}));
 }
 
 }  // namespace
