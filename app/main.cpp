@@ -15,6 +15,7 @@
 #include "platform/local/local_connection.h"
 #include "platform/os/console_text.h"
 #include "platform/ports.h"
+#include "platform/qt/font_warm_up.h"
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_main_view.h"
@@ -73,7 +74,9 @@ int main(int argc, char** argv) {
     platform::os::WriteForStartingConsole(*text);
     return 0;
   }
+  platform::qt::FontWarmUp fonts;
   QApplication qtApplication(argc, argv);
+  fonts.Wait();
   QCoreApplication::setOrganizationName(QStringLiteral("utilbd"));
   QCoreApplication::setApplicationName(QStringLiteral("utilbd"));
   // No application display name: Qt would append it to every caption.

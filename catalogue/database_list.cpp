@@ -45,8 +45,10 @@ namespace {
 // The rows are a local copy, so the names are read first and reach the box in one call.
 std::vector<std::string> ReadNames(Query& adqDatabase) {
   std::vector<std::string> names;
+  if (adqDatabase.Eof()) return names;
+  const std::size_t name = adqDatabase.FieldIndex("CATALOG_NAME");
   for (; !adqDatabase.Eof(); adqDatabase.Next()) {
-    names.push_back(common::UpperCase(adqDatabase.FieldAsText("CATALOG_NAME")));
+    names.push_back(common::UpperCase(adqDatabase.FieldAsText(name)));
   }
   return names;
 }

@@ -48,7 +48,7 @@ void Query::Next() {
   }
 }
 
-std::size_t Query::ColumnIndex(std::string_view column) const {
+std::size_t Query::FieldIndex(std::string_view column) const {
   for (std::size_t i = 0; i < rows_.columns.size(); ++i) {
     if (common::EqualsIgnoringAsciiCase(rows_.columns[i], column)) return i;
   }
@@ -59,16 +59,22 @@ std::string Query::FieldAsText(std::string_view column) const {
   if (!open_ || rows_.rows.empty()) {
     throw platform::DatabaseError("Query has no current row");
   }
-  const std::size_t index = ColumnIndex(column);
+  return FieldAsText(FieldIndex(column));
+}
+
+std::string Query::FieldAsText(std::size_t field) const {
+  if (!open_ || rows_.rows.empty()) {
+    throw platform::DatabaseError("Query has no current row");
+  }
   const auto& row = rows_.rows[current_];
-  if (index >= row.size() || !row[index]) return {};
-  return *row[index];
+  if (field >= row.size() || !row[field]) return {};
+  return *row[field];
 }
 
 bool Query::Locate(std::string_view column, std::string_view value) noexcept {
   try {
     if (!open_) return false;
-    const std::size_t index = ColumnIndex(column);
+    const std::size_t index = FieldIndex(column);
     for (std::size_t i = 0; i < rows_.rows.size(); ++i) {
       const auto& cell = rows_.rows[i].size() > index ? rows_.rows[i][index] : std::nullopt;
       if (cell && common::EqualsIgnoringAsciiCase(*cell, value)) {

@@ -29,14 +29,18 @@ class Query {
   // The current row's value of the column (named in any letter case); null reads as "".
   // Raises platform::DatabaseError for an unknown column or a closed or empty query.
   std::string FieldAsText(std::string_view column) const;
+  // The same by the column's position, for reading a column row after row without looking its
+  // name up each time.
+  std::string FieldAsText(std::size_t field) const;
+  // The position of the column (named in any letter case). Raises platform::DatabaseError for an
+  // unknown column.
+  std::size_t FieldIndex(std::string_view column) const;
 
   // Moves to the first row whose column equals the value, ignoring the letter case of ASCII
   // letters. Never raises: a search that cannot run counts as no match.
   bool Locate(std::string_view column, std::string_view value) noexcept;
 
  private:
-  std::size_t ColumnIndex(std::string_view column) const;
-
   platform::Connection& connection_;
   std::string text_;
   platform::Parameters parameters_;

@@ -31,7 +31,8 @@ function(utilbd_windows_resources target)
   if(ARG_ICON)
     set(icon ${folder}/${target}.ico)
     utilbd_windows_icon(${icon})
-    set(UTILBD_ICON_RESOURCE "1 ICON \"${icon}\"")
+    # Qt gives the class of its windows the icon of this name: each window has it from the start.
+    set(UTILBD_ICON_RESOURCE "IDI_ICON1 ICON \"${icon}\"")
     list(APPEND depends ${icon})
     # The icon is made at build time: listed among the sources, its rule runs first.
     target_sources(${target} PRIVATE ${icon})

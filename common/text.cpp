@@ -29,10 +29,9 @@ bool IsBlank(std::string_view text) {
   return true;
 }
 
-std::string UpperCase(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = AsciiUpper(c);
-  return result;
+std::string UpperCase(std::string text) {
+  for (char& c : text) c = AsciiUpper(c);
+  return text;
 }
 
 char32_t UpperCase(char32_t character) {

@@ -13,7 +13,8 @@ std::string Trim(std::string_view text);
 bool IsBlank(std::string_view text);
 
 // Turns the ASCII letters a to z into A to Z; every other byte, so every accented letter, stays.
-std::string UpperCase(std::string_view text);
+// The text is taken by value: a text passed as a temporary is changed where it lies.
+std::string UpperCase(std::string text);
 char32_t UpperCase(char32_t character);
 
 // Equality that ignores the letter case of ASCII letters only.

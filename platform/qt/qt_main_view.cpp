@@ -32,7 +32,7 @@ QtMainView::QtMainView() : widgets_(BuildMainWindow()), window_(widgets_.frmUtil
   widgets_.cbbDatabase->setModel(databaseNames_);
   database_.box = widgets_.cbbDatabase;
   login_.box = widgets_.cbbLogin;
-  window_->setWindowIcon(ProgramIcon());
+  SetProgramIconOncePainted(*window_);
   ConnectEvents();
   InstallKeyFilters();
 }

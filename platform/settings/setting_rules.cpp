@@ -77,7 +77,7 @@ std::optional<std::string> RefusalOfAppLoginPassword(std::string_view value) {
 }
 
 std::optional<std::string> RefusalOfDropPassword(std::string_view value) {
-  const std::string upperCased = common::UpperCase(value);
+  const std::string upperCased = common::UpperCase(std::string(value));
   if (upperCased == value) return std::nullopt;
   return "A senha de exclusão não pode ter letras minúsculas: o texto digitado é convertido "
          "para maiúsculas antes da comparação, e essa senha nunca conferiria. Use " +

@@ -145,19 +145,31 @@ struct IconDirectory {
 };
 #pragma pack(pop)
 
-// The first icon group is the one the shell shows for the file.
+// The first icon group is the one the shell shows for the file. A group's name, unlike its
+// number, lasts only as long as the enumeration's call: it is copied.
 std::set<int> IconSizes(HMODULE module) {
-  LPWSTR first = nullptr;
+  struct Name {
+    bool found = false;
+    LPWSTR number = nullptr;
+    std::wstring text;
+  } first;
   ::EnumResourceNamesW(
       module, RT_GROUP_ICON,
       [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) -> BOOL {
-        *reinterpret_cast<LPWSTR*>(found) = name;
+        auto& copy = *reinterpret_cast<Name*>(found);
+        copy.found = true;
+        if (IS_INTRESOURCE(name)) {
+          copy.number = name;
+        } else {
+          copy.text = name;
+        }
         return FALSE;
       },
       reinterpret_cast<LONG_PTR>(&first));
   std::set<int> sizes;
-  if (first == nullptr) return sizes;
-  const std::string group = ResourceText(module, RT_GROUP_ICON, first);
+  if (!first.found) return sizes;
+  const std::string group =
+      ResourceText(module, RT_GROUP_ICON, first.number ? first.number : first.text.c_str());
   const auto* directory = reinterpret_cast<const IconDirectory*>(group.data());
   for (WORD i = 0; i < directory->count; ++i) {
     const IconDirectoryEntry& entry = directory->entries[i];
@@ -175,6 +187,9 @@ TEST_P(ExecutableResources, OnlyTheProgramCarriesTheIconAtEverySize) {
   const std::set<int> expected =
       GetParam().icon ? std::set<int>{16, 24, 32, 48, 64, 128, 256} : std::set<int>{};
   EXPECT_EQ(IconSizes(module.get()), expected);
+  // The name Qt looks for when it registers its window class: every window of the program, its
+  // dialogs too, shows the icon from the moment it appears.
+  EXPECT_EQ(::FindResourceW(module.get(), L"IDI_ICON1", RT_GROUP_ICON) != nullptr, GetParam().icon);
 }
 
 INSTANTIATE_TEST_SUITE_P(Executables, ExecutableResources, testing::ValuesIn(kExecutables),

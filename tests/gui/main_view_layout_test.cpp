@@ -61,9 +61,17 @@ TEST(MainViewLayout, WindowIsFixedWithCaptionAndCloseBoxOnly) {
   EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
 }
 
-TEST(MainViewLayout, WindowHasTheProgramIconAtEverySize) {
+// The icon is decoded only once the window has been painted, so that it does not hold the window
+// back; it then carries every size.
+TEST(MainViewLayout, WindowGetsTheProgramIconAtEverySizeOncePainted) {
   QtMainView view;
-  const QIcon icon = view.Window()->windowIcon();
+  QWidget* window = view.Window();
+  EXPECT_TRUE(window->windowIcon().availableSizes().isEmpty());
+  view.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  ASSERT_TRUE(
+      QTest::qWaitFor([window] { return !window->windowIcon().availableSizes().isEmpty(); }));
+  const QIcon icon = window->windowIcon();
   const QList<QSize> sizes = icon.availableSizes();
   for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
     EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
