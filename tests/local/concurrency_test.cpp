@@ -89,6 +89,10 @@ TEST(ConcurrencyTest, OnlyExistingDatabasesKeepLockFiles) {
   EXPECT_EQ(instance.ErrorNumberOf("CREATE DATABASE Fica"), 1801);
   std::ofstream{platform::local::DataFolder(instance.Folder()) / "Ocupado.mdf"};
   EXPECT_NE(instance.ErrorNumberOf("CREATE DATABASE Ocupado"), 0);
+  const std::string missing = (instance.Folder() / "nenhum.bak").string();
+  EXPECT_EQ(instance.ErrorNumberOf("RESTORE DATABASE Restaurada FROM DISK = '" + missing + "'"),
+            3201);
+  EXPECT_EQ(instance.ErrorNumberOf("RESTORE DATABASE Fica FROM DISK = '" + missing + "'"), 3201);
   EXPECT_EQ(LockFiles(instance.Folder()).size(), kept);
   EXPECT_EQ(instance.ErrorNumberOf("DROP DATABASE Fica"), 0);
 }

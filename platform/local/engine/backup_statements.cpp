@@ -195,9 +195,9 @@ void RunFileList(const StatementContext& context, const FileListStatement& state
   }
 }
 
-void RunRestore(const StatementContext& context, const RestoreStatement& statement) {
-  RefuseSystemRestore(statement.database);
-  const DatabaseLock lock(context.instance, statement.database, DatabaseLock::Mode::kExclusive);
+namespace {
+
+void RestoreUnderLock(const StatementContext& context, const RestoreStatement& statement) {
   const BackupReader reader(ResolveServerPath(context.instance, statement.backupPath),
                             statement.backupPath);
   const RestorePlan plan = PlanRestore(context, reader.Set(), statement);
@@ -212,6 +212,30 @@ void RunRestore(const StatementContext& context, const RestoreStatement& stateme
   StopPoint("restore-committed");
   FinishPendingFiles(context.catalogue);
   ReportPages(context, reader.Set(), 1, "RESTORE DATABASE");
+}
+
+// Answers true when it cannot tell, so that a lock file is kept rather than lost.
+bool DatabaseExists(const StatementContext& context, const std::string& name) noexcept {
+  try {
+    SqliteTransaction look(context.catalogue.Sql(), SqliteTransaction::Kind::kRead);
+    return context.catalogue.FindDatabase(name).has_value();
+  } catch (...) {
+    return true;
+  }
+}
+
+}  // namespace
+
+void RunRestore(const StatementContext& context, const RestoreStatement& statement) {
+  RefuseSystemRestore(statement.database);
+  DatabaseLock lock(context.instance, statement.database, DatabaseLock::Mode::kExclusive);
+  try {
+    RestoreUnderLock(context, statement);
+  } catch (...) {
+    // A restore into a new name that fails leaves no lock file behind.
+    if (!DatabaseExists(context, statement.database)) lock.Retire();
+    throw;
+  }
 }
 
 void RunVerify(const StatementContext& context, const VerifyStatement& statement) {
