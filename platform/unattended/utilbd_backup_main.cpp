@@ -4,11 +4,11 @@
 #include <memory>
 #include <ostream>
 
-#include "platform/local/front/program_arguments.h"
 #include "platform/local/offered_clients.h"
 #include "platform/local/storage/instance.h"
 #include "platform/os/console_text.h"
 #include "platform/os/os_system.h"
+#include "platform/os/program_arguments.h"
 #include "platform/settings/stored_settings.h"
 #include "platform/unattended/command_runner.h"
 #include "platform/unattended/log_output.h"
@@ -47,7 +47,7 @@ int Run(const unattended::BackupCommandLine& line) {
 int main(int argc, char* argv[]) {
   unattended::BackupCommandLine line;
   try {
-    line = unattended::ParseBackupCommandLine(platform::local::ProgramArguments(argc, argv));
+    line = unattended::ParseBackupCommandLine(platform::os::ProgramArguments(argc, argv));
   } catch (const unattended::UsageError& error) {
     platform::os::ConsoleErr() << unattended::UsageErrorText(error);
     return unattended::kBackupUsage;

@@ -206,6 +206,18 @@ TEST_F(ConfigCommandTest, SetsAndClearsTheConnectionLogin) {
   EXPECT_EQ(extra.exitCode, 2) << extra.output;
 }
 
+// Windows hands a program its arguments in the ANSI code page as well: a login holding letters
+// that code page lacks must still reach the setting exactly.
+TEST_F(ConfigCommandTest, AnArgumentReachesTheSettingExactly) {
+  const QString login = QStringLiteral(u"JOSÉ_Łódź");
+  const ConfigRun set = RunConfig(
+      {QStringLiteral("set"), QStringLiteral("connection-login"), login}, "", environment_);
+  EXPECT_EQ(set.exitCode, 0) << set.output;
+  EXPECT_NE(SettingsFileText().find("connectionLogin=" + login.toStdString() + "\n"),
+            std::string::npos)
+      << SettingsFileText();
+}
+
 TEST_F(ConfigCommandTest, WrongArgumentsAreAUsageError) {
   const QStringList cases[] = {
       {},

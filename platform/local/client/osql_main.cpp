@@ -6,11 +6,11 @@
 
 #include "common/text.h"
 #include "platform/local/client/osql_client.h"
-#include "platform/local/front/program_arguments.h"
 #include "platform/os/console_text.h"
+#include "platform/os/program_arguments.h"
 
 int main(int argc, char* argv[]) {
-  std::vector<std::string> arguments = platform::local::ProgramArguments(argc, argv);
+  std::vector<std::string> arguments = platform::os::ProgramArguments(argc, argv);
   const std::string name = argc > 0 ? std::filesystem::path(argv[0]).stem().string() : "";
   if (common::EqualsIgnoringAsciiCase(name, "sqlcmd")) {
     arguments.insert(arguments.begin(), "--sqlcmd");

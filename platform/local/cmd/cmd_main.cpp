@@ -10,9 +10,9 @@
 #include "platform/local/cmd/batch_file.h"
 #include "platform/local/cmd/batch_runner.h"
 #include "platform/local/cmd/cmd_arguments.h"
-#include "platform/local/front/program_arguments.h"
 #include "platform/os/console_text.h"
 #include "platform/os/oem_code_page.h"
+#include "platform/os/program_arguments.h"
 #include "utilbd_version.h"
 
 #ifdef _WIN32
@@ -93,7 +93,7 @@ int RunBatchFile(const std::vector<std::string>& batchArguments) {
 int main(int argc, char* argv[]) {
   using platform::local::CmdRequest;
   const platform::local::CmdCommandLine line =
-      platform::local::ReadCmdArguments(platform::local::ProgramArguments(argc, argv));
+      platform::local::ReadCmdArguments(platform::os::ProgramArguments(argc, argv));
   switch (line.request) {
     case CmdRequest::kShowHelp:
       platform::os::ConsoleOut() << platform::local::kCmdHelp;

@@ -4,12 +4,12 @@
 #include <csignal>
 #include <mutex>
 
-#include "platform/local/front/program_arguments.h"
 #include "platform/local/server/server_options.h"
 #include "platform/local/server/wire_server.h"
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/server_identity.h"
 #include "platform/os/console_text.h"
+#include "platform/os/program_arguments.h"
 #include "platform/os/utf8_path.h"
 #include "utilbd_version.h"
 
@@ -85,7 +85,7 @@ int Serve(const platform::local::ServerOptions& options) {
 int main(int argc, char* argv[]) {
   platform::local::ServerOptions options;
   try {
-    options = platform::local::ParseServerOptions(platform::local::ProgramArguments(argc, argv));
+    options = platform::local::ParseServerOptions(platform::os::ProgramArguments(argc, argv));
   } catch (const platform::local::ServerUsageError& error) {
     platform::os::ConsoleErr() << error.what() << "\n" << platform::local::kServerUsage << "\n";
     return 2;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/local/front/program_arguments.h"
+#include "platform/os/program_arguments.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -10,7 +10,7 @@
 #include <cwchar>
 #endif
 
-namespace platform::local {
+namespace platform::os {
 
 #ifdef _WIN32
 namespace {
@@ -40,4 +40,4 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 }
 #endif
 
-}  // namespace platform::local
+}  // namespace platform::os
