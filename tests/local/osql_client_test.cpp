@@ -65,7 +65,7 @@ TEST_F(OsqlClientTest, SaLogsInWithTheRightPasswordFromTheOptionOrTheEnvironment
   for (const Case& c : cases) {
     const auto result = Osql(c.arguments, c.environment);
     EXPECT_NE(result.exitCode, 0);
-    const bool refused = result.out.find("Msg 18456, Level 16, State 1") != std::string::npos;
+    const bool refused = result.out.find("Msg 18456, Level 14, State 1") != std::string::npos;
     EXPECT_EQ(refused, !c.logsIn) << result.out;
     if (!c.logsIn) {
       EXPECT_NE(result.out.find("Login failed for user '" + c.arguments[0].substr(2) + "'."),

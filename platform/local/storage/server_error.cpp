@@ -233,7 +233,7 @@ ServerError CannotRestoreFile(const std::string& logicalName, const std::string&
               ". Use WITH MOVE to identify a valid location for the file."};
 }
 ServerError LoginFailed(const std::string& login) {
-  return {18456, 16, 1, "Login failed for user " + Quoted(login) + "."};
+  return {18456, 14, 1, "Login failed for user " + Quoted(login) + "."};
 }
 ServerError LockTimeout() {
   return {1222, 16, 50, "Lock request time out period exceeded."};
