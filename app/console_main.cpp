@@ -12,18 +12,9 @@
 #include "app/program_arguments.h"
 #include "common/command_line.h"
 #include "platform/os/console_text.h"
+#include "platform/os/windows_text.h"
 
 namespace {
-
-std::string Utf8(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int length = static_cast<int>(wide.size());
-  const int size =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, text.data(), size, nullptr, nullptr);
-  return text;
-}
 
 std::filesystem::path ThisProgram() {
   std::wstring buffer(32768, L'\0');
@@ -54,7 +45,8 @@ int StartWindowProgram() {
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       nullptr, &startup, &process)) {
-    platform::os::ConsoleErr() << "Não foi possível iniciar " << Utf8(program.wstring()) << ".\n";
+    platform::os::ConsoleErr() << "Não foi possível iniciar "
+                               << platform::os::windows_text::Narrow(program.wstring()) << ".\n";
     return 1;
   }
   CloseHandle(process.hThread);
@@ -65,7 +57,8 @@ int StartWindowProgram() {
 }  // namespace
 
 int main() {
-  std::vector<std::string> arguments = common::SplitCommandLine(Utf8(GetCommandLineW()));
+  std::vector<std::string> arguments =
+      common::SplitCommandLine(platform::os::windows_text::Narrow(GetCommandLineW()));
   if (!arguments.empty()) arguments.erase(arguments.begin());
   const auto fileExists = [](const std::string& path) {
     std::error_code error;

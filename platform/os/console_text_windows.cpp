@@ -7,32 +7,14 @@
 
 #include "platform/os/console_text.h"
 #include "platform/os/utf8_line_buffer.h"
+#include "platform/os/windows_text.h"
 #include "platform/system.h"
 
 namespace platform::os {
 namespace {
 
-// Empty also when `flags` (MB_ERR_INVALID_CHARS) refuse the bytes.
-std::wstring Wide(std::string_view bytes, UINT codePage, DWORD flags = 0) {
-  if (bytes.empty()) return {};
-  const int length = static_cast<int>(bytes.size());
-  const int size = ::MultiByteToWideChar(codePage, flags, bytes.data(), length, nullptr, 0);
-  if (size <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(codePage, flags, bytes.data(), length, wide.data(), size);
-  return wide;
-}
-
-// A character the code page lacks becomes its nearest look-alike or "?": this is only shown.
-std::string Narrow(std::wstring_view wide, UINT codePage) {
-  if (wide.empty()) return {};
-  const int length = static_cast<int>(wide.size());
-  const int size =
-      ::WideCharToMultiByte(codePage, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(codePage, 0, wide.data(), length, bytes.data(), size, nullptr, nullptr);
-  return bytes;
-}
+using windows_text::Narrow;
+using windows_text::Wide;
 
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;

@@ -4,36 +4,19 @@
 // Needs the types of windows.h.
 #include <shellapi.h>
 
-#include <cwchar>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/os/native.h"
 #include "platform/os/oem_code_page.h"
+#include "platform/os/windows_text.h"
 
 namespace platform::os::native {
 namespace {
 
-// Without Qt: the stand-in's client reads the registry through here and loads no Qt.
-std::string FromWide(const wchar_t* text, std::size_t length) {
-  if (length == 0) return {};
-  const int wideLength = static_cast<int>(length);
-  const int size =
-      ::WideCharToMultiByte(CP_UTF8, 0, text, wideLength, nullptr, 0, nullptr, nullptr);
-  std::string result(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text, wideLength, result.data(), size, nullptr, nullptr);
-  return result;
-}
-
-std::wstring ToWide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int length = static_cast<int>(utf8.size());
-  const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
-  std::wstring result(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, result.data(), size);
-  return result;
-}
+using windows_text::Narrow;
+using windows_text::Wide;
 
 // The string stored in an open key; nullopt when missing or not a string.
 std::optional<std::wstring> StringValue(HKEY key, const wchar_t* name) {
@@ -56,9 +39,9 @@ class InheritedVariables {
  public:
   explicit InheritedVariables(const Environment& environment) {
     for (const auto& [name, value] : environment) {
-      const std::wstring wideName = ToWide(name);
+      const std::wstring wideName = Wide(name);
       saved_.push_back({wideName, CurrentValue(wideName)});
-      ::SetEnvironmentVariableW(wideName.c_str(), ToWide(value).c_str());
+      ::SetEnvironmentVariableW(wideName.c_str(), Wide(value).c_str());
     }
   }
   ~InheritedVariables() {
@@ -92,7 +75,7 @@ std::string ComputerName() {
   wchar_t name[261] = {};
   DWORD size = 260;
   if (!::GetComputerNameW(name, &size)) return {};
-  return FromWide(name, std::wcslen(name));
+  return Narrow(name);
 }
 
 // Read-only access (KEY_READ), which every user has; the 32-bit view holds the folder where the
@@ -105,7 +88,7 @@ std::string ProgramFilesDir(const std::string&) {
   }
   const std::optional<std::wstring> value = StringValue(key, L"ProgramFilesDir");
   ::RegCloseKey(key);
-  return value ? FromWide(value->c_str(), value->size()) : std::string();
+  return value ? Narrow(*value) : std::string();
 }
 
 std::string ExecutablePath() {
@@ -114,7 +97,7 @@ std::string ExecutablePath() {
     const DWORD length =
         ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0) return {};
-    if (length < buffer.size()) return FromWide(buffer.data(), length);
+    if (length < buffer.size()) return Narrow({buffer.data(), length});
     buffer.resize(buffer.size() * 2);
   }
 }
@@ -124,8 +107,8 @@ std::string ExecutablePath() {
 void LaunchScript(const std::string&, const std::string& scriptPath, const Environment& environment,
                   const std::string& workingFolder) {
   const InheritedVariables variables(environment);
-  const std::wstring file = ToWide(scriptPath);
-  const std::wstring folder = ToWide(workingFolder);
+  const std::wstring file = Wide(scriptPath);
+  const std::wstring folder = Wide(workingFolder);
   SHELLEXECUTEINFOW info = {};
   info.cbSize = sizeof(info);
   info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;

@@ -7,30 +7,18 @@
 // Needs the types of windows.h.
 #include <shellapi.h>
 
-#include <cwchar>
+#include "platform/os/windows_text.h"
 #endif
 
 namespace platform::os {
 
 #ifdef _WIN32
-namespace {
-
-std::string Utf8(const wchar_t* wide) {
-  const int length = static_cast<int>(std::wcslen(wide));
-  if (length == 0) return {};
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide, length, text.data(), size, nullptr, nullptr);
-  return text;
-}
-
-}  // namespace
-
 std::vector<std::string> ProgramArguments(int, char**) {
   int count = 0;
   wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   std::vector<std::string> arguments;
-  for (int i = 1; wide != nullptr && i < count; ++i) arguments.push_back(Utf8(wide[i]));
+  for (int i = 1; wide != nullptr && i < count; ++i)
+    arguments.push_back(windows_text::Narrow(wide[i]));
   ::LocalFree(wide);
   return arguments;
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <windows.h>
 
-#include <QString>
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -9,6 +8,7 @@
 #include <system_error>
 
 #include "platform/os/script_file.h"
+#include "platform/os/windows_text.h"
 #include "platform/system.h"
 
 namespace platform::os {
@@ -16,9 +16,7 @@ namespace {
 
 constexpr int kNameAttempts = 16;
 
-std::wstring Wide(const std::string& path) {
-  return QString::fromStdString(path).toStdWString();
-}
+using windows_text::Wide;
 
 [[noreturn]] void ThrowWriteError(const std::string& path, DWORD error) {
   throw SystemError("Não foi possível gravar o arquivo \"" + path +
