@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The program: builds the adapters, hands them to the window's rules and runs the entry sequence.
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTranslator>
 #include <filesystem>
 #include <memory>
@@ -19,6 +17,7 @@
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_main_view.h"
+#include "platform/qt/qt_translation.h"
 #include "platform/settings/server_settings.h"
 #include "platform/settings/stored_settings.h"
 #include "platform/sql/odbc_connection.h"
@@ -59,14 +58,6 @@ std::unique_ptr<platform::Connection> ServerConnection(
   return std::make_unique<platform::local::LocalConnection>();
 }
 
-// Qt's own dialogs and buttons in Brazilian Portuguese, as the rest of the window.
-void InstallQtTranslation(QApplication& application, QTranslator& translator) {
-  if (translator.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
-                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    application.installTranslator(&translator);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,7 +73,7 @@ int main(int argc, char** argv) {
   // No application display name: Qt would append it to every caption.
   QCoreApplication::setApplicationVersion(QStringLiteral(UTILBD_VERSION));
   QTranslator translator;
-  InstallQtTranslation(qtApplication, translator);
+  platform::qt::InstallQtTranslation(translator);
 
   platform::qt::QtApplication application(qtApplication, ProgramArguments(argc, argv));
   platform::qt::QtMainView view;
