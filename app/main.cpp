@@ -2,7 +2,6 @@
 // The program: builds the adapters, hands them to the window's rules and runs the entry sequence.
 #include <QApplication>
 #include <QTranslator>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,11 +44,6 @@ std::vector<std::string> ProgramArguments([[maybe_unused]] int argc, [[maybe_unu
   return arguments;
 }
 
-bool FileExists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::exists(path, error);
-}
-
 std::unique_ptr<platform::Connection> ServerConnection(
     const platform::settings::ServerSettings& server) {
   if (server.adapter == "odbc") {
@@ -61,7 +55,7 @@ std::unique_ptr<platform::Connection> ServerConnection(
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto text = app::HelpOrVersion(ProgramArguments(argc, argv), FileExists)) {
+  if (const auto text = app::HelpOrVersion(ProgramArguments(argc, argv), app::FileExists)) {
     platform::os::WriteForStartingConsole(*text);
     return 0;
   }
