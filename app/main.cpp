@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The program: builds the adapters, hands them to the window's rules and runs the entry sequence.
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTranslator>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +16,7 @@
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_main_view.h"
+#include "platform/qt/qt_translation.h"
 #include "platform/settings/server_settings.h"
 #include "platform/settings/stored_settings.h"
 #include "platform/sql/odbc_connection.h"
@@ -46,11 +44,6 @@ std::vector<std::string> ProgramArguments([[maybe_unused]] int argc, [[maybe_unu
   return arguments;
 }
 
-bool FileExists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::exists(path, error);
-}
-
 std::unique_ptr<platform::Connection> ServerConnection(
     const platform::settings::ServerSettings& server) {
   if (server.adapter == "odbc") {
@@ -59,18 +52,10 @@ std::unique_ptr<platform::Connection> ServerConnection(
   return std::make_unique<platform::local::LocalConnection>();
 }
 
-// Qt's own dialogs and buttons in Brazilian Portuguese, as the rest of the window.
-void InstallQtTranslation(QApplication& application, QTranslator& translator) {
-  if (translator.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
-                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    application.installTranslator(&translator);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto text = app::HelpOrVersion(ProgramArguments(argc, argv), FileExists)) {
+  if (const auto text = app::HelpOrVersion(ProgramArguments(argc, argv), app::FileExists)) {
     platform::os::WriteForStartingConsole(*text);
     return 0;
   }
@@ -82,7 +67,7 @@ int main(int argc, char** argv) {
   // No application display name: Qt would append it to every caption.
   QCoreApplication::setApplicationVersion(QStringLiteral(UTILBD_VERSION));
   QTranslator translator;
-  InstallQtTranslation(qtApplication, translator);
+  platform::qt::InstallQtTranslation(translator);
 
   platform::qt::QtApplication application(qtApplication, ProgramArguments(argc, argv));
   platform::qt::QtMainView view;

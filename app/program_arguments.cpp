@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/program_arguments.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "utilbd_version.h"
 
 namespace app {
@@ -26,6 +29,12 @@ std::optional<std::string> HelpOrVersion(
   if (argument != "--help" && argument != "--version") return std::nullopt;
   if (fileExists(argument)) return std::nullopt;
   return argument == "--help" ? kHelp : std::string("utilbd ") + UTILBD_VERSION + "\n";
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::path(std::u8string(path.begin(), path.end())),
+                                 error);
 }
 
 }  // namespace app

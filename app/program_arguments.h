@@ -14,4 +14,7 @@ namespace app {
 std::optional<std::string> HelpOrVersion(const std::vector<std::string>& arguments,
                                          const std::function<bool(const std::string&)>& fileExists);
 
+// Whether anything, a file or a folder, is at the UTF-8 path; false when it cannot be told.
+bool FileExists(const std::string& path);
+
 }  // namespace app

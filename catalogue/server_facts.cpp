@@ -92,7 +92,6 @@ ServerFacts ReadServerFacts(platform::Connection& connection, const std::string&
   facts.underProgramFiles = major == 8 && !namedInstance;
   facts.dataFolder = DataFolder(connection, major, namedInstance);
   if (facts.dataFolder) facts.dataFolder = WithoutFinalSeparator(*facts.dataFolder);
-  facts.verifiesMoves = major > 8;
   return facts;
 }
 

@@ -37,8 +37,10 @@ struct ServerFacts {
   // A 2000 default instance: its scripts name the folder under the program-files folder
   // ("%ProgramFiles%\Microsoft SQL Server\MSSQL\Data") when the server's folder is that one.
   bool underProgramFiles = false;
-  // RESTORE VERIFYONLY takes the restore's MOVE list, and checks it (2005 and later).
-  bool verifiesMoves = false;
+
+  // 2005 and later: RESTORE VERIFYONLY takes the restore's MOVE list and checks it, and BACKUP
+  // takes WITH CHECKSUM.
+  bool IsAtLeast2005() const { return majorVersion >= 9; }
 };
 
 // The server to connect to: the setting, else this computer's name.

@@ -44,9 +44,10 @@ class Connection {
   // Runs a statement as plain command text; any rows it returns are discarded.
   virtual void Execute(const std::string& statement, const Parameters& parameters) = 0;
 
-  // Runs a statement as Execute does, to its very end, and hands each of the server's
-  // informational messages to `onMessage`, in order: as they arrive where the adapter can,
-  // otherwise once the statement has ended.
+  // Runs a statement as Execute does, to its very end, and hands the server's informational
+  // messages to `onMessage`, in order, as far as the adapter sees them: as they arrive where it
+  // can, otherwise once the statement has ended. The ODBC adapter sees none, so callers cannot
+  // count on any message reaching `onMessage`.
   virtual void ExecuteWithMessages(const std::string& statement, const MessageSink& onMessage) = 0;
 };
 

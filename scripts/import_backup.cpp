@@ -83,7 +83,11 @@ void RunImport(const ScriptContext& context, const RestorePlan& plan) {
     file = *chosen;
   }
   const common::CodePage codePage = ScriptCodePage(context);
-  CheckScriptValues({BackupPathValue(file), ProgramFilesValue(context.programFilesDir)}, codePage);
+  CheckScriptValues({BackupPathValue(file)}, codePage);
+  // With the server's own folder, no %ProgramFiles% is left in the script.
+  if (!plan.server.dataFolder) {
+    CheckScriptValues({ProgramFilesValue(context.programFilesDir)}, codePage);
+  }
   CheckScriptValues(ServerValues(plan.server, true), codePage);
   const BackupFiles files = ListBackupFiles(context.adqFileListeOnly, file);
   CheckScriptValues(

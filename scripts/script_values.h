@@ -26,8 +26,8 @@ struct ScriptValue {
   ValuePlace place = ValuePlace::kQuoted;
   std::size_t maxLength = 0;  // in characters; of a quoted value only when it is not 0
   bool secret = false;        // never quoted back, not even a character of it
-  // The described trimming applies (the database name; the server setting): the trimmed text is
-  // checked and used.
+  // Blanks at the ends are dropped before the value is checked and used: the database name and
+  // the server setting are read that way everywhere else too.
   // Any other value reaches the server exactly as it is, so blanks at its ends are refused.
   bool trimmed = false;
   // Bare among a procedure's arguments, where NULL and DEFAULT, in any letter case, are keywords:

@@ -65,7 +65,7 @@ std::string TemplateFor(std::string_view text, const ScriptClient& client,
     result += "\r\n";
     start = end + 2;
   }
-  result = common::ReplaceAll(result, "LISTA_MOVE", server.verifiesMoves ? kVerifyMoveList : "");
+  result = common::ReplaceAll(result, "LISTA_MOVE", server.IsAtLeast2005() ? kVerifyMoveList : "");
   if (server.dataFolder) result = common::ReplaceAll(result, kDataFolderInTemplate, "PASTA_DADOS");
   return result;
 }

@@ -63,7 +63,7 @@ struct TargetState {
 struct CraftedCase {
   const char* name;
   std::function<fs::path()> craft;
-  // Part of the message that stops the program before it writes the script; empty when the
+  // A piece of the message that stops the program before it writes the script; empty when the
   // server's verification in the script is what stops it.
   std::string refusal;
   // A warning of the program's own checks, or the server's error reading the file list.

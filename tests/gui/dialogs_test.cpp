@@ -4,9 +4,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -17,6 +15,7 @@
 #include "platform/qt/dialog_builders.h"
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_dialogs.h"
+#include "platform/qt/qt_translation.h"
 
 namespace {
 
@@ -134,10 +133,7 @@ TEST_F(Dialogs, FileDialogsFollowTheirSettings) {
 // dialog without a title of its own gets the one Qt's dialog has, in Portuguese "Salvar como".
 TEST_F(Dialogs, AFileDialogWithoutATitleGetsQtsOwn) {
   QTranslator portuguese;
-  const bool translated =
-      portuguese.load(QLocale(QLocale::Portuguese, QLocale::Brazil), u"qtbase"_s, u"_"_s,
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
-      QCoreApplication::installTranslator(&portuguese);
+  const bool translated = platform::qt::InstallQtTranslation(portuguese);
   platform::FileDialogSettings settings = BackupFiles();
   settings.title.clear();
   const auto save = BuildFileDialog(&owner, settings, "", QFileDialog::AcceptSave);

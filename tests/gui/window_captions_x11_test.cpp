@@ -8,8 +8,6 @@
 #include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QInputDialog>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -30,6 +28,7 @@
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_main_view.h"
+#include "platform/qt/qt_translation.h"
 #include "shell/entry_sequence.h"
 #include "shell/frm_util_bd.h"
 
@@ -142,10 +141,7 @@ class CaptionsOnX11 : public ::testing::Test {
   static void SetUpTestSuite() {
     // Qt's own captions in Portuguese, as the program shows them.
     static QTranslator translator;
-    if (translator.load(QLocale(QLocale::Portuguese, QLocale::Brazil), u"qtbase"_s, u"_"_s,
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-      QCoreApplication::installTranslator(&translator);
-    }
+    platform::qt::InstallQtTranslation(translator);
   }
 
   CaptionsOnX11() {

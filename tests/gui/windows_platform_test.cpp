@@ -26,6 +26,7 @@
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_main_view.h"
+#include "platform/qt/qt_translation.h"
 #include "platform/qt/window_fonts.h"
 
 namespace {
@@ -153,8 +154,9 @@ std::vector<std::pair<HWND, std::wstring>> OtherWindows(HWND except) {
 // Linux, not the system's own English one.
 TEST(WindowsPlatform, TheSystemsSaveDialogCarriesItsTitle) {
   QTranslator portuguese;
-  ASSERT_TRUE(portuguese.load(u"qtbase_pt_BR"_s, QString::fromUtf8(UTILBD_QT_TRANSLATIONS)));
-  QCoreApplication::installTranslator(&portuguese);
+  // Beside the executable, as the program's folder holds them.
+  ASSERT_TRUE(platform::qt::InstallQtTranslation(
+      portuguese, QCoreApplication::applicationDirPath() + u"/translations"_s));
   QWidget owner;
   owner.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));

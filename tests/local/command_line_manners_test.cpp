@@ -2,6 +2,8 @@
 // Every executable answers --help and --version on standard output with exit status 0, and a
 // wrong command line on standard error with exit status 2, naming what is wrong.
 #include <gtest/gtest.h>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 
 #include "app/program_arguments.h"
 #include "console_bytes.h"
@@ -141,6 +143,19 @@ TEST(CommandLineMannersTest, TheProgramAnswersOnlyASoleHelpOrVersionNamingNoFile
       EXPECT_EQ(asked, c.arguments) << "the file is looked for first";
     }
   }
+}
+
+// The arguments are UTF-8 on every system, Windows' wide command line included.
+TEST(CommandLineMannersTest, AFileIsFoundByItsUtf8Name) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString name = folder.filePath(QStringLiteral("Ação --help.bak"));
+  QFile file(name);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  EXPECT_TRUE(app::FileExists(name.toStdString()));
+  EXPECT_TRUE(app::FileExists(folder.path().toStdString()));
+  EXPECT_FALSE(app::FileExists(folder.filePath(QStringLiteral("Acao --help.bak")).toStdString()));
 }
 
 // Redirected, each tool writes what a console would show: the console's code page on Windows

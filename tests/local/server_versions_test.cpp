@@ -160,7 +160,7 @@ TEST_F(StandInServersTest, TheClientReachesOnlyTheInstanceItNames) {
 
 TEST_F(StandInServersTest, SqlcmdReadsItsOwnPasswordVariableAlsoWhenCalledByName) {
 #ifdef _WIN32
-  // Beside the original, where its libraries are.
+  // Beside the client it is copied from, where its libraries are.
   const fs::path sqlcmd = fs::path(UTILBD_OSQL_PATH).parent_path() / "sqlcmd.exe";
   fs::remove(sqlcmd);
   fs::copy_file(UTILBD_OSQL_PATH, sqlcmd);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 #include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
 #include <string>
@@ -30,18 +29,10 @@ class ConfigCommandTest : public testing::Test {
 #endif
   }
 
-#ifdef _WIN32
-  // The user's registry, which the tests share: cleared before each.
+  // On Windows the user's registry, which the tests share: cleared before each.
   std::string SettingsFileText() const {
-    return testing_support::RegistryText();
+    return testing_support::SettingsText(home_.filePath(QStringLiteral("cfg")));
   }
-#else
-  std::string SettingsFileText() const {
-    QFile file(home_.filePath(QStringLiteral("cfg/utilbd/utilbd.conf")));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll().toStdString();
-  }
-#endif
 
   QTemporaryDir home_;
   QProcessEnvironment environment_ = QProcessEnvironment::systemEnvironment();

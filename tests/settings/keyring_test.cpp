@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
-#include <QtCore/QFile>
 #include <QtCore/QProcessEnvironment>
 
 #include <string>
 
 #include "config_process.h"
 #include "platform/settings/stored_settings.h"
+#include "settings_file.h"
 
 namespace platform::settings {
 namespace {
@@ -131,17 +131,12 @@ TEST_F(KeyringTest, AnExplicitlyEmptySaPasswordIsSetAndReadsAsEmpty) {
   EXPECT_EQ(settings_.StateOf(kSaPassword), SettingState::kNotSet);
 }
 
-#ifndef _WIN32
-// The plain settings file the command writes in that environment (the registry on Windows).
+// The plain settings the command writes in that environment.
 std::string SettingsFileText(const QProcessEnvironment& environment) {
-  const QString base =
+  return testing_support::SettingsText(
       environment.value(QStringLiteral("XDG_CONFIG_HOME"),
-                        environment.value(QStringLiteral("HOME")) + QStringLiteral("/.config"));
-  QFile file(base + QStringLiteral("/utilbd/utilbd.conf"));
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll().toStdString();
+                        environment.value(QStringLiteral("HOME")) + QStringLiteral("/.config")));
 }
-#endif
 
 // The connection's password, awkward as it may be, comes back from the store exactly; the
 // command line, the status and the settings file never show it.
@@ -165,12 +160,10 @@ TEST_F(KeyringTest, TheConnectionPasswordRoundTripsExactlyAndIsNeverShown) {
   EXPECT_NE(status.output.find("connection-login: utilbd\n"), std::string::npos) << status.output;
   EXPECT_EQ(status.output.find(test::ToConsoleBytes("Ação")), std::string::npos) << status.output;
   EXPECT_EQ(set.output.find(test::ToConsoleBytes("Ação")), std::string::npos) << set.output;
-#ifndef _WIN32
   EXPECT_EQ(SettingsFileText(environment).find("Ação"), std::string::npos)
       << SettingsFileText(environment);
   EXPECT_NE(SettingsFileText(environment).find("connectionLogin=utilbd"), std::string::npos)
       << "the file read is the one the command writes";
-#endif
 
   const auto refused = testing_support::RunConfig(
       {QStringLiteral("set"), QStringLiteral("connection-password")}, "x;}\n", environment);

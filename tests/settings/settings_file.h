@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QtCore/QFile>
 #include <QtCore/QSettings>
 #include <QtCore/QString>
 
@@ -27,5 +28,17 @@ inline std::string RegistryText() {
   return text;
 }
 #endif
+
+// What the configuration command has written for a configuration folder (XDG_CONFIG_HOME): its
+// settings file, or on Windows the registry, which every folder shares.
+inline std::string SettingsText([[maybe_unused]] const QString& configHome) {
+#ifdef _WIN32
+  return RegistryText();
+#else
+  QFile file(configHome + QStringLiteral("/utilbd/utilbd.conf"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll().toStdString();
+#endif
+}
 
 }  // namespace platform::settings::testing_support

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "catalogue/server_facts.h"
 #include "script_text.h"
 #include "window_fixture.h"
 
@@ -285,6 +286,57 @@ TEST(RestoreDataFolder, ProgramFilesPresentMissingOrElsewhere) {
     EXPECT_NE(script.find("MOVE 'Vendas_Data' TO '" + c.target + "'"), std::string::npos)
         << c.what << "\n"
         << script;
+  }
+}
+
+// The program-files folder is checked only where the script carries it: an odd one does not
+// stop a restore into the server's own folder, and still stops one into the folder below it.
+TEST(RestoreDataFolder, AnOddProgramFilesFolderMattersOnlyWhereItIsUsed) {
+  struct Case {
+    const char* what;
+    std::string version;
+    std::string programFilesDir;
+    std::string folder;  // the server's data folder
+    bool written;
+  };
+  const Case cases[] = {
+      {"2019, a trailing blank", "15.0.2000.5", "C:\\Program Files ", "E:\\Bases", true},
+      {"2019, a trailing separator", "15.0.2000.5", "C:\\Program Files\\", "E:\\Bases", true},
+      {"2000 elsewhere, a trailing blank", "8.00.2039", "C:\\Program Files ", "D:\\MSSQL\\Data",
+       true},
+      {"2000 below it, a trailing blank", "8.00.2039", "C:\\Program Files ",
+       "C:\\Program Files \\Microsoft SQL Server\\MSSQL\\Data", false},
+  };
+  for (const Case& c : cases) {
+    fakes::WindowFixture window;
+    window.connection.results[kFileList] = FileList({"Vendas_Data", "Vendas_Log"});
+    window.system.programFilesDir = c.programFilesDir;
+    window.AnswerVersion(c.version, std::nullopt);
+    window.connection.results[std::string(catalogue::kDefaultDataPathQuery)] =
+        fakes::FakeConnection::Column("InstanceDefaultDataPath", {c.folder});
+    window.AnswerMasterFile2000(c.folder + "\\master.mdf");
+    window.Start();
+    window.view.Type(Control::cbbDatabase, "LOJA2");
+    window.dialogs.answers = {Answer::kYes};
+    window.dialogs.fileChoice = NativePath({"b", "vendas.bak"});
+    window.form->btnImportaClick();
+    if (!c.written) {
+      EXPECT_TRUE(window.system.writtenScripts.empty()) << c.what;
+      ASSERT_EQ(window.dialogs.messages.size(), 2u) << c.what;
+      EXPECT_NE(window.dialogs.messages[1].text.find("A pasta de programas do sistema"),
+                std::string::npos)
+          << window.dialogs.messages[1].text;
+      continue;
+    }
+    ASSERT_EQ(window.system.writtenScripts.size(), 1u)
+        << c.what << ": " << testing::PrintToString(window.MessageTexts());
+    EXPECT_EQ(window.system.launches.size(), 1u) << c.what;
+    const std::string script =
+        window.system.files.at(NativePath({"opt", "utilbd", "ImportaBase.bat"}));
+    EXPECT_NE(script.find("MOVE 'Vendas_Data' TO '" + c.folder + "\\LOJA2.mdf'"), std::string::npos)
+        << c.what << "\n"
+        << script;
+    EXPECT_EQ(script.find("Program Files"), std::string::npos) << c.what << "\n" << script;
   }
 }
 

@@ -73,6 +73,17 @@ std::string RoleName(Role role) {
   return scripts::AppLoginPasswordValue("").role;
 }
 
+// The role a refusal of the value names. The fixture's server tells master's path as the
+// program-files value followed by "\\Microsoft SQL Server\\...", trimmed. With blanks in front, or
+// a separator at the end (two in a row then), that no longer reads as the folder below the
+// program-files folder: the script carries the server's own folder, which is what is refused.
+std::string RefusedRole(Role role, const std::string& value) {
+  const bool serversOwnFolder = !value.empty() && (common::IsBlank(value.substr(0, 1)) ||
+                                                   value.back() == '\\' || value.back() == '/');
+  if (role == Role::kProgramFiles && serversOwnFolder) return scripts::DataFolderValue("").role;
+  return RoleName(role);
+}
+
 struct Outcome {
   std::optional<std::vector<test::ReadLine>> reading;  // when a script was written
   std::vector<fakes::FakeDialogs::Message> messages;
@@ -236,8 +247,8 @@ TEST(ScriptValueProperty, AnAllowedValueStaysInsideItsOwnSpan) {
         ++refused;
         ASSERT_FALSE(outcome.messages.empty()) << value;
         EXPECT_EQ(outcome.messages.back().kind, platform::MessageKind::kWarning) << value;
-        EXPECT_EQ(outcome.messages.back().text.rfind(RoleName(role), 0), 0u)
-            << outcome.messages.back().text;
+        EXPECT_EQ(outcome.messages.back().text.rfind(RefusedRole(role, value), 0), 0u)
+            << outcome.messages.back().text << " [" << testing::PrintToString(value) << "]";
         continue;
       }
       ++allowed;
