@@ -60,12 +60,7 @@ int main() {
   std::vector<std::string> arguments =
       common::SplitCommandLine(platform::os::windows_text::Narrow(GetCommandLineW()));
   if (!arguments.empty()) arguments.erase(arguments.begin());
-  const auto fileExists = [](const std::string& path) {
-    std::error_code error;
-    return std::filesystem::exists(std::filesystem::path(std::u8string(path.begin(), path.end())),
-                                   error);
-  };
-  if (const auto text = app::HelpOrVersion(arguments, fileExists)) {
+  if (const auto text = app::HelpOrVersion(arguments, app::FileExists)) {
     platform::os::ConsoleOut() << *text << std::flush;
     return 0;
   }

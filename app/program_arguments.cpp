@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/os/utf8_path.h"
 #include "utilbd_version.h"
 
 namespace app {
@@ -33,8 +34,7 @@ std::optional<std::string> HelpOrVersion(
 
 bool FileExists(const std::string& path) {
   std::error_code error;
-  return std::filesystem::exists(std::filesystem::path(std::u8string(path.begin(), path.end())),
-                                 error);
+  return std::filesystem::exists(platform::os::Utf8Path(path), error);
 }
 
 }  // namespace app
