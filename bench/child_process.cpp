@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -58,22 +57,6 @@ std::chrono::nanoseconds TimeRun(const std::vector<std::string>& command) {
   const auto start = std::chrono::steady_clock::now();
   WaitForSuccess(StartQuietly(command), command[0]);
   return std::chrono::steady_clock::now() - start;
-}
-
-std::chrono::nanoseconds Median(std::vector<std::chrono::nanoseconds> times) {
-  if (times.empty()) throw std::logic_error("no times to take the median of");
-  const auto middle = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
-  std::nth_element(times.begin(), middle, times.end());
-  return *middle;
-}
-
-std::chrono::nanoseconds Fastest(const std::vector<std::chrono::nanoseconds>& times) {
-  if (times.empty()) throw std::logic_error("no times to take the fastest of");
-  return *std::min_element(times.begin(), times.end());
-}
-
-double Milliseconds(std::chrono::nanoseconds time) {
-  return std::chrono::duration<double, std::milli>(time).count();
 }
 
 ScratchFolder::ScratchFolder() {

@@ -21,13 +21,6 @@ void Stop(pid_t child);
 // One run of the command from start to exit.
 std::chrono::nanoseconds TimeRun(const std::vector<std::string>& command);
 
-// The middle value, for showing alongside the fastest.
-std::chrono::nanoseconds Median(std::vector<std::chrono::nanoseconds> times);
-// What the work costs when nothing else holds the machine up: the ratios compare these.
-std::chrono::nanoseconds Fastest(const std::vector<std::chrono::nanoseconds>& times);
-
-double Milliseconds(std::chrono::nanoseconds time);
-
 // A fresh folder under the system's temporary folder, removed again at the end.
 class ScratchFolder {
  public:

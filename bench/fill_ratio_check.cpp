@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Fails when filling the database box with 100,000 names takes three times as long as sorting
-// them, that is when the box does much more than one sort and one model fill.
+// them (the median of paired, alternating runs), that is when the box does much more than one
+// sort and one model fill.
 #include <QApplication>
-#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "bench/fill_timing.h"
@@ -11,16 +12,12 @@
 namespace {
 
 constexpr std::size_t kNames = 100'000;
-constexpr int kRuns = 3;
+// Odd, so that the median is one pair's ratio.
+constexpr int kPairs = 7;
 constexpr double kMaxRatio = 3.0;
 
-template <typename Measure>
-double BestMilliseconds(Measure measure) {
-  std::chrono::nanoseconds best = std::chrono::nanoseconds::max();
-  for (int run = 0; run < kRuns; ++run) {
-    best = std::min(best, measure());
-  }
-  return std::chrono::duration<double, std::milli>(best).count();
+double Seconds(std::chrono::nanoseconds time) {
+  return std::chrono::duration<double>(time).count();
 }
 
 }  // namespace
@@ -31,10 +28,10 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   const auto names = bench::RandomNames(kNames);
   const QStringList list = bench::ToQStringList(names);
-  const double fill = BestMilliseconds([&] { return bench::TimeFill(names); });
-  const double sort = BestMilliseconds([&] { return bench::TimeSort(list); });
-  const double ratio = fill / sort;
-  std::printf("fill(%zu) %.1f ms, sort(%zu) %.1f ms, ratio %.2f (limit %.1f)\n", kNames, fill,
-              kNames, sort, ratio, kMaxRatio);
-  return ratio < kMaxRatio ? 0 : 1;
+  const bench::RatioSummary summary = bench::PairedRatios(
+      kPairs, [&] { return Seconds(bench::TimeFill(names)); },
+      [&] { return Seconds(bench::TimeSort(list)); });
+  std::printf("fill(%zu) against sort(%zu): %s; limit %.1f\n", kNames, kNames,
+              bench::Describe(summary, kPairs).c_str(), kMaxRatio);
+  return summary.median < kMaxRatio ? 0 : 1;
 }

@@ -7,15 +7,12 @@
 
 namespace bench {
 
-namespace {
-
-double MedianOf(std::vector<double> values) {
+double Median(std::vector<double> values) {
+  if (values.empty()) throw std::invalid_argument("no values to take the median of");
   std::sort(values.begin(), values.end());
   const std::size_t middle = values.size() / 2;
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
-
-}  // namespace
 
 RatioSummary PairedRatios(int pairs, const std::function<double()>& program,
                           const std::function<double()>& floor) {
@@ -37,9 +34,9 @@ RatioSummary PairedRatios(int pairs, const std::function<double()>& program,
     programTimes.push_back(programTime);
     floorTimes.push_back(floorTime);
   }
-  return {*std::min_element(ratios.begin(), ratios.end()), MedianOf(ratios),
-          *std::max_element(ratios.begin(), ratios.end()), MedianOf(programTimes),
-          MedianOf(floorTimes)};
+  return {*std::min_element(ratios.begin(), ratios.end()), Median(ratios),
+          *std::max_element(ratios.begin(), ratios.end()), Median(programTimes),
+          Median(floorTimes)};
 }
 
 std::string Describe(const RatioSummary& summary, int pairs) {

@@ -18,6 +18,9 @@ struct RatioSummary {
   double floorMedianSeconds = 0;
 };
 
+// The middle value; the mean of the two middle ones for an even count.
+double Median(std::vector<double> values);
+
 // Each function runs once and returns its time in seconds.
 RatioSummary PairedRatios(int pairs, const std::function<double()>& program,
                           const std::function<double()>& floor);

@@ -5,10 +5,12 @@
 // and fails when the median ratio is over the limit.
 // Usage: utilbd_bench_script_check [N [LIMIT [PAIRS]]]   (defaults 10000, 2.5 and 9; the target
 // is 2 at 100,000, the limit leaves room for a busy machine)
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,15 @@
 #include "bench/fill_timing.h"
 #include "bench/many_databases.h"
 #include "bench/paired_runs.h"
+#include "catalogue/server_facts.h"
+#include "platform/local/engine/local_server.h"
+#include "scripts/login_options.h"
+#include "scripts/placeholder_text.h"
+#include "scripts/script_client.h"
+#include "scripts/script_environment.h"
+#include "scripts/script_values.h"
+#include "scripts/server_template.h"
+#include "scripts/templates.h"
 
 namespace {
 
@@ -23,21 +34,34 @@ constexpr std::size_t kDefaultDatabases = 10'000;
 constexpr double kDefaultLimit = 2.5;
 constexpr int kDefaultPairs = 9;
 
-// As the program writes it for VENDAS, logging in with -E.
-constexpr const char* kEmptyDatabaseScript =
-    "OSQL -E -Q \"DROP DATABASE VENDAS\"\r\n"
-    "OSQL -E -Q \"CREATE DATABASE VENDAS\"\r\n"
-    "@OSQL -E -Q \"SP_ADDLOGIN \"VELMORA\", \"%UTILBD_LOGIN_PASSWORD%\", \"VENDAS\", "
-    "\"BRAZILIAN\"\"\r\n"
-    "OSQL -E -d VENDAS -Q \"SP_ADDUSER \"VELMORA\"\"\r\n"
-    "OSQL -E -d VENDAS -Q \"SP_ADDROLEMEMBER \"DB_OWNER\", \"VELMORA\"\"\r\n"
-    "OSQL -E -d VENDAS -Q \"SP_ADDROLEMEMBER \"DB_DATAREADER\", \"VELMORA\"\"\r\n"
-    "OSQL -E -d VENDAS -Q \"SP_ADDROLEMEMBER \"DB_DATAWRITER\", \"VELMORA\"\"\r\n"
-    "OSQL -E -d VENDAS -Q \"SP_ADDROLEMEMBER \"DB_ACCESSADMIN\", \"VELMORA\"\"\r\n"
-    "OSQL -E -d VENDAS -Q \"SP_ADDROLEMEMBER \"DB_SECURITYADMIN\", \"VELMORA\"\"\r\n"
-    "OSQL -E -d VENDAS -Q \"SP_ADDROLEMEMBER \"DB_DDLADMIN\", \"VELMORA\"\"\r\n"
-    "OSQL -E -d VENDAS -Q \"SP_ADDROLEMEMBER \"DB_BACKUPOPERATOR\", \"VELMORA\"\"\r\n"
-    "PAUSE\r\n";
+constexpr const char* kDatabase = "VENDAS";
+constexpr const char* kLoginPassword = "Entrada#2024";
+
+// The empty-database script as the program writes it for kDatabase on the stand-in (the server
+// named after this computer), logging in with -E, with the line end the writer adds.
+std::string EmptyDatabaseScript() {
+  const catalogue::ServerFacts server;
+  scripts::PlaceholderText text(
+      scripts::TemplateFor(scripts::acmCriaBaseVazia, scripts::kOsqlClient, server));
+  text.Replace("NOME_BASE", scripts::EscapedForBatch(kDatabase))
+      .Replace("PARAMETRO_LOGIN", scripts::kWindowsLogin)
+      .Replace("SENHA_LOGIN", "%" + std::string(scripts::kAppLoginPasswordVariable) + "%");
+  return scripts::GuardedScript(scripts::FillServer(text, server).Str(),
+                                std::string(scripts::kWindowsLogin), true) +
+         "\r\n";
+}
+
+// A script whose guard stopped it exits as well as one that ran: the login it makes says which.
+void CheckScriptRan(const std::string& instance) {
+  const std::string failure = "the script did not make the login VELMORA on " + instance;
+  try {
+    platform::local::LocalServer server(instance);
+    if (server.CheckLogin("VELMORA", kLoginPassword) == kDatabase) return;
+  } catch (const std::exception& error) {
+    throw std::runtime_error(failure + ": " + error.what());
+  }
+  throw std::runtime_error(failure);
+}
 
 double RunScript(const std::string& script, const std::string& instance) {
   setenv("UTILBD_INSTANCE", instance.c_str(), 1);
@@ -58,10 +82,13 @@ int main(int argc, char** argv) {
     const auto listed = bench::MakeInstanceWith(large, bench::RandomNames(count));
     bench::MakeInstanceWith(fresh, {});
     const std::string script = folder.Path() + "/GeraBaseVazia.bat";
-    std::ofstream(script, std::ios::binary) << kEmptyDatabaseScript;
-    setenv("UTILBD_LOGIN_PASSWORD", "Entrada#2024", 1);
+    std::ofstream(script, std::ios::binary) << EmptyDatabaseScript();
+    // What the program's launch adds to the runner's environment for a -E login.
+    setenv(std::string(scripts::kAppLoginPasswordVariable).c_str(), kLoginPassword, 1);
     RunScript(script, large);
     RunScript(script, fresh);
+    CheckScriptRan(large);
+    CheckScriptRan(fresh);
     const bench::RatioSummary summary = bench::PairedRatios(
         pairs, [&] { return RunScript(script, large); }, [&] { return RunScript(script, fresh); });
     std::printf("%zu databases, empty-database script, against a fresh instance: %s; limit %.2f\n",

@@ -2,9 +2,9 @@
 // Times utilbd from its start to its window being mapped on a virtual X display, with an
 // instance of N user databases made with their files, against a bare Qt window holding the same
 // N names, in paired runs, and fails when the median ratio is over the limit.
-// Usage: utilbd_bench_startup_check [N [LIMIT [PAIRS]]]   (defaults: 10000, 1.8 and 11; the
-// targets are 1.3 at 10,000, 2 at 100,000 and 3 at 300,000, the default limit leaves room for a
-// busy machine)
+// Usage: utilbd_bench_startup_check [N [LIMIT [PAIRS]]]   (defaults: 10000, 2.0 and 11, as
+// CTest runs it; the targets are 1.3 at 10,000, 2 at 100,000 and 3 at 300,000, the default limit
+// leaves room for a busy two-core machine)
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -20,7 +20,7 @@
 namespace {
 
 constexpr std::size_t kDefaultDatabases = 10'000;
-constexpr double kDefaultLimit = 1.8;
+constexpr double kDefaultLimit = 2.0;
 constexpr int kDefaultPairs = 11;
 constexpr std::chrono::seconds kWindowTimeout{60};
 

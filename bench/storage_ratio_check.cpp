@@ -6,7 +6,7 @@
 // Runs are paired (the operation and the copy one right after the other, in alternating order)
 // and the median of the pairs' ratios is checked, with the least and the most shown. Fails when
 // that median is over 1.5 (or --max-ratio R), a client peaks at 64 MiB or more, or FILELISTONLY
-// takes 50 ms or more. Options: --size-mib N (64; CTest runs
+// takes 50 ms or more (the median of --runs runs). Options: --size-mib N (64; CTest runs
 // 128 with a margin for a busy machine, the figures for 1 GiB and 5 GiB come from --size-mib
 // 1024 and 5120), --runs N (pairs, 3), --max-ratio R, --folder DIR, --osql PATH (another build of
 // the client, to compare).
@@ -23,6 +23,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/paired_runs.h"
@@ -147,16 +148,16 @@ class Bench {
         });
   }
 
-  double FileListMilliseconds() {
+  double FileListMedianMilliseconds() {
     platform::local::LocalServer server(instance_);
-    double best = 1e9;
+    std::vector<double> times;
     for (int run = 0; run < options_.runs; ++run) {
       const auto start = std::chrono::steady_clock::now();
       server.Run("RESTORE FILELISTONLY FROM DISK = '" + Backup() + "'", {}, "master");
       const auto end = std::chrono::steady_clock::now();
-      best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
+      times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     }
-    return best;
+    return bench::Median(std::move(times));
   }
 
  private:
@@ -213,9 +214,9 @@ int main(int argc, char** argv) {
     Bench bench(options);
     const bool backup = Report("BACKUP", bench.BackupRuns(), options);
     const bool restore = Report("RESTORE", bench.RestoreRuns(), options);
-    const double list = bench.FileListMilliseconds();
-    std::printf("FILELISTONLY of %zu MiB: %.2f ms (limit %.0f)\n", options.sizeMiB, list,
-                kMaxFileListMilliseconds);
+    const double list = bench.FileListMedianMilliseconds();
+    std::printf("FILELISTONLY of %zu MiB: median %.2f ms over %d runs (limit %.0f)\n",
+                options.sizeMiB, list, options.runs, kMaxFileListMilliseconds);
     return backup && restore && list < kMaxFileListMilliseconds ? 0 : 1;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());

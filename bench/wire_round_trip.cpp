@@ -2,23 +2,22 @@
 // One round trip of the program's list query, as the window waits for it when it fills the
 // database box: through the ODBC adapter (QODBC, FreeTDS, a SQL login) to utilbd-server, against
 // the in-process local adapter on the same instance. Paired runs in alternating order; prints
-// min / median / max of each and the median of the pairs' ratios.
+// the least, the median and the most of the pairs' ratios, and each side's median.
 //   utilbd_bench_wire [PAIRS [DATABASES]]
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
-#include <vector>
 
 #include <unistd.h>
 
+#include "bench/paired_runs.h"
 #include "catalogue/database_list.h"
 #include "platform/local/engine/local_server.h"
 #include "platform/local/local_connection.h"
@@ -28,22 +27,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Figures {
-  double min, median, max;
-};
-
-Figures Summary(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return {values.front(), values[values.size() / 2], values.back()};
-}
-
 double TimedFetch(platform::Connection& connection, const std::string& query,
                   std::size_t expected) {
   const auto start = Clock::now();
   const platform::RowSet rows = connection.Fetch(query, {});
-  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (rows.rows.size() != expected) throw std::runtime_error("the list came back short");
-  return ms;
+  return seconds;
+}
+
+// FreeTDS under the name the connection asks for; false, said on stderr, when it cannot be written.
+bool WriteDriverList(const std::filesystem::path& file) {
+  std::FILE* drivers = std::fopen(file.c_str(), "w");
+  const bool written = drivers != nullptr &&
+                       std::fprintf(drivers, "[FreeTDS]\nDriver=%s\n", UTILBD_FREETDS_DRIVER) > 0;
+  if (drivers == nullptr || std::fclose(drivers) != 0 || !written) {
+    std::fprintf(stderr, "cannot write %s\n", file.c_str());
+    return false;
+  }
+  return true;
 }
 
 // utilbd-server on a free port; its port read from the line it logs when it listens.
@@ -67,15 +69,17 @@ std::uint16_t StartServer(QProcess& server, const std::filesystem::path& instanc
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
-  const int pairs = argc > 1 ? std::atoi(argv[1]) : 200;
+  const int pairs = argc > 1 ? std::atoi(argv[1]) : 201;
   const int databases = argc > 2 ? std::atoi(argv[2]) : 30;
   const auto root =
       std::filesystem::temp_directory_path() / ("utilbd-bench-wire-" + std::to_string(::getpid()));
   const auto instance = root / "server";
   std::filesystem::create_directories(root / "odbc");
-  std::FILE* drivers = std::fopen((root / "odbc" / "odbcinst.ini").c_str(), "w");
-  std::fprintf(drivers, "[FreeTDS]\nDriver=%s\n", UTILBD_FREETDS_DRIVER);
-  std::fclose(drivers);
+  std::error_code ignored;
+  if (!WriteDriverList(root / "odbc" / "odbcinst.ini")) {
+    std::filesystem::remove_all(root, ignored);
+    return 1;
+  }
   qputenv("ODBCSYSINI", QByteArray::fromStdString((root / "odbc").string()));
   int status = 0;
   QProcess server;
@@ -96,39 +100,22 @@ int main(int argc, char** argv) {
     const std::string query(catalogue::kDatabaseListQuery);
     TimedFetch(wire, query, expected);  // warm both: the first query loads what later ones reuse
     TimedFetch(local, query, expected);
-    std::vector<double> wireTimes, localTimes, ratios;
-    for (int i = 0; i < pairs; ++i) {
-      double w = 0, l = 0;
-      if (i % 2 == 0) {
-        w = TimedFetch(wire, query, expected);
-        l = TimedFetch(local, query, expected);
-      } else {
-        l = TimedFetch(local, query, expected);
-        w = TimedFetch(wire, query, expected);
-      }
-      wireTimes.push_back(w);
-      localTimes.push_back(l);
-      ratios.push_back(w / l);
-    }
-    const Figures w = Summary(wireTimes), l = Summary(localTimes), r = Summary(ratios);
-    std::printf("list query, %zu names, %d pairs\n", expected, pairs);
+    const bench::RatioSummary summary = bench::PairedRatios(
+        pairs, [&] { return TimedFetch(wire, query, expected); },
+        [&] { return TimedFetch(local, query, expected); });
     std::printf(
-        "  over the wire (QODBC + FreeTDS -> utilbd-server): min %.3f ms, median %.3f ms, max %.3f "
-        "ms\n",
-        w.min, w.median, w.max);
-    std::printf(
-        "  in process (local adapter):                       min %.3f ms, median %.3f ms, max %.3f "
-        "ms\n",
-        l.min, l.median, l.max);
-    std::printf("  ratio wire / in process: median %.2f (min %.2f, max %.2f)\n", r.median, r.min,
-                r.max);
+        "list query, %zu names, over the wire (QODBC + FreeTDS -> utilbd-server) against in "
+        "process (local adapter): %s\n",
+        expected, bench::Describe(summary, pairs).c_str());
+    // Both sides are under a millisecond: their medians to the microsecond.
+    std::printf("  medians: %.3f ms over the wire, %.3f ms in process\n",
+                summary.programMedianSeconds * 1e3, summary.floorMedianSeconds * 1e3);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     status = 1;
   }
   server.terminate();
   server.waitForFinished(10000);
-  std::error_code ignored;
   std::filesystem::remove_all(root, ignored);
   return status;
 }

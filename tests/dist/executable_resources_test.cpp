@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The resources of the four built executables, read back as Windows reads them: the version
+// The resources of the seven built executables, read back as Windows reads them: the version
 // record in Brazilian Portuguese, the manifest and the program's icon.
 #include <windows.h>
 
@@ -104,11 +104,14 @@ TEST_P(ExecutableResources, TheVersionRecordIsInBrazilianPortuguese) {
 
   ASSERT_TRUE(::VerQueryValueW(record.data(), L"\\", &value, &length));
   const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
-  EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(0, 2));
-  EXPECT_EQ(fixed->dwFileVersionLS, 0u);
-  EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(0, 2));
-  EXPECT_EQ(VersionString(record, L"FileVersion"), L"2.0.0.0");
-  EXPECT_EQ(VersionString(record, L"ProductVersion"), L"2.0.0.0");
+  // The project's version, as the build passes it.
+  const DWORD versionMs = MAKELONG(UTILBD_VERSION_MINOR, UTILBD_VERSION_MAJOR);
+  const DWORD versionLs = MAKELONG(UTILBD_VERSION_TWEAK, UTILBD_VERSION_PATCH);
+  EXPECT_EQ(fixed->dwFileVersionMS, versionMs);
+  EXPECT_EQ(fixed->dwFileVersionLS, versionLs);
+  EXPECT_EQ(fixed->dwProductVersionMS, versionMs);
+  EXPECT_EQ(VersionString(record, L"FileVersion"), UTILBD_VERSION);
+  EXPECT_EQ(VersionString(record, L"ProductVersion"), UTILBD_VERSION);
   EXPECT_EQ(VersionString(record, L"FileDescription"), executable.fileDescription);
   EXPECT_EQ(VersionString(record, L"Comments"), executable.fileDescription);
 }

@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "catalogue/database_list.h"
+#include "e2e_support.h"
 #include "platform/local/local_connection.h"
 #include "platform/local/storage/backup_file.h"
 #include "platform/local/storage/backup_media_format.h"
@@ -21,33 +21,22 @@
 #include "platform/local/storage/database_payload.h"
 #include "platform/local/storage/file_handle.h"
 #include "platform/local/storage/instance.h"
-#include "platform/local/storage/sqlite_database.h"
+#include "platform/os/utf8_path.h"
 #include "program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::ReadFile;
 using platform::Answer;
 using platform::Control;
 using platform::local::BackupFileEntry;
 using platform::local::BackupSet;
+using platform::os::Utf8Path;
+using platform::os::Utf8String;
 
 constexpr const char* kTarget = "ALVO";
 constexpr const char* kNotVerified = "Falha ao verificar o backup: a base ALVO foi mantida";
-
-std::string Utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-fs::path FromUtf8(const std::string& text) {
-  return fs::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void WriteAll(const fs::path& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
@@ -91,7 +80,7 @@ class CraftedBackupsEndToEnd : public ::testing::TestWithParam<const char*> {
     run.Start();
     run.view.Type(Control::cbbDatabase, name);
     run.dialogs.answers = {Answer::kYes};
-    run.dialogs.fileChoice = Utf8(file);
+    run.dialogs.fileChoice = Utf8String(file);
     ((*run.form).*click)();
     ASSERT_EQ(run.system.launched.size(), 1u) << run.system.output;
   }
@@ -100,17 +89,7 @@ class CraftedBackupsEndToEnd : public ::testing::TestWithParam<const char*> {
   fs::path BackupOf(const std::string& name, const std::string& payload,
                     const std::string& dataName = "", const std::string& logName = "") {
     RunOperation(name, &shell::TfrmUtilBD::btnBaseVaziaClick);
-    if (!dataName.empty()) {
-      platform::local::Catalogue catalogue(instance);
-      platform::local::SqliteTransaction transaction(
-          catalogue.Sql(), platform::local::SqliteTransaction::Kind::kWrite);
-      auto record = catalogue.FindDatabase(name).value();
-      record.dataLogicalName = dataName;
-      record.logLogicalName = logName;
-      catalogue.DeleteDatabase(name);
-      catalogue.InsertDatabase(record);
-      transaction.Commit();
-    }
+    if (!dataName.empty()) e2e::GiveLogicalNames(instance, name, dataName, logName);
     platform::local::WriteDatabasePayload(instance, name, payload);
     const fs::path file = backups / (name + ".bak");
     RunOperation(name, &shell::TfrmUtilBD::btnGerarClick, file);
@@ -119,7 +98,7 @@ class CraftedBackupsEndToEnd : public ::testing::TestWithParam<const char*> {
 
   fs::path FlippedBit() {
     const fs::path file = BackupOf("DANIFICADA", "pedidos danificados");
-    std::string bytes = ReadAll(file);
+    std::string bytes = ReadFile(file);
     const std::size_t at = bytes.find("pedidos danificados");
     EXPECT_NE(at, std::string::npos);
     bytes[at + 3] = static_cast<char>(bytes[at + 3] ^ 0x01);
@@ -129,7 +108,7 @@ class CraftedBackupsEndToEnd : public ::testing::TestWithParam<const char*> {
 
   BackupFileEntry Entry(const std::string& logicalName, const std::string& file,
                         const std::string& type, std::int64_t size) const {
-    return {logicalName, Utf8(platform::local::DataFolder(instance) / file),
+    return {logicalName, Utf8String(platform::local::DataFolder(instance) / file),
             type,        type == "D" ? std::optional<std::string>("PRIMARY") : std::nullopt,
             size,        35184372080640};
   }
@@ -148,7 +127,7 @@ class CraftedBackupsEndToEnd : public ::testing::TestWithParam<const char*> {
       sources.push_back(backups / ("fonte" + std::to_string(i)));
       WriteAll(sources.back(), "aaaaa");
     }
-    platform::local::AppendBackupSet(file, Utf8(file), set, sources);
+    platform::local::AppendBackupSet(file, Utf8String(file), set, sources);
     for (const fs::path& source : sources) fs::remove(source);
     return file;
   }
@@ -198,7 +177,7 @@ class CraftedBackupsEndToEnd : public ::testing::TestWithParam<const char*> {
   TargetState Target() const {
     const auto record = platform::local::Catalogue(instance).FindDatabase(kTarget);
     if (!record) return {};
-    return {ReadAll(FromUtf8(record->dataPath)), ReadAll(FromUtf8(record->logPath))};
+    return {ReadFile(Utf8Path(record->dataPath)), ReadFile(Utf8Path(record->logPath))};
   }
 
   // The target as the program's own database list shows it.
@@ -216,7 +195,7 @@ class CraftedBackupsEndToEnd : public ::testing::TestWithParam<const char*> {
   e2e::ProgramRun& ImportFromCommandLine(const fs::path& file) {
     run_ = std::make_unique<e2e::ProgramRun>(program, instance);
     run_->dialogs.inputValue = kTarget;
-    run_->Start({Utf8(file)});
+    run_->Start({Utf8String(file)});
     return *run_;
   }
 
@@ -264,16 +243,16 @@ TEST_P(CraftedBackupsEndToEnd, AWrittenScriptStopsWhenItsBackupNoLongerVerifies)
   const bool verifiesMoves = std::string(GetParam()) != "8.00.2039";
   const fs::path sound = BackupOf("ORIGEM", "pedidos de origem");
   BackupOf(kTarget, "pedidos do alvo");
-  const std::string soundBytes = ReadAll(sound);
-  const fs::path script = FromUtf8(ImportFromCommandLine(sound).system.launched.at(0));
+  const std::string soundBytes = ReadFile(sound);
+  const fs::path script = Utf8Path(ImportFromCommandLine(sound).system.launched.at(0));
   ASSERT_EQ(platform::local::ReadDatabasePayload(instance, kTarget), "pedidos de origem");
   const TargetState before = Target();
   for (const CraftedCase& c : Cases()) {
     // On 2000 the server verifies the media alone; the program's checks guard the rest.
     if (!verifiesMoves && !c.caughtWithoutMoves) continue;
-    WriteAll(sound, ReadAll(c.craft()));
+    WriteAll(sound, ReadFile(c.craft()));
     e2e::ProgramRun run(program, instance);
-    run.system.LaunchScript(Utf8(script), {{"UTILBD_LOGIN_PASSWORD", "Segredo1"}}, "");
+    run.system.LaunchScript(Utf8String(script), {{"UTILBD_LOGIN_PASSWORD", "Segredo1"}}, "");
     EXPECT_NE(run.system.output.find(kNotVerified), std::string::npos) << c.name << "\n"
                                                                        << run.system.output;
     EXPECT_TRUE(TargetIsListed()) << c.name;
@@ -286,11 +265,11 @@ TEST_P(CraftedBackupsEndToEnd, AWrittenScriptStopsWhenItsBackupNoLongerVerifies)
 TEST_P(CraftedBackupsEndToEnd, AScriptRunOnItsOwnChangesNothing) {
   const fs::path sound = BackupOf("ORIGEM", "pedidos de origem");
   BackupOf(kTarget, "pedidos do alvo");
-  const fs::path script = FromUtf8(ImportFromCommandLine(sound).system.launched.at(0));
+  const fs::path script = Utf8Path(ImportFromCommandLine(sound).system.launched.at(0));
   platform::local::WriteDatabasePayload(instance, kTarget, "pedidos de depois");
   const TargetState before = Target();
   e2e::ProgramRun run(program, instance);
-  run.system.LaunchScript(Utf8(script), {}, "");
+  run.system.LaunchScript(Utf8String(script), {}, "");
   EXPECT_NE(run.system.output.find("Este script deve ser executado pelo programa utilbd"),
             std::string::npos)
       << run.system.output;

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "common/text.h"
+#include "e2e_support.h"
 #include "fake_application.h"
 #include "fake_dialogs.h"
 #include "fake_settings.h"
@@ -19,7 +20,7 @@
 #include "platform/local/storage/catalogue.h"
 #include "platform/local/storage/database_payload.h"
 #include "platform/local/storage/instance.h"
-#include "platform/local/storage/sqlite_database.h"
+#include "platform/os/utf8_path.h"
 #include "program_run.h"
 #include "shell/frm_util_bd.h"
 
@@ -27,14 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The program's texts are UTF-8; string() would give the ANSI code page on Windows.
-std::string Utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 using platform::Answer;
 using platform::Control;
 using platform::Key;
+using platform::os::Utf8String;
 
 const std::set<std::string> kSevenRoles = {"DB_OWNER",         "DB_DATAREADER",    "DB_DATAWRITER",
                                            "DB_ACCESSADMIN",   "DB_SECURITYADMIN", "DB_DDLADMIN",
@@ -62,7 +59,7 @@ class OperationsEndToEnd : public ::testing::Test {
     auto run = Run();
     run->view.Type(Control::cbbDatabase, name);
     run->dialogs.answers = {Answer::kYes};
-    run->dialogs.fileChoice = Utf8(file);
+    run->dialogs.fileChoice = Utf8String(file);
     run->form->btnGerarClick();
     ASSERT_EQ(run->system.launched.size(), 1u) << run->system.output;
     ASSERT_EQ(run->system.exitCode, 0) << run->system.output;
@@ -86,7 +83,7 @@ class OperationsEndToEnd : public ::testing::Test {
     auto run = Run();
     run->view.Type(Control::cbbDatabase, name);
     run->dialogs.answers = {Answer::kYes};
-    run->dialogs.fileChoice = Utf8(file);
+    run->dialogs.fileChoice = Utf8String(file);
     run->form->btnImportaClick();
     ASSERT_EQ(run->system.launched.size(), 1u) << run->system.output;
   }
@@ -115,15 +112,7 @@ class OperationsEndToEnd : public ::testing::Test {
   void CreateDatabaseWithLogicalNames(const std::string& name, const std::string& data,
                                       const std::string& log) {
     CreateEmpty(name);
-    platform::local::Catalogue catalogue(instance);
-    platform::local::SqliteTransaction transaction(
-        catalogue.Sql(), platform::local::SqliteTransaction::Kind::kWrite);
-    auto record = catalogue.FindDatabase(name).value();
-    record.dataLogicalName = data;
-    record.logLogicalName = log;
-    catalogue.DeleteDatabase(name);
-    catalogue.InsertDatabase(record);
-    transaction.Commit();
+    e2e::GiveLogicalNames(instance, name, data, log);
   }
 
   // Restores the file through the command line; the restore is expected to be refused.
@@ -131,7 +120,7 @@ class OperationsEndToEnd : public ::testing::Test {
                                       const std::string& refusal) {
     ProgramRun run(program, instance);
     run.dialogs.inputValue = name;
-    run.Start({Utf8(file)});
+    run.Start({Utf8String(file)});
     EXPECT_TRUE(run.application.TerminationRequested());
     ASSERT_EQ(run.dialogs.messages.size(), 1u) << file;
     EXPECT_EQ(run.dialogs.messages[0].kind, platform::MessageKind::kWarning);
@@ -177,8 +166,8 @@ TEST_F(OperationsEndToEnd, TheRestoreMovesIntoTheServersFolderWhateverTheProgram
   Backup("ORIGEM", backups / "o.bak");
   const fs::path data = platform::local::DataFolder(instance);
   // As the server names it: with the system's own separators.
-  const std::string serverData = Utf8(fs::path(data).make_preferred());
-  const std::string programFiles = Utf8(platform::local::ProgramFilesFolder(instance));
+  const std::string serverData = Utf8String(fs::path(data).make_preferred());
+  const std::string programFiles = Utf8String(platform::local::ProgramFilesFolder(instance));
   struct Case {
     const char* what;
     std::string programFilesDir;
@@ -187,7 +176,7 @@ TEST_F(OperationsEndToEnd, TheRestoreMovesIntoTheServersFolderWhateverTheProgram
   const Case cases[] = {
       {"present", programFiles, programFiles + "\\Microsoft SQL Server\\MSSQL\\Data\\LOJA1.mdf"},
       {"missing", "", serverData + "\\LOJA2.mdf"},
-      {"elsewhere", Utf8(fs::path(folder.path().toStdString()) / "Outros Programas"),
+      {"elsewhere", Utf8String(fs::path(folder.path().toStdString()) / "Outros Programas"),
        serverData + "\\LOJA3.mdf"},
   };
   int number = 0;
@@ -198,7 +187,7 @@ TEST_F(OperationsEndToEnd, TheRestoreMovesIntoTheServersFolderWhateverTheProgram
     run.Start();
     run.view.Type(Control::cbbDatabase, name);
     run.dialogs.answers = {Answer::kYes};
-    run.dialogs.fileChoice = Utf8(backups / "o.bak");
+    run.dialogs.fileChoice = Utf8String(backups / "o.bak");
     run.form->btnImportaClick();
     ASSERT_EQ(run.system.launched.size(), 1u) << c.what;
     std::ifstream script(program / "ImportaBase.bat", std::ios::binary);

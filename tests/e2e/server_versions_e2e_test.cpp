@@ -7,10 +7,10 @@
 #include <QTemporaryDir>
 #include <QtGlobal>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 
+#include "e2e_support.h"
 #include "platform/local/engine/local_server.h"
 #include "platform/local/local_connection.h"
 #include "platform/local/storage/catalogue.h"
@@ -52,10 +52,7 @@ const ServerCase kServers[] = {
      fs::path("MSSQL15.SQLEXPRESS") / "MSSQL" / "DATA", "1433"},
 };
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
+using e2e::ReadFile;
 
 // The instance plays the case's server from its creation; the scripts get its clients.
 class ServerVersionsEndToEnd : public ::testing::TestWithParam<ServerCase> {

@@ -4,14 +4,10 @@
 // FreeTDS under Wine) and a connection login, since FreeTDS cannot make a trusted connection.
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <string>
 
 #include "fake_application.h"
@@ -21,9 +17,11 @@
 #include "fake_view.h"
 #include "platform/local/local_connection.h"
 #include "platform/local/storage/catalogue.h"
+#include "platform/os/utf8_path.h"
 #include "platform/ports.h"
 #include "platform/settings/server_settings.h"
 #include "platform/sql/odbc_connection.h"
+#include "server_process.h"
 #include "shell/frm_util_bd.h"
 
 namespace {
@@ -33,56 +31,6 @@ using platform::Answer;
 using platform::Control;
 
 const std::string kPassword = " S3nha; x=é {y ";
-
-// utilbd-server on the instance with a free port; killed at the end, as a console program
-// under Wine takes no polite request to stop.
-class ServerOnInstance {
- public:
-  explicit ServerOnInstance(const fs::path& instance) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("UTILBD_INSTANCE"),
-                       QString::fromStdWString(instance.wstring()));
-    process_.setProcessEnvironment(environment);
-    process_.start(QStringLiteral(UTILBD_SERVER_PATH),
-                   {QStringLiteral("--port"), QStringLiteral("0")});
-    process_.closeWriteChannel();
-    const std::regex listening("na porta TCP ([0-9]+)");
-    QDeadlineTimer deadline(60000);
-    std::smatch match;
-    while (!std::regex_search(log_, match, listening) && !deadline.hasExpired() &&
-           process_.state() != QProcess::NotRunning) {
-      process_.waitForReadyRead(100);
-      log_ += process_.readAllStandardError().toStdString();
-    }
-    if (!match.empty()) port_ = std::stoi(match[1]);
-  }
-  ~ServerOnInstance() {
-    process_.kill();
-    process_.waitForFinished(10000);
-  }
-  ServerOnInstance(const ServerOnInstance&) = delete;
-  ServerOnInstance& operator=(const ServerOnInstance&) = delete;
-
-  int Port() const { return port_; }
-  std::string Log() {
-    process_.waitForReadyRead(200);
-    log_ += process_.readAllStandardError().toStdString();
-    return log_;
-  }
-  // Waits up to ten seconds for the log to hold the text.
-  bool Logged(const std::string& text) {
-    QDeadlineTimer deadline(10000);
-    while (Log().find(text) == std::string::npos) {
-      if (deadline.hasExpired()) return false;
-    }
-    return true;
-  }
-
- private:
-  QProcess process_;
-  std::string log_;
-  int port_ = 0;
-};
 
 TEST(WindowsProgramOverTheWire, ListsTheDatabasesOfUtilbdServerSetsADefaultAndDropsOne) {
   // A fresh installation's settings: the adapter and driver the program then uses.
@@ -101,7 +49,7 @@ TEST(WindowsProgramOverTheWire, ListsTheDatabasesOfUtilbdServerSetsADefaultAndDr
     administrator.Execute("EXEC SP_ADDLOGIN 'utilbd', '" + kPassword + "', 'master'", {});
     administrator.Execute("EXEC SP_ADDLOGIN 'VELMORA', 'Segredo1', 'master'", {});
   }
-  ServerOnInstance server(instance);
+  test::ServerProcess server(platform::os::Utf8String(instance));
   ASSERT_NE(server.Port(), 0) << server.Log();
 
   {
@@ -139,7 +87,7 @@ TEST(WindowsProgramOverTheWire, ListsTheDatabasesOfUtilbdServerSetsADefaultAndDr
     EXPECT_EQ(view[Control::cbbDatabase].items, (std::vector<std::string>{"VENDAS"}));
   }
   // The server logs a connection when it ends: the program's, with its SQL login.
-  EXPECT_TRUE(server.Logged("login 'utilbd': encerrada")) << server.Log();
+  EXPECT_TRUE(server.WaitForLog("login 'utilbd': encerrada")) << server.Log();
 }
 
 }  // namespace

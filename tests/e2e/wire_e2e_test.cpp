@@ -8,11 +8,11 @@
 #include <QByteArray>
 #include <QTemporaryDir>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "e2e_support.h"
 #include "fake_application.h"
 #include "fake_dialogs.h"
 #include "fake_settings.h"
@@ -73,10 +73,7 @@ const WireCase kWireCases[] = {
     {"Sql2019ExpressThroughTheBrowser", "15.0.2000.5", "SQLEXPRESS"},
 };
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
+using e2e::ReadFile;
 
 class WireEndToEnd : public ::testing::TestWithParam<WireCase> {
  protected:

@@ -64,12 +64,18 @@ bool ServerProcess::WaitForLog(const std::string& text, int timeoutMs, std::size
 
 int ServerProcess::Stop() {
   if (process_.state() == QProcess::NotRunning) return process_.exitCode();
+#ifdef _WIN32
+  // A console program under Wine takes no polite request to stop.
+  process_.kill();
+  process_.waitForFinished(10000);
+#else
   process_.terminate();
   if (!process_.waitForFinished(10000)) {
     ADD_FAILURE() << "utilbd-server did not stop on SIGTERM";
     process_.kill();
     process_.waitForFinished();
   }
+#endif
   log_ += process_.readAllStandardError().toStdString();
   return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
 }

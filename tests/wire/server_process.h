@@ -10,7 +10,7 @@
 namespace test {
 
 // utilbd-server started on an instance folder with a free port (or the arguments given), stopped
-// with SIGTERM at the end. Its standard error is the log.
+// with SIGTERM at the end (killed on Windows). Its standard error is the log.
 class ServerProcess {
  public:
   ServerProcess(const std::string& instance, std::vector<std::string> arguments = {},
