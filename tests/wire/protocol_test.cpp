@@ -176,6 +176,8 @@ TEST(ProtocolTest, RefusedLoginsGetTheServersErrorAndLoseTheConnection) {
       {"integrated login", "", "", true, 18452,
        "Login failed for user '(null)'. Reason: Not associated with a trusted SQL Server "
        "connection."},
+      {"database that does not exist", "VELMORA", "Segredo1", false, 18456,
+       "Login failed for user 'VELMORA'.", "nenhuma"},
   };
   for (const RefusalCase& c : cases) {
     WireClient client(instance.Port());
