@@ -356,6 +356,18 @@ TEST(ProtocolTest, DriversRpcsRunInTheEngineWithReturnStatusesAndHandles) {
   EXPECT_EQ(OfType(injected, kError).at(0).number, 2812) << "a procedure name is only a name";
 }
 
+// varchar travels in the collation's code page, 1252: 0x80 is the euro sign, not a control.
+TEST(ProtocolTest, VarcharParametersAreReadInCodePage1252) {
+  test::WireInstance instance;
+  const auto client = instance.LoggedIn();
+  using P = WireClient::Parameter;
+  const std::vector<Token> added =
+      client->Rpc("SP_ADDLOGIN",
+                  {P{"", "NOVO", {}, false, true}, P{"", "Pre\xE7o\x80\x9A\x8C", {}, false, true}});
+  ASSERT_TRUE(OfType(added, kError).empty()) << OfType(added, kError).at(0).text;
+  EXPECT_NO_THROW(instance.Engine().CheckLogin("NOVO", "Preço€šŒ"));
+}
+
 TEST(ProtocolTest, WhatADriverAsksOnConnectingIsAnswered) {
   test::WireInstance instance;
   const auto client = instance.LoggedIn();
