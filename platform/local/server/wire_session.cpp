@@ -2,6 +2,7 @@
 #include "platform/local/server/wire_session.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -101,11 +102,18 @@ class Session {
     bool first = true;
     return tds::ReadMessage(
         [&](std::uint8_t* data, std::size_t size) {
-          const int timeout = first && waitForever ? -1 : settings_.loginTimeoutMs;
+          net::ReceiveExactly(socket_, data, size, DeadlineOfRead(first && waitForever));
           first = false;
-          net::ReceiveExactly(socket_, data, size, timeout);
         },
         loggedIn_ ? settings_.largestRequest : kLargestLogin);
+  }
+
+  // The whole login has one deadline, so a client trickling bytes cannot hold a connection;
+  // after it each part of a packet has the same time.
+  net::Deadline DeadlineOfRead(bool waitForever) const {
+    if (!loggedIn_) return loginDeadline_;
+    if (waitForever) return std::nullopt;
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.loginTimeoutMs);
   }
 
   void Send(const Bytes& payload) {
@@ -143,6 +151,8 @@ class Session {
   }
 
   void LogIn() {
+    loginDeadline_ =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.loginTimeoutMs);
     tds::Message message = Read(false);
     if (message.type == static_cast<std::uint8_t>(PacketType::kPreLogin)) {
       const tds::PreLoginRequest request = tds::ParsePreLogin(message.payload);
@@ -394,6 +404,7 @@ class Session {
   int clientLevel_ = 0x74;
   std::size_t packetSize_ = kDefaultPacketSize;
   bool loggedIn_ = false;
+  net::Deadline loginDeadline_;
   std::size_t requests_ = 0;
   std::optional<tds::Message> pending_;
   tds::PreparedStatements prepared_;
