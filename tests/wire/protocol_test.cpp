@@ -356,6 +356,44 @@ TEST(ProtocolTest, DriversRpcsRunInTheEngineWithReturnStatusesAndHandles) {
   EXPECT_EQ(OfType(injected, kError).at(0).number, 2812) << "a procedure name is only a name";
 }
 
+// The engine's procedures take their arguments in order; a call by name is put in that order.
+TEST(ProtocolTest, AProcedureCalledByNameTakesItsArgumentsByTheirNames) {
+  test::WireInstance instance;
+  const auto client = instance.LoggedIn();
+  using P = WireClient::Parameter;
+  const std::vector<Token> swapped =
+      client->Rpc("SP_DEFAULTDB", {P{"@defdb", "Vendas", {}}, P{"@LOGINAME", "VELMORA", {}}});
+  EXPECT_TRUE(OfType(swapped, kError).empty()) << OfType(swapped, kError).at(0).text;
+  EXPECT_EQ(instance.Engine().CheckLogin(test::kLogin, test::kPassword), "Vendas");
+  const std::vector<Token> mixed =
+      client->Rpc("SP_DEFAULTDB", {P{"", "VELMORA", {}}, P{"@defdb", "estoque", {}}});
+  EXPECT_TRUE(OfType(mixed, kError).empty()) << OfType(mixed, kError).at(0).text;
+  EXPECT_EQ(instance.Engine().CheckLogin(test::kLogin, test::kPassword), "estoque");
+
+  struct Refused {
+    std::vector<P> parameters;
+    int number;
+    std::string text;
+  };
+  const Refused refused[] = {
+      {{P{"@login", "VELMORA", {}}, P{"@defdb", "master", {}}},
+       8145,
+       "@login is not a parameter for procedure sp_defaultdb."},
+      {{P{"", "VELMORA", {}}, P{"@loginame", "master", {}}},
+       8143,
+       "Parameter '@loginame' was supplied multiple times."},
+  };
+  for (const Refused& c : refused) {
+    const std::vector<Token> tokens = client->Rpc("SP_DEFAULTDB", c.parameters);
+    ASSERT_EQ(OfType(tokens, kError).size(), 1u) << c.text;
+    EXPECT_EQ(OfType(tokens, kError)[0].number, c.number);
+    EXPECT_EQ(OfType(tokens, kError)[0].level, 16);
+    EXPECT_EQ(OfType(tokens, kError)[0].text, c.text);
+    EXPECT_EQ(OfType(tokens, kReturnStatus).at(0).value, 1);
+  }
+  EXPECT_EQ(instance.Engine().CheckLogin(test::kLogin, test::kPassword), "estoque");
+}
+
 // varchar travels in the collation's code page, 1252: 0x80 is the euro sign, not a control.
 TEST(ProtocolTest, VarcharParametersAreReadInCodePage1252) {
   test::WireInstance instance;
