@@ -36,11 +36,6 @@ struct LoginRefused {
   std::string reason;
 };
 
-// The end of a conversation the server decides on: the log line says why.
-struct ConnectionClosed {
-  std::string reason;
-};
-
 tds::ServerMessage MessageOf(const ServerError& error, const std::string& server) {
   return {error.Number(), error.State(), error.Level(), error.what(), server, "", 1};
 }
@@ -81,8 +76,6 @@ class Session {
       Converse();
     } catch (const LoginRefused& refused) {
       outcome = "recusada: " + refused.reason;
-    } catch (const ConnectionClosed& closed) {
-      outcome = "fechada: " + closed.reason;
     } catch (const tds::ProtocolError& error) {
       outcome = "fechada: entrada inválida: " + std::string(error.what());
     } catch (const net::PeerGone& gone) {
