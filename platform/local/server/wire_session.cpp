@@ -40,11 +40,6 @@ tds::ServerMessage MessageOf(const ServerError& error, const std::string& server
   return {error.Number(), error.State(), error.Level(), error.what(), server, "", 1};
 }
 
-std::string ServerNameOf(const ServerIdentity& identity) {
-  const std::string computer = LocalServerName();
-  return identity.instanceName.empty() ? computer : computer + "\\" + identity.instanceName;
-}
-
 // The text of a SQL batch, after ALL_HEADERS.
 std::string BatchText(const Bytes& payload, int level) {
   const std::size_t start = tds::RequestDataStart(payload, level);
