@@ -33,14 +33,6 @@ void PrintTo(const VersionCase& c, std::ostream* out) {
 
 class ProtocolVersions : public testing::TestWithParam<VersionCase> {};
 
-std::string BackupOf(test::WireInstance& instance, const std::string& database) {
-  const std::string file = (instance.Folder() / (database + ".bak")).string();
-  instance.Engine().Run("EXEC SP_ADDUMPDEVICE 'DISK', '" + database + "DEV', '" + file + "'", {},
-                        "master");
-  instance.Engine().Run("BACKUP DATABASE " + database + " TO " + database + "DEV", {}, "master");
-  return file;
-}
-
 TEST_P(ProtocolVersions, EachServerVersionLogsInListsAndListsFilesInItsOwnTdsVersion) {
   const VersionCase& c = GetParam();
   test::WireInstance instance(c.product);
@@ -82,7 +74,7 @@ TEST_P(ProtocolVersions, EachServerVersionLogsInListsAndListsFilesInItsOwnTdsVer
   EXPECT_EQ(list.back().rowCount, 2u);
 
   platform::local::WriteDatabasePayload(instance.Folder(), "Vendas", "dados");
-  const std::string file = BackupOf(instance, "Vendas");
+  const std::string file = instance.BackupOf("Vendas");
   const std::vector<Token> files = client.Batch("RESTORE FILELISTONLY FROM DISK = '" + file + "'");
   ASSERT_EQ(OfType(files, kColumns).size(), 1u) << (files.empty() ? "" : files[0].text);
   const auto fileColumns = OfType(files, kColumns)[0].columns;
