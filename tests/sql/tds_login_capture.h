@@ -5,6 +5,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/local/server/net_socket.h"
+
 namespace testing_support {
 
 // What a client put in its LOGIN7 packet.
@@ -14,8 +16,8 @@ struct CapturedLogin {
 };
 
 // A listener on 127.0.0.1 that answers one client's PRELOGIN (no encryption), reads its LOGIN7
-// and hangs up: enough to see what a driver sends, byte for byte, without a server. Waits at
-// most ten seconds for the client.
+// and hangs up: enough to see what a driver sends, byte for byte, without a server. Gives the
+// client at most ten seconds.
 class TdsLoginCapture {
  public:
   TdsLoginCapture();
@@ -28,7 +30,7 @@ class TdsLoginCapture {
   CapturedLogin Login();
 
  private:
-  int listener_ = -1;
+  platform::local::net::Socket listener_;
   int port_ = 0;
   std::future<CapturedLogin> login_;
 };

@@ -49,19 +49,6 @@ std::string OneLine(const std::string& statement) {
   return common::ReplaceAll(statement, "\r\n", " ");
 }
 
-std::string DriverString(std::uint16_t port, const std::string& password = test::kPassword) {
-  return "DRIVER={FreeTDS};SERVER=127.0.0.1;PORT=" + std::to_string(port) + ";UID=" + test::kLogin +
-         ";PWD=" + password + ";";
-}
-
-std::string BackupOf(test::WireInstance& instance, const std::string& database) {
-  const std::string file = (instance.Folder() / (database + ".bak")).string();
-  instance.Engine().Run("EXEC SP_ADDUMPDEVICE 'DISK', '" + database + "DEV', '" + file + "'", {},
-                        "master");
-  instance.Engine().Run("BACKUP DATABASE " + database + " TO " + database + "DEV", {}, "master");
-  return file;
-}
-
 class FreeTdsTest : public testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
@@ -89,9 +76,9 @@ TEST_P(FreeTdsTest, TsqlLogsInWithASqlLoginAndListsTheDatabases) {
 
 TEST_P(FreeTdsTest, IsqlThroughTheDriverListsListsABackupsFilesAndDropsADatabase) {
   test::WireInstance instance(GetParam());
-  const std::string file = BackupOf(instance, "Vendas");
+  const std::string file = instance.BackupOf("Vendas");
   const ToolResult result =
-      RunTool(UTILBD_ISQL_PATH, {"-b", "-v", "-d|", "-k", DriverString(instance.Port())},
+      RunTool(UTILBD_ISQL_PATH, {"-b", "-v", "-d|", "-k", test::SqlLogin(instance.Port())},
               OneLine(test::ListQuery()) + "\nRESTORE FILELISTONLY FROM DISK = '" + file +
                   "'\nDROP DATABASE [estoque]\n" + OneLine(test::ListQuery()) + "\n");
   EXPECT_EQ(result.exitCode, 0) << result.out;
@@ -153,13 +140,13 @@ TEST(FreeTdsDriverTest, BoundParametersSetTheDefaultDatabaseAndAWrongPasswordIsR
   test::WireInstance instance("15.0.2000.5");
   {
     OdbcHandles wrong;
-    EXPECT_FALSE(wrong.Connect(DriverString(instance.Port(), "errada")));
+    EXPECT_FALSE(wrong.Connect(test::SqlLogin(instance.Port(), "errada")));
     EXPECT_NE(wrong.Diagnostic(SQL_HANDLE_DBC).find("Login failed for user 'VELMORA'"),
               std::string::npos)
         << wrong.Diagnostic(SQL_HANDLE_DBC);
   }
   OdbcHandles odbc;
-  ASSERT_TRUE(odbc.Connect(DriverString(instance.Port()))) << odbc.Diagnostic(SQL_HANDLE_DBC);
+  ASSERT_TRUE(odbc.Connect(test::SqlLogin(instance.Port()))) << odbc.Diagnostic(SQL_HANDLE_DBC);
   std::string statement = "EXEC SP_DEFAULTDB ?, ?";
   ASSERT_TRUE(SQL_SUCCEEDED(
       SQLPrepare(odbc.Statement(), reinterpret_cast<SQLCHAR*>(statement.data()), SQL_NTS)));

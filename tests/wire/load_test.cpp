@@ -22,8 +22,7 @@ bool EndsWell(const std::vector<test::Token>& tokens) {
 TEST(LoadTest, SixtyFourClientsAreAllAnsweredWhileABackupRuns) {
   test::WireInstance instance;
   platform::local::WriteDatabasePayload(instance.Folder(), "Vendas", std::string(32 << 20, 'v'));
-  const std::string file = (instance.Folder() / "Vendas.bak").string();
-  instance.Engine().Run("EXEC SP_ADDUMPDEVICE 'DISK', 'VendasDEV', '" + file + "'", {}, "master");
+  const std::string file = instance.AddDumpDevice("Vendas");
 
   std::atomic<bool> clientsDone{false};
   std::atomic<int> backupsDuringClients{0};

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The program's ODBC adapter, unchanged, with FreeTDS's driver and a SQL login against
 // utilbd-server: the statements the program sends, as it sends them. The connection string is
-// the test's own (OpenOdbc), since the adapter's Open makes a trusted connection.
+// the test's own (OpenOdbc, test::SqlLogin), which names the server's port.
 #include <gtest/gtest.h>
 
 #include "catalogue/server_commands.h"
@@ -11,17 +11,12 @@
 
 namespace {
 
-std::string SqlLogin(std::uint16_t port, const std::string& password = test::kPassword) {
-  return "DRIVER={FreeTDS};SERVER=127.0.0.1;PORT=" + std::to_string(port) + ";UID=" + test::kLogin +
-         ";PWD=" + password + ";";
-}
-
 class OdbcAdapterTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(OdbcAdapterTest, ListsSetsTheDefaultDatabaseAndDropsOneWithASqlLogin) {
   test::WireInstance instance(GetParam());
   platform::sql::OdbcConnection connection("FreeTDS");
-  connection.OpenOdbc(SqlLogin(instance.Port()));
+  connection.OpenOdbc(test::SqlLogin(instance.Port()));
   ASSERT_TRUE(connection.IsConnected());
 
   const platform::RowSet facts = connection.Fetch(std::string(catalogue::kServerVersionQuery), {});
@@ -59,7 +54,7 @@ TEST(OdbcAdapterLoginTest, AWrongPasswordIsTheServersRefusal) {
   test::WireInstance instance;
   platform::sql::OdbcConnection connection("FreeTDS");
   try {
-    connection.OpenOdbc(SqlLogin(instance.Port(), "errada"));
+    connection.OpenOdbc(test::SqlLogin(instance.Port(), "errada"));
     ADD_FAILURE() << "a wrong password was accepted";
   } catch (const platform::DatabaseError& error) {
     EXPECT_NE(std::string(error.what()).find("Login failed for user 'VELMORA'"), std::string::npos)

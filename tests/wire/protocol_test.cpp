@@ -33,14 +33,6 @@ void PrintTo(const VersionCase& c, std::ostream* out) {
 
 class ProtocolVersions : public testing::TestWithParam<VersionCase> {};
 
-std::string BackupOf(test::WireInstance& instance, const std::string& database) {
-  const std::string file = (instance.Folder() / (database + ".bak")).string();
-  instance.Engine().Run("EXEC SP_ADDUMPDEVICE 'DISK', '" + database + "DEV', '" + file + "'", {},
-                        "master");
-  instance.Engine().Run("BACKUP DATABASE " + database + " TO " + database + "DEV", {}, "master");
-  return file;
-}
-
 TEST_P(ProtocolVersions, EachServerVersionLogsInListsAndListsFilesInItsOwnTdsVersion) {
   const VersionCase& c = GetParam();
   test::WireInstance instance(c.product);
@@ -82,7 +74,7 @@ TEST_P(ProtocolVersions, EachServerVersionLogsInListsAndListsFilesInItsOwnTdsVer
   EXPECT_EQ(list.back().rowCount, 2u);
 
   platform::local::WriteDatabasePayload(instance.Folder(), "Vendas", "dados");
-  const std::string file = BackupOf(instance, "Vendas");
+  const std::string file = instance.BackupOf("Vendas");
   const std::vector<Token> files = client.Batch("RESTORE FILELISTONLY FROM DISK = '" + file + "'");
   ASSERT_EQ(OfType(files, kColumns).size(), 1u) << (files.empty() ? "" : files[0].text);
   const auto fileColumns = OfType(files, kColumns)[0].columns;
@@ -176,6 +168,8 @@ TEST(ProtocolTest, RefusedLoginsGetTheServersErrorAndLoseTheConnection) {
       {"integrated login", "", "", true, 18452,
        "Login failed for user '(null)'. Reason: Not associated with a trusted SQL Server "
        "connection."},
+      {"database that does not exist", "VELMORA", "Segredo1", false, 18456,
+       "Login failed for user 'VELMORA'.", "nenhuma"},
   };
   for (const RefusalCase& c : cases) {
     WireClient client(instance.Port());
@@ -352,6 +346,56 @@ TEST(ProtocolTest, DriversRpcsRunInTheEngineWithReturnStatusesAndHandles) {
   EXPECT_TRUE(failing.back().status & 0x02);
   const std::vector<Token> injected = client->Rpc("SP_DEFAULTDB 'x'; DROP DATABASE Vendas --", {});
   EXPECT_EQ(OfType(injected, kError).at(0).number, 2812) << "a procedure name is only a name";
+}
+
+// The engine's procedures take their arguments in order; a call by name is put in that order.
+TEST(ProtocolTest, AProcedureCalledByNameTakesItsArgumentsByTheirNames) {
+  test::WireInstance instance;
+  const auto client = instance.LoggedIn();
+  using P = WireClient::Parameter;
+  const std::vector<Token> swapped =
+      client->Rpc("SP_DEFAULTDB", {P{"@defdb", "Vendas", {}}, P{"@LOGINAME", "VELMORA", {}}});
+  EXPECT_TRUE(OfType(swapped, kError).empty()) << OfType(swapped, kError).at(0).text;
+  EXPECT_EQ(instance.Engine().CheckLogin(test::kLogin, test::kPassword), "Vendas");
+  const std::vector<Token> mixed =
+      client->Rpc("SP_DEFAULTDB", {P{"", "VELMORA", {}}, P{"@defdb", "estoque", {}}});
+  EXPECT_TRUE(OfType(mixed, kError).empty()) << OfType(mixed, kError).at(0).text;
+  EXPECT_EQ(instance.Engine().CheckLogin(test::kLogin, test::kPassword), "estoque");
+
+  struct Refused {
+    std::vector<P> parameters;
+    int number;
+    std::string text;
+  };
+  const Refused refused[] = {
+      {{P{"@login", "VELMORA", {}}, P{"@defdb", "master", {}}},
+       8145,
+       "@login is not a parameter for procedure sp_defaultdb."},
+      {{P{"", "VELMORA", {}}, P{"@loginame", "master", {}}},
+       8143,
+       "Parameter '@loginame' was supplied multiple times."},
+  };
+  for (const Refused& c : refused) {
+    const std::vector<Token> tokens = client->Rpc("SP_DEFAULTDB", c.parameters);
+    ASSERT_EQ(OfType(tokens, kError).size(), 1u) << c.text;
+    EXPECT_EQ(OfType(tokens, kError)[0].number, c.number);
+    EXPECT_EQ(OfType(tokens, kError)[0].level, 16);
+    EXPECT_EQ(OfType(tokens, kError)[0].text, c.text);
+    EXPECT_EQ(OfType(tokens, kReturnStatus).at(0).value, 1);
+  }
+  EXPECT_EQ(instance.Engine().CheckLogin(test::kLogin, test::kPassword), "estoque");
+}
+
+// varchar travels in the collation's code page, 1252: 0x80 is the euro sign, not a control.
+TEST(ProtocolTest, VarcharParametersAreReadInCodePage1252) {
+  test::WireInstance instance;
+  const auto client = instance.LoggedIn();
+  using P = WireClient::Parameter;
+  const std::vector<Token> added =
+      client->Rpc("SP_ADDLOGIN",
+                  {P{"", "NOVO", {}, false, true}, P{"", "Pre\xE7o\x80\x9A\x8C", {}, false, true}});
+  ASSERT_TRUE(OfType(added, kError).empty()) << OfType(added, kError).at(0).text;
+  EXPECT_NO_THROW(instance.Engine().CheckLogin("NOVO", "Preço€šŒ"));
 }
 
 TEST(ProtocolTest, WhatADriverAsksOnConnectingIsAnswered) {

@@ -3,6 +3,7 @@
 // and a well-behaved client is served afterwards and meanwhile.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -134,6 +135,27 @@ TEST(RobustnessTest, EachBadClientLosesItsConnectionAndTheServerGoesOn) {
   }
   EXPECT_EQ(test::OfType(bystander->Batch(test::ListQuery()), 0xD1).size(), 2u)
       << "a connection open all along is still served";
+}
+
+// A byte every quarter of a second never lets a wait run out: the login's time is one limit.
+TEST(RobustnessTest, AClientTricklingItsLoginIsCutAtTheLoginTimeout) {
+  test::WireInstance instance("8.00.2039", "", {"--login-timeout", "1"});
+  WireClient client(instance.Port());
+  const auto start = std::chrono::steady_clock::now();
+  client.SendRaw(Header(18, 1, 100));
+  bool closed = false;
+  for (int byte = 0; byte < 16 && !closed; ++byte) {
+    try {
+      client.SendRaw({0});
+    } catch (const std::exception&) {
+      closed = true;  // the server closed meanwhile
+    }
+    closed = closed || client.ClosedByServer(250);
+  }
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(closed) << "still open after 16 bytes in 4 s";
+  EXPECT_LT(elapsed, std::chrono::milliseconds(2500));
+  EXPECT_TRUE(instance.Server().WaitForLog("tempo esgotado")) << instance.Server().Log();
 }
 
 }  // namespace

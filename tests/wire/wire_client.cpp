@@ -291,8 +291,9 @@ void PutParameter(Bytes& out, const WireClient::Parameter& parameter) {
     Put32(out, static_cast<std::uint32_t>(*parameter.number));
     return;
   }
-  const Bytes text = Ucs2(*parameter.text);
-  out.push_back(0xE7);
+  const Bytes text = parameter.varchar ? Bytes(parameter.text->begin(), parameter.text->end())
+                                       : Ucs2(*parameter.text);
+  out.push_back(parameter.varchar ? 0xA7 : 0xE7);
   Put16(out, 8000);
   Append(out, {0x09, 0x04, 0xD0, 0x00, 0x34});
   Put16(out, static_cast<std::uint16_t>(text.size()));

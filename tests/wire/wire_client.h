@@ -68,6 +68,7 @@ class WireClient {
     std::optional<std::string> text;  // nvarchar, unless `number` is set
     std::optional<std::int32_t> number;
     bool output = false;
+    bool varchar = false;  // `text` sent as varchar: its bytes as they stand, in code page 1252
   };
   std::vector<Token> Rpc(std::uint16_t procedureId, const std::vector<Parameter>& parameters);
   std::vector<Token> Rpc(const std::string& procedure, const std::vector<Parameter>& parameters);

@@ -13,6 +13,11 @@ std::string ListQuery() {
   return std::string(catalogue::kDatabaseListQuery);
 }
 
+std::string SqlLogin(std::uint16_t port, const std::string& password) {
+  return "DRIVER={FreeTDS};SERVER=127.0.0.1;PORT=" + std::to_string(port) + ";UID=" + kLogin +
+         ";PWD=" + password + ";";
+}
+
 WireInstance::WireInstance(const std::string& version, const std::string& instanceName,
                            std::vector<std::string> serverArguments)
     : folder_(root_.Path() / "server") {
@@ -38,6 +43,18 @@ std::unique_ptr<WireClient> WireInstance::LoggedIn(LoginRequest request) {
   const std::vector<Token> tokens = client->Login(request);
   EXPECT_EQ(OfType(tokens, 0xAD).size(), 1u) << "no LOGINACK";
   return client;
+}
+
+std::string WireInstance::AddDumpDevice(const std::string& database) {
+  const std::string file = (folder_ / (database + ".bak")).string();
+  engine_->Run("EXEC SP_ADDUMPDEVICE 'DISK', '" + database + "DEV', '" + file + "'", {}, "master");
+  return file;
+}
+
+std::string WireInstance::BackupOf(const std::string& database) {
+  const std::string file = AddDumpDevice(database);
+  engine_->Run("BACKUP DATABASE " + database + " TO " + database + "DEV", {}, "master");
+  return file;
 }
 
 }  // namespace test

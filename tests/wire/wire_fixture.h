@@ -18,6 +18,9 @@ inline constexpr const char* kPassword = "Segredo1";
 // The stand-in's list query, as the program sends it.
 std::string ListQuery();
 
+// An ODBC connection string to FreeTDS's driver on this port, logging in as VELMORA.
+std::string SqlLogin(std::uint16_t port, const std::string& password = kPassword);
+
 // A fresh instance playing a server version (and instance name), with the login VELMORA, served
 // by utilbd-server on a free loopback port while the test also opens it in process.
 class WireInstance {
@@ -35,6 +38,12 @@ class WireInstance {
 
   // A client past PRELOGIN and LOGIN7 as VELMORA (or as the request says).
   std::unique_ptr<WireClient> LoggedIn(LoginRequest request = {});
+
+  // The dump device "<database>DEV" on the file "<database>.bak" in the instance's folder, added
+  // in process; returns the file.
+  std::string AddDumpDevice(const std::string& database);
+  // The database backed up in process to that device; returns the file.
+  std::string BackupOf(const std::string& database);
 
  private:
   TemporaryFolder root_;

@@ -43,12 +43,6 @@ std::string CannotConnect(const OsqlOptions& options) {
          "[DBNETLIB]ConnectionOpen (Connect()).\n";
 }
 
-// The instance's name as the server gives it in its messages.
-std::string ServerNameOf(const ServerIdentity& identity) {
-  const std::string computer = LocalServerName();
-  return identity.instanceName.empty() ? computer : computer + "\\" + identity.instanceName;
-}
-
 int RunQuery(const OsqlOptions& options, std::ostream& out) {
   std::string serverName = LocalServerName();
   try {

@@ -56,4 +56,13 @@ void RunProcedure(const StatementContext& context, const ProcedureCall& call) {
   procedure.run(context, arguments);
 }
 
+ProcedureSignature SignatureOf(const std::string& name) {
+  const Procedure& procedure = FindProcedure(name);
+  ProcedureSignature signature{std::string(procedure.name), {}};
+  for (std::size_t i = 0; i < procedure.parameterCount; ++i) {
+    signature.parameters.emplace_back(procedure.parameters[i]);
+  }
+  return signature;
+}
+
 }  // namespace platform::local

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -65,9 +67,21 @@ std::optional<std::size_t> WaitReadable(const std::vector<const Socket*>& socket
 
 Socket Accept(const Socket& listener, Peer& peer);
 
-// Reads exactly `size` bytes, each wait at most `timeoutMs` (-1: no limit). Raises PeerGone when
-// the peer closes or the time runs out, NetError on a socket failure.
-void ReceiveExactly(const Socket& socket, std::uint8_t* data, std::size_t size, int timeoutMs);
+// When waiting must end; nullopt for never.
+using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+
+// The milliseconds left before `deadline`, rounded up (0 once it has passed); -1 for none.
+inline int MillisecondsLeft(const Deadline& deadline) {
+  if (!deadline) return -1;
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+// Reads exactly `size` bytes by `deadline`. Raises PeerGone when the peer closes or the deadline
+// passes, NetError on a socket failure.
+void ReceiveExactly(const Socket& socket, std::uint8_t* data, std::size_t size,
+                    const Deadline& deadline);
 // Raises PeerGone when the peer is gone.
 void SendAll(const Socket& socket, const std::uint8_t* data, std::size_t size);
 

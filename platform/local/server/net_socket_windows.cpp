@@ -138,10 +138,12 @@ Socket Accept(const Socket& listener, Peer& peer) {
   return Socket(static_cast<std::intptr_t>(handle));
 }
 
-void ReceiveExactly(const Socket& socket, std::uint8_t* data, std::size_t size, int timeoutMs) {
+void ReceiveExactly(const Socket& socket, std::uint8_t* data, std::size_t size,
+                    const Deadline& deadline) {
   std::size_t done = 0;
   while (done < size) {
-    if (timeoutMs >= 0 && !WaitReadable({&socket}, timeoutMs)) {
+    const int left = MillisecondsLeft(deadline);
+    if (left == 0 || (left > 0 && !WaitReadable({&socket}, left))) {
       throw PeerGone("tempo esgotado esperando o cliente");
     }
     const int got =

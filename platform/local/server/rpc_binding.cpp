@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "platform/local/server/rpc_binding.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "common/text.h"
+#include "platform/local/engine/procedure_call.h"
 #include "platform/local/storage/server_error.h"
 
 namespace platform::local::tds {
@@ -36,6 +38,41 @@ ServerError MissingValue(const std::string& name) {
   return ServerError(8178, 16, 1,
                      "The parameterized query '" + name + "' expects the parameter '" + name +
                          "', which was not supplied.");
+}
+
+// Where the parameter of this name stands; ServerError 8145 when the procedure has none.
+std::size_t PlaceOf(const std::string& name, const ProcedureSignature& signature) {
+  for (std::size_t i = 0; i < signature.parameters.size(); ++i) {
+    if (common::EqualsIgnoringAsciiCase(signature.parameters[i], name)) return i;
+  }
+  throw errors::NotAParameter(name, signature.name);
+}
+
+// The values in the procedure's order: a named one at its parameter's place, the others at
+// their own; a place none fills stands as NULL, as an omitted argument does.
+std::vector<std::optional<std::string>> ArgumentsInOrder(const std::string& procedure,
+                                                         const std::vector<RpcParameter>& values) {
+  std::vector<std::optional<std::string>> arguments;
+  const bool named = std::any_of(values.begin(), values.end(),
+                                 [](const RpcParameter& value) { return !value.name.empty(); });
+  if (!named) {
+    for (const RpcParameter& value : values) arguments.push_back(value.value);
+    return arguments;
+  }
+  const ProcedureSignature signature = SignatureOf(procedure);
+  std::vector<bool> given;
+  for (std::size_t position = 0; position < values.size(); ++position) {
+    const RpcParameter& value = values[position];
+    const std::size_t index = value.name.empty() ? position : PlaceOf(value.name, signature);
+    if (index >= arguments.size()) {
+      arguments.resize(index + 1);
+      given.resize(index + 1, false);
+    }
+    if (given[index]) throw errors::SuppliedTwice(signature.parameters[index]);
+    arguments[index] = value.value;
+    given[index] = true;
+  }
+  return arguments;
 }
 
 }  // namespace
@@ -122,15 +159,16 @@ BoundStatement ProcedureStatement(const std::string& name,
   for (const char c : name) {
     if (!plain || !(IsNamePart(c) || c == '.')) throw errors::UnknownProcedure(name);
   }
+  const std::vector<std::optional<std::string>> arguments = ArgumentsInOrder(name, values);
   BoundStatement result{"EXEC " + name, {}};
-  for (std::size_t i = 0; i < values.size(); ++i) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
     result.text += i == 0 ? " " : ", ";
-    if (!values[i].value) {
+    if (!arguments[i]) {
       result.text += "NULL";
       continue;
     }
     result.text += ":" + Marker(i);
-    result.parameters.emplace_back(Marker(i), *values[i].value);
+    result.parameters.emplace_back(Marker(i), *arguments[i]);
   }
   return result;
 }

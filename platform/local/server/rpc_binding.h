@@ -25,8 +25,10 @@ BoundStatement BindParameters(const std::string& statement,
                               const std::vector<std::string>& declared,
                               const std::vector<RpcParameter>& values);
 
-// "EXEC name" with the values as bound arguments, for a procedure called by its name. Raises
-// ServerError 2812 for a name that is not one.
+// "EXEC name" with the values as bound arguments, for a procedure called by its name: a value
+// passed by a parameter's name takes that parameter's place. Raises ServerError 2812 for a name
+// that is not one, 8145 for a parameter name the procedure does not have and 8143 for a place
+// given twice.
 BoundStatement ProcedureStatement(const std::string& name, const std::vector<RpcParameter>& values);
 
 }  // namespace platform::local::tds

@@ -62,10 +62,8 @@ int Serve(const platform::local::ServerOptions& options) {
     }
   }
   platform::local::WireServer server(settings, Log);
-  const std::string name = platform::local::LocalServerName() +
-                           (identity.instanceName.empty() ? "" : "\\" + identity.instanceName);
-  Log("instância " + name + " (" + identity.productVersion + ") de " +
-      platform::os::Utf8String(instance) + ", ouvindo em " + Listening(server));
+  Log("instância " + platform::local::ServerNameOf(identity) + " (" + identity.productVersion +
+      ") de " + platform::os::Utf8String(instance) + ", ouvindo em " + Listening(server));
   if (server.HasBrowser()) {
     Log("o navegador responde por " + identity.instanceName + " na porta UDP " +
         std::to_string(settings.browserPort));

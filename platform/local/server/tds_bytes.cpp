@@ -61,10 +61,6 @@ void ByteWriter::U32BigEndian(std::uint32_t value) {
   U16BigEndian(static_cast<std::uint16_t>(value));
 }
 
-void ByteWriter::Ucs2(std::string_view utf8) {
-  for (const char16_t unit : Utf16(utf8)) U16(unit);
-}
-
 void ByteWriter::BVarChar(std::string_view utf8) {
   std::u16string text = Utf16(utf8);
   if (text.size() > 255) text.resize(255);
@@ -77,11 +73,6 @@ void ByteWriter::UsVarChar(std::string_view utf8) {
   if (text.size() > 65535) text.resize(65535);
   U16(static_cast<std::uint16_t>(text.size()));
   for (const char16_t unit : text) U16(unit);
-}
-
-void ByteWriter::PatchU16(std::size_t at, std::uint16_t value) {
-  bytes_.at(at) = static_cast<std::uint8_t>(value);
-  bytes_.at(at + 1) = static_cast<std::uint8_t>(value >> 8);
 }
 
 const std::uint8_t* ByteReader::Take(std::size_t count) {
@@ -120,11 +111,6 @@ std::uint16_t ByteReader::U16BigEndian() {
   return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
 }
 
-std::uint32_t ByteReader::U32BigEndian() {
-  const std::uint32_t high = U16BigEndian();
-  return (high << 16) | U16BigEndian();
-}
-
 std::string ByteReader::Ucs2(std::size_t characters) {
   if (characters > Remaining() / 2) throw ProtocolError("texto além do fim da mensagem");
   std::u16string text(characters, u'\0');
@@ -134,9 +120,6 @@ std::string ByteReader::Ucs2(std::size_t characters) {
 
 std::string ByteReader::BVarChar() {
   return Ucs2(U8());
-}
-std::string ByteReader::UsVarChar() {
-  return Ucs2(U16());
 }
 
 }  // namespace platform::local::tds

@@ -36,12 +36,9 @@ class ByteWriter {
     bytes_.insert(bytes_.end(), data, data + size);
   }
   void Raw(const Bytes& data) { Raw(data.data(), data.size()); }
-  void Ucs2(std::string_view utf8);
   // A text preceded by its length in characters: one byte (B_VARCHAR) or two (US_VARCHAR).
   void BVarChar(std::string_view utf8);
   void UsVarChar(std::string_view utf8);
-  // Overwrites two bytes at `at` (a length known only once what follows is written).
-  void PatchU16(std::size_t at, std::uint16_t value);
 
   std::size_t Size() const { return bytes_.size(); }
   const Bytes& Data() const { return bytes_; }
@@ -63,15 +60,12 @@ class ByteReader {
   std::uint32_t U32();
   std::uint64_t U64();
   std::uint16_t U16BigEndian();
-  std::uint32_t U32BigEndian();
   // `characters` UTF-16 code units, as UTF-8.
   std::string Ucs2(std::size_t characters);
   std::string BVarChar();
-  std::string UsVarChar();
   const std::uint8_t* Take(std::size_t count);
   void Skip(std::size_t count) { Take(count); }
 
-  std::size_t Position() const { return at_; }
   std::size_t Remaining() const { return size_ - at_; }
   bool AtEnd() const { return at_ == size_; }
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "common/utf8.h"
+#include "common/code_page.h"
 
 namespace platform::local::tds {
 namespace {
@@ -13,10 +13,10 @@ constexpr std::uint16_t kNullLength = 0xFFFF;
 constexpr std::uint8_t kBatchSeparator72 = 0xFF;
 constexpr std::uint8_t kBatchSeparator = 0x80;
 
-std::string Latin1(const std::uint8_t* data, std::size_t size) {
-  std::string text;
-  for (std::size_t i = 0; i < size; ++i) common::AppendUtf8(text, data[i]);
-  return text;
+// varchar and text come in the collation's code page, 1252.
+std::string SingleByteText(const std::uint8_t* data, std::size_t size) {
+  static const common::CodePage kCodePage = common::CodePage::Numbered(1252);
+  return kCodePage.Decode(std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
 std::string Utf16Text(const std::uint8_t* data, std::size_t size) {
@@ -186,7 +186,7 @@ class RpcReader {
     const std::uint16_t size = reader_.U16();
     if (size == kNullLength) return std::nullopt;
     const std::uint8_t* data = reader_.Take(size);
-    return wide ? Utf16Text(data, size) : Latin1(data, size);
+    return wide ? Utf16Text(data, size) : SingleByteText(data, size);
   }
 
   // varchar(max) and nvarchar(max): a total length, then chunks until an empty one.
@@ -200,7 +200,7 @@ class RpcReader {
       const std::uint8_t* part = reader_.Take(chunk);
       data.insert(data.end(), part, part + chunk);
     }
-    return wide ? Utf16Text(data.data(), data.size()) : Latin1(data.data(), data.size());
+    return wide ? Utf16Text(data.data(), data.size()) : SingleByteText(data.data(), data.size());
   }
 
   std::optional<std::string> LongText(std::uint8_t type) {
@@ -209,7 +209,7 @@ class RpcReader {
     const std::uint32_t size = reader_.U32();
     if (size == 0xFFFFFFFF) return std::nullopt;
     const std::uint8_t* data = reader_.Take(size);
-    return type == 0x63 ? Utf16Text(data, size) : Latin1(data, size);
+    return type == 0x63 ? Utf16Text(data, size) : SingleByteText(data, size);
   }
 
   [[noreturn]] static void Unsupported(std::uint8_t type) {

@@ -3,6 +3,8 @@
 
 #include <charconv>
 
+#include "common/code_page.h"
+#include "common/utf8.h"
 #include "platform/local/server/product_version.h"
 
 namespace platform::local::tds {
@@ -24,11 +26,15 @@ std::uint8_t NumericBytes(int precision) {
   return precision <= 9 ? 4 : precision <= 19 ? 8 : precision <= 28 ? 12 : 16;
 }
 
-// One byte a character of the collation's code page (1252): ASCII and Latin-1 as they are.
+// One byte a character, in the collation's code page (1252); "?" for one it does not hold, as
+// the server converts.
 std::string SingleByte(const std::string& utf8) {
-  std::string out;
-  for (const char16_t unit : Utf16(utf8)) out += unit < 0x100 ? static_cast<char>(unit) : '?';
-  return out;
+  static const common::CodePage kCodePage = common::CodePage::Numbered(1252);
+  std::string held;
+  for (const char32_t character : common::DecodeUtf8(utf8)) {
+    common::AppendUtf8(held, kCodePage.Holds(character) ? character : U'?');
+  }
+  return *kCodePage.Encode(held);
 }
 
 }  // namespace

@@ -69,7 +69,6 @@ class TokenWriter {
   void ReturnStatus(std::int32_t status);
   void ReturnValue(std::uint16_t ordinal, const std::string& name, std::int32_t value);
 
-  bool Empty() const { return out_.Size() == 0; }
   Bytes Take() { return out_.Take(); }
 
  private:

@@ -2,6 +2,7 @@
 #include "platform/local/server/wire_session.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -35,18 +36,8 @@ struct LoginRefused {
   std::string reason;
 };
 
-// The end of a conversation the server decides on: the log line says why.
-struct ConnectionClosed {
-  std::string reason;
-};
-
 tds::ServerMessage MessageOf(const ServerError& error, const std::string& server) {
   return {error.Number(), error.State(), error.Level(), error.what(), server, "", 1};
-}
-
-std::string ServerNameOf(const ServerIdentity& identity) {
-  const std::string computer = LocalServerName();
-  return identity.instanceName.empty() ? computer : computer + "\\" + identity.instanceName;
 }
 
 // The text of a SQL batch, after ALL_HEADERS.
@@ -80,8 +71,6 @@ class Session {
       Converse();
     } catch (const LoginRefused& refused) {
       outcome = "recusada: " + refused.reason;
-    } catch (const ConnectionClosed& closed) {
-      outcome = "fechada: " + closed.reason;
     } catch (const tds::ProtocolError& error) {
       outcome = "fechada: entrada inválida: " + std::string(error.what());
     } catch (const net::PeerGone& gone) {
@@ -101,11 +90,18 @@ class Session {
     bool first = true;
     return tds::ReadMessage(
         [&](std::uint8_t* data, std::size_t size) {
-          const int timeout = first && waitForever ? -1 : settings_.loginTimeoutMs;
+          net::ReceiveExactly(socket_, data, size, DeadlineOfRead(first && waitForever));
           first = false;
-          net::ReceiveExactly(socket_, data, size, timeout);
         },
         loggedIn_ ? settings_.largestRequest : kLargestLogin);
+  }
+
+  // The whole login has one deadline, so a client trickling bytes cannot hold a connection;
+  // after it each part of a packet has the same time.
+  net::Deadline DeadlineOfRead(bool waitForever) const {
+    if (!loggedIn_) return loginDeadline_;
+    if (waitForever) return std::nullopt;
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.loginTimeoutMs);
   }
 
   void Send(const Bytes& payload) {
@@ -143,6 +139,8 @@ class Session {
   }
 
   void LogIn() {
+    loginDeadline_ =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.loginTimeoutMs);
     tds::Message message = Read(false);
     if (message.type == static_cast<std::uint8_t>(PacketType::kPreLogin)) {
       const tds::PreLoginRequest request = tds::ParsePreLogin(message.payload);
@@ -394,6 +392,7 @@ class Session {
   int clientLevel_ = 0x74;
   std::size_t packetSize_ = kDefaultPacketSize;
   bool loggedIn_ = false;
+  net::Deadline loginDeadline_;
   std::size_t requests_ = 0;
   std::optional<tds::Message> pending_;
   tds::PreparedStatements prepared_;

@@ -12,7 +12,7 @@ namespace platform::local {
 struct SessionSettings {
   std::filesystem::path instance;
   bool allowEmptyPassword = false;
-  int loginTimeoutMs = 30000;                    // for PRELOGIN and LOGIN7, and within a packet
+  int loginTimeoutMs = 30000;                    // for the whole login, and within a packet
   std::size_t largestRequest = 4 * 1024 * 1024;  // a batch or RPC request, in bytes
 };
 

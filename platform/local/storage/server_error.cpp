@@ -49,6 +49,12 @@ ServerError MissingArgument(const std::string& procedure, const std::string& par
 ServerError TooManyArguments(const std::string& procedure) {
   return {8144, 16, 2, "Procedure or function " + procedure + " has too many arguments specified."};
 }
+ServerError NotAParameter(const std::string& parameter, const std::string& procedure) {
+  return {8145, 16, 2, parameter + " is not a parameter for procedure " + procedure + "."};
+}
+ServerError SuppliedTwice(const std::string& parameter) {
+  return {8143, 16, 1, "Parameter " + Quoted(parameter) + " was supplied multiple times."};
+}
 ServerError NoSuchDatabaseToDrop(const std::string& name) {
   return {3701, 11, 5,
           "Cannot drop the database " + Quoted(name) +

@@ -48,6 +48,8 @@ ServerError EmptyName();
 ServerError UnknownProcedure(const std::string& name);
 ServerError MissingArgument(const std::string& procedure, const std::string& parameter);
 ServerError TooManyArguments(const std::string& procedure);
+ServerError NotAParameter(const std::string& parameter, const std::string& procedure);
+ServerError SuppliedTwice(const std::string& parameter);
 ServerError NoSuchDatabaseToDrop(const std::string& name);
 ServerError NoSuchDatabase(const std::string& name);
 ServerError SystemDatabase(const std::string& name);

@@ -147,6 +147,11 @@ std::string LocalServerName() {
   return common::UpperCase(host.substr(0, host.find('.')));
 }
 
+std::string ServerNameOf(const ServerIdentity& identity) {
+  const std::string computer = LocalServerName();
+  return identity.instanceName.empty() ? computer : computer + "\\" + identity.instanceName;
+}
+
 bool NamesInstance(const std::string& given, const ServerIdentity& identity) {
   const std::string name = common::Trim(given);
   const std::size_t backslash = name.find('\\');

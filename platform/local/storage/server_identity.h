@@ -29,6 +29,10 @@ std::filesystem::path DataFolderBelowServer(const ServerIdentity& identity);
 // This computer's short name, upper-cased; empty when the system cannot tell.
 std::string LocalServerName();
 
+// The instance's name as the server gives it in its messages: the computer's, then "\" and the
+// instance's for a named one.
+std::string ServerNameOf(const ServerIdentity& identity);
+
 // True when `given`, as a client's -S or a connection's data source names it, is this instance:
 // this computer (by its name, ".", "(local)" or "localhost") and, after a "\", the instance's
 // name, in any letter case.
