@@ -16,9 +16,6 @@
 namespace platform::local {
 namespace {
 
-// Below it a server's message is informational, which -b does not count as a failure.
-constexpr int kLeastErrorSeverity = 11;
-
 std::string Password(const OsqlOptions& options, std::ostream& out) {
   if (options.password) return *options.password;
   const char* variable = options.sqlcmd ? "SQLCMDPASSWORD" : "OSQLPASSWORD";
@@ -68,7 +65,6 @@ int RunQuery(const OsqlOptions& options, std::ostream& out) {
     return kOsqlExitDone;
   } catch (const ServerError& error) {
     out << FormatServerError(error, serverName);
-    if (options.abortOnError && error.Level() < kLeastErrorSeverity) return kOsqlExitDone;
   } catch (const std::exception& error) {
     out << error.what() << "\n";
   }
