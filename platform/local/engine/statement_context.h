@@ -36,4 +36,8 @@ struct StatementContext {
 // The current database's record; raises ServerError 911 when it is gone.
 DatabaseRecord RequireCurrentDatabase(const StatementContext& context);
 
+// Whether the catalogue names a database of that name, in a read transaction of its own. True
+// when it cannot tell, so that a database's lock file is kept rather than retired in error.
+bool DatabaseExists(const StatementContext& context, const std::string& name) noexcept;
+
 }  // namespace platform::local
