@@ -2,7 +2,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,8 +10,7 @@
 
 namespace platform::local {
 
-// Takes the server's informational messages as the statement sends them.
-using MessageSink = std::function<void(const std::string& message)>;
+using platform::MessageSink;
 
 // What a statement gives back: rows when it is a query, and the server's informational messages.
 struct ServerReply {
