@@ -6,7 +6,6 @@
 #include "platform/local/client/osql_options.h"
 #include "platform/local/client/osql_output.h"
 #include "platform/local/engine/local_server.h"
-#include "platform/local/engine/server_facts.h"
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/server_error.h"
 #include "platform/local/storage/server_identity.h"
