@@ -8,6 +8,9 @@
 #include "temporary_instance.h"
 
 #ifdef _WIN32
+#include <QString>
+#include <QtGlobal>
+
 #include "program_files_registry.h"
 #endif
 
