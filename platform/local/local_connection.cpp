@@ -4,7 +4,6 @@
 #include "common/connection_attributes.h"
 #include "common/text.h"
 #include "platform/local/engine/local_server.h"
-#include "platform/local/engine/server_facts.h"
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/server_identity.h"
 

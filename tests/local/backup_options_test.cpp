@@ -3,11 +3,8 @@
 // check, and backup files that are the instance's own files under another name.
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-#include <QtGlobal>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "platform/local/storage/backup_file.h"
@@ -21,11 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::local::ServerError;
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The first data chunk of the file's first set changed, and sealed again so that its own check
 // passes: only a content checksum can tell.
@@ -110,7 +102,7 @@ TEST_F(BackupOptionsTest, InitReplacesTheSetsOfTheFileAndNoinitAppends) {
   EXPECT_EQ(fixture_.MessageNumbersOf("BACKUP DATABASE Vendas TO DISK = '" + notes.string() +
                                       "' WITH FORMAT"),
             (std::vector<int>{3241, 3013}));
-  EXPECT_EQ(ReadAll(notes), "não é um backup");
+  EXPECT_EQ(test::ReadAll(notes), "não é um backup");
 }
 
 TEST_F(BackupOptionsTest, ChecksumsAreCheckedWhereTheSetHasThem) {
@@ -152,7 +144,7 @@ TEST_F(BackupOptionsTest, AnotherNameForAnInstanceFileIsRefused) {
     std::error_code linked;
     fs::create_hard_link(file, link, linked);
     if (linked) GTEST_SKIP() << "no hard links here: " << linked.message();
-    const std::string before = ReadAll(file);
+    const std::string before = test::ReadAll(file);
     const std::string statement =
         "BACKUP DATABASE Vendas TO DISK = '" + link.string() + "' WITH NOINIT";
     try {
@@ -162,7 +154,7 @@ TEST_F(BackupOptionsTest, AnotherNameForAnInstanceFileIsRefused) {
       EXPECT_EQ(error.Number(), 3201) << file;
       EXPECT_EQ(error.Messages().back().number, 3013);
     }
-    EXPECT_EQ(ReadAll(file), before) << file;
+    EXPECT_EQ(test::ReadAll(file), before) << file;
   }
   EXPECT_EQ(fixture_.Payload("Vendas"), "pedido 1: 3 caixas");
   fixture_.ExpectWholeAfterReopening();

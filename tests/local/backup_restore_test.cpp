@@ -3,12 +3,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "platform/local/storage/catalogue.h"
 #include "platform/local/storage/database_payload.h"
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/server_error.h"
+#include "storage_fixture.h"
 #include "temporary_instance.h"
 
 namespace {
@@ -17,11 +17,6 @@ using platform::local::ReadDatabasePayload;
 using platform::local::WriteDatabasePayload;
 
 constexpr const char* kPayload = "pedido 1: 3 caixas\nsituação: entregue";
-
-std::string ReadAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void WriteAll(const std::filesystem::path& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
@@ -116,7 +111,7 @@ TEST_F(BackupRestoreTest, ASecondBackupIsAppendedAndRestoreReadsTheFirst) {
 // FILELISTONLY and an append read the headers only; a restore checks every byte it copies.
 TEST_F(BackupRestoreTest, DamagedOrForeignFilesAreRefusedAndChangeNothing) {
   instance_.Run("BACKUP DATABASE Vendas TO VendasDEV");
-  const std::string whole = ReadAll(BackupFile());
+  const std::string whole = test::ReadAll(BackupFile());
   std::string data = whole;
   data.replace(data.find("entregue"), 8, "ENTREGUE");
   std::string header = whole;
@@ -141,7 +136,7 @@ TEST_F(BackupRestoreTest, DamagedOrForeignFilesAreRefusedAndChangeNothing) {
     if (!damaged.headersWhole && !damaged.bytes.empty()) {
       EXPECT_EQ(instance_.ErrorNumberOf("BACKUP DATABASE Vendas TO VendasDEV"), 3241);
     }
-    EXPECT_EQ(ReadAll(BackupFile()), damaged.bytes) << "a refused file was changed";
+    EXPECT_EQ(test::ReadAll(BackupFile()), damaged.bytes) << "a refused file was changed";
     EXPECT_EQ(ReadDatabasePayload(instance_.Folder(), "Vendas"), "atual");
   }
   // An empty file is blank media, as a new one would be.
@@ -155,7 +150,7 @@ TEST_F(BackupRestoreTest, MovedChunksAreRefused) {
   WriteDatabasePayload(instance_.Folder(), "Vendas",
                        std::string(kChunk, 'a') + std::string(kChunk, 'b'));
   instance_.Run("BACKUP DATABASE Vendas TO VendasDEV");
-  std::string bytes = ReadAll(BackupFile());
+  std::string bytes = test::ReadAll(BackupFile());
   const std::size_t first = bytes.find(std::string(64, 'a')) - 8;
   const std::string chunkA = bytes.substr(first, kChunk + 8);
   const std::string chunkB = bytes.substr(first + kChunk + 8, kChunk + 8);

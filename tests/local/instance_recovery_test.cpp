@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <fstream>
 
 #include "platform/local/storage/catalogue.h"
 #include "platform/local/storage/file_handle.h"
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/server_error.h"
+#include "platform/local/storage/staged_files.h"
 #include "storage_fixture.h"
 
 namespace {
@@ -88,5 +93,29 @@ TEST(InstanceRecoveryTest, AnInstanceOfTheEarlierLayoutIsSearchedOnce) {
   EXPECT_TRUE(std::filesystem::exists(left));
   EXPECT_EQ(fixture.Payload("Vendas"), "pedido 1: 3 caixas");
 }
+
+#ifdef _WIN32
+// A temporary another program holds open without sharing its deletion (a virus scanner, say)
+// cannot be removed: its staging list stays until a later open removes it.
+TEST(InstanceRecoveryTest, AnUncommittedTemporaryHeldOpenIsRemovedAtALaterOpen) {
+  test::StorageFixture fixture;
+  const std::filesystem::path staging = platform::local::StagingFolder(fixture.Instance());
+  std::filesystem::path temporary;
+  HANDLE holder = INVALID_HANDLE_VALUE;
+  {
+    platform::local::StagedFiles staged(fixture.Instance());
+    temporary = staged.Stage(fixture.DataFile("Nova.mdf")).Path();
+    holder = CreateFileW(temporary.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  }
+  { platform::local::Catalogue reopened(fixture.Instance()); }
+  EXPECT_TRUE(std::filesystem::exists(temporary));
+  EXPECT_FALSE(std::filesystem::is_empty(staging));
+  CloseHandle(holder);
+  fixture.ExpectWholeAfterReopening();
+  EXPECT_FALSE(std::filesystem::exists(temporary));
+}
+#endif
 
 }  // namespace

@@ -1,47 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-#include <QString>
-#include <QtGlobal>
-#include <cstdlib>
-
 #include "platform/local/engine/local_server.h"
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/server_error.h"
+#include "storage_fixture.h"
 #include "temporary_instance.h"
 
 #ifdef _WIN32
+#include <QString>
+#include <QtGlobal>
+
 #include "program_files_registry.h"
 #endif
 
 namespace {
 
 using platform::local::ResolveServerPath;
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      qputenv(name, QByteArray(value));
-    } else {
-      qunsetenv(name);
-    }
-  }
-  ~ScopedVariable() {
-    if (old_) {
-      qputenv(name_, QByteArray(old_->c_str()));
-    } else {
-      qunsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 #ifdef _WIN32
 std::filesystem::path Utf8(const std::string& text) {
@@ -75,7 +50,7 @@ TEST(InstanceTest, ServerPathsBecomeFilesOfThisMachine) {
 // The machine's own instance is the server whose data folder the registry's folder holds.
 TEST(InstanceTest, OnlyTheMachinesOwnInstanceKeepsItsDataUnderTheRegistrysFolder) {
   const test::ScopedProgramFilesDir registry(L"C:\\Program Files (x86)");
-  ScopedVariable unset("UTILBD_INSTANCE", nullptr);
+  test::ScopedVariable unset("UTILBD_INSTANCE", nullptr);
   const auto own = platform::local::DefaultInstanceFolder();
   const std::filesystem::path programFiles =
       qEnvironmentVariable("ProgramFiles(x86)").toStdWString();
@@ -84,7 +59,7 @@ TEST(InstanceTest, OnlyTheMachinesOwnInstanceKeepsItsDataUnderTheRegistrysFolder
   EXPECT_EQ(ResolveServerPath(own, (data / "V.mdf").string()), data / "V.mdf");
   EXPECT_EQ(platform::local::ProgramFilesFolder("C:\\outra"),
             std::filesystem::path("C:\\outra\\Program Files"));
-  ScopedVariable named("UTILBD_INSTANCE", "C:\\outra");
+  test::ScopedVariable named("UTILBD_INSTANCE", "C:\\outra");
   EXPECT_EQ(platform::local::ProgramFilesFolder(platform::local::DefaultInstanceFolder()),
             std::filesystem::path("C:\\outra\\Program Files"));
 }
@@ -111,10 +86,10 @@ TEST(InstanceTest, ServerPathsBecomeFilesOfThisMachine) {
 
 TEST(InstanceTest, DefaultFolderFollowsTheEnvironment) {
   {
-    ScopedVariable folder("UTILBD_INSTANCE", "/srv/outra");
+    test::ScopedVariable folder("UTILBD_INSTANCE", "/srv/outra");
     EXPECT_EQ(platform::local::DefaultInstanceFolder(), std::filesystem::path("/srv/outra"));
   }
-  ScopedVariable unset("UTILBD_INSTANCE", nullptr);
+  test::ScopedVariable unset("UTILBD_INSTANCE", nullptr);
   const auto folder = platform::local::DefaultInstanceFolder();
   EXPECT_TRUE(folder.is_absolute()) << folder;
   EXPECT_EQ(folder.filename(), "instance");
@@ -125,7 +100,7 @@ TEST(InstanceTest, DefaultFolderFollowsTheEnvironment) {
 
 TEST(InstanceTest, SaHasAnEmptyPasswordUnlessOneWasGivenAtCreation) {
   {
-    ScopedVariable none("UTILBD_SA_PASSWORD", nullptr);
+    test::ScopedVariable none("UTILBD_SA_PASSWORD", nullptr);
     test::TemporaryInstance instance;
     EXPECT_EQ(instance.Server().CheckLogin("SA", ""), "master");
     for (const char* password : {"sa", "admin"}) {
@@ -133,7 +108,7 @@ TEST(InstanceTest, SaHasAnEmptyPasswordUnlessOneWasGivenAtCreation) {
           << password;
     }
   }
-  ScopedVariable given("UTILBD_SA_PASSWORD", "S3nha!");
+  test::ScopedVariable given("UTILBD_SA_PASSWORD", "S3nha!");
   test::TemporaryInstance instance;
   EXPECT_EQ(instance.Server().CheckLogin("SA", "S3nha!"), "master");
   EXPECT_THROW(instance.Server().CheckLogin("sa", "s3nha!"), platform::local::ServerError);

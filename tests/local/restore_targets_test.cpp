@@ -2,18 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 
 #include "platform/local/storage/catalogue.h"
 #include "platform/local/storage/instance.h"
 #include "storage_fixture.h"
 
 namespace {
-
-std::string ReadAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A restore of Vendas's backup into Copia with both files moved; only the places change.
 class RestoreTargetsTest : public ::testing::Test {
@@ -41,8 +35,8 @@ TEST_F(RestoreTargetsTest, NoTargetOutsideTheDataFolderOrOverAnotherFileIsWritte
 #ifndef _WIN32
   std::filesystem::create_symlink(fixture_.BackupFile(), fixture_.DataFile("atalho.mdf"));
 #endif
-  const std::string catalogueBefore = ReadAll(catalogue);
-  const std::string backupBefore = ReadAll(fixture_.BackupFile());
+  const std::string catalogueBefore = test::ReadAll(catalogue);
+  const std::string backupBefore = test::ReadAll(fixture_.BackupFile());
   struct Case {
     std::string data;
     std::string options;
@@ -72,9 +66,9 @@ TEST_F(RestoreTargetsTest, NoTargetOutsideTheDataFolderOrOverAnotherFileIsWritte
 #ifndef _WIN32
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 #endif
-  EXPECT_EQ(ReadAll(catalogue), catalogueBefore);
-  EXPECT_EQ(ReadAll(fixture_.BackupFile()), backupBefore);
-  EXPECT_EQ(ReadAll(fixture_.DataFile("solto.dat")), "arquivo de outro programa");
+  EXPECT_EQ(test::ReadAll(catalogue), catalogueBefore);
+  EXPECT_EQ(test::ReadAll(fixture_.BackupFile()), backupBefore);
+  EXPECT_EQ(test::ReadAll(fixture_.DataFile("solto.dat")), "arquivo de outro programa");
   EXPECT_EQ(fixture_.Payload("estoque"), "");
   EXPECT_FALSE(std::filesystem::exists(fixture_.DataFile("Copia.LDF")));
   EXPECT_EQ(fixture_.ErrorNumberOf("DROP DATABASE Copia"), 3701);

@@ -3,8 +3,6 @@
 // the names its client reaches, SQLCMD's manners and the clients its batch runner offers.
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-#include <QtGlobal>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -14,6 +12,7 @@
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/server_identity.h"
 #include "process_run.h"
+#include "storage_fixture.h"
 #include "temporary_instance.h"
 
 namespace {
@@ -217,24 +216,13 @@ TEST_F(StandInServersTest, TheBatchRunnerRunsTheClientsItOffers) {
   }
 }
 
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    qputenv(name, QByteArray(value));
-  }
-  ~ScopedVariable() { qunsetenv(name_); }
-
- private:
-  const char* name_;
-};
-
 TEST_F(StandInServersTest, TheIdentityIsFixedAtCreationAndOlderInstancesAre2000Default) {
   {
-    ScopedVariable version("UTILBD_SERVER_VERSION", "15.0.2000.5");
-    ScopedVariable name("UTILBD_INSTANCE_NAME", "SQLEXPRESS");
+    test::ScopedVariable version("UTILBD_SERVER_VERSION", "15.0.2000.5");
+    test::ScopedVariable name("UTILBD_INSTANCE_NAME", "SQLEXPRESS");
     platform::local::LocalServer created(Instance());
   }
-  ScopedVariable later("UTILBD_SERVER_VERSION", "16.0.1000.6");
+  test::ScopedVariable later("UTILBD_SERVER_VERSION", "16.0.1000.6");
   const auto identity = platform::local::ReadServerIdentity(Instance());
   EXPECT_EQ(identity.productVersion, "15.0.2000.5");
   EXPECT_EQ(identity.instanceName, "SQLEXPRESS");
@@ -248,7 +236,7 @@ TEST_F(StandInServersTest, TheIdentityIsFixedAtCreationAndOlderInstancesAre2000D
 // Clients opening a new instance together each publish an identity; none may fail, and all
 // must end up with the one on file, with no staged copy left behind.
 TEST_F(StandInServersTest, ClientsCreatingTheInstanceTogetherAgreeOnOneIdentity) {
-  ScopedVariable version("UTILBD_SERVER_VERSION", "15.0.2000.5");
+  test::ScopedVariable version("UTILBD_SERVER_VERSION", "15.0.2000.5");
   for (int round = 0; round < 5; ++round) {
     fs::remove_all(Instance());
     std::vector<std::future<platform::local::ServerIdentity>> readers;
@@ -270,8 +258,8 @@ TEST_F(StandInServersTest, AVersionOrInstanceNameNoServerHasIsRefused) {
                                                         {"15.0.2000.5", "SQL EXPRESS"},
                                                         {"15.0.2000.5", "NOME_LONGO_DEMAIS_X"}}) {
     fs::remove_all(Instance());
-    ScopedVariable versionVariable("UTILBD_SERVER_VERSION", version);
-    ScopedVariable nameVariable("UTILBD_INSTANCE_NAME", name);
+    test::ScopedVariable versionVariable("UTILBD_SERVER_VERSION", version);
+    test::ScopedVariable nameVariable("UTILBD_INSTANCE_NAME", name);
     EXPECT_THROW(platform::local::ReadServerIdentity(Instance()), std::runtime_error)
         << version << " " << name;
     EXPECT_FALSE(fs::exists(Instance() / "server-identity.txt"));
@@ -279,8 +267,8 @@ TEST_F(StandInServersTest, AVersionOrInstanceNameNoServerHasIsRefused) {
 }
 
 TEST_F(StandInServersTest, TheConnectionOpensOnlyOnTheInstanceItsDataSourceNames) {
-  ScopedVariable version("UTILBD_SERVER_VERSION", "15.0.2000.5");
-  ScopedVariable name("UTILBD_INSTANCE_NAME", "SQLEXPRESS");
+  test::ScopedVariable version("UTILBD_SERVER_VERSION", "15.0.2000.5");
+  test::ScopedVariable name("UTILBD_INSTANCE_NAME", "SQLEXPRESS");
   platform::local::LocalConnection connection(Instance());
   EXPECT_THROW(
       connection.Open("Provider=SQLOLEDB.1;Data Source=" + LocalServerName() + ";Packet Size=4096"),

@@ -4,8 +4,11 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 
+#include "platform/local/storage/catalogue.h"
 #include "platform/local/storage/server_error.h"
+#include "platform/local/storage/staged_files.h"
 #include "storage_fixture.h"
 
 namespace {
@@ -134,6 +137,31 @@ TEST(StorageFaultsTest, AReadOnlyDataFolderRefusesNewFilesAndKeepsTheOldOnes) {
   EXPECT_EQ(fixture.ErrorNumberOf("CREATE DATABASE Nova"), 5123);
   EXPECT_EQ(fixture.Payload("Vendas"), "pedido 1: 3 caixas");
   EXPECT_EQ(fixture.ErrorNumberOf("BACKUP DATABASE Vendas TO VendasDEV"), 0);
+}
+
+// An operation that ends uncommitted while its temporary cannot be removed keeps its staging
+// list, so that a later open still removes the temporary once the folder lets it.
+TEST(StorageFaultsTest, AnUncommittedTemporaryThatCannotBeRemovedIsRemovedAtALaterOpen) {
+  test::StorageFixture fixture;
+  const std::filesystem::path data = fixture.DataFile("").parent_path();
+  const std::filesystem::path staging = platform::local::StagingFolder(fixture.Instance());
+  std::filesystem::path temporary;
+  {
+    std::optional<Mount> readOnly;
+    {
+      platform::local::StagedFiles staged(fixture.Instance());
+      temporary = staged.Stage(fixture.DataFile("Nova.mdf")).Path();
+      readOnly.emplace(data, data);
+      if (!readOnly->Mounted()) GTEST_SKIP() << "a read-only mount needs root";
+    }
+    EXPECT_TRUE(std::filesystem::exists(temporary));
+    EXPECT_FALSE(std::filesystem::is_empty(staging));
+    { platform::local::Catalogue reopened(fixture.Instance()); }
+    EXPECT_TRUE(std::filesystem::exists(temporary));
+    EXPECT_FALSE(std::filesystem::is_empty(staging));
+  }
+  fixture.ExpectWholeAfterReopening();
+  EXPECT_FALSE(std::filesystem::exists(temporary));
 }
 
 // A catalogue that cannot be written still answers what only reads it, and says which file

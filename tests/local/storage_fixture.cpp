@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -120,11 +121,25 @@ void StorageFixture::ExpectWholeAfterReopening() {
 }
 
 ScopedVariable::ScopedVariable(const char* name, const char* value) : name_(name) {
-  qputenv(name, QByteArray(value));
+  if (const char* old = std::getenv(name)) old_ = old;
+  if (value) {
+    qputenv(name, QByteArray(value));
+  } else {
+    qunsetenv(name);
+  }
 }
 
 ScopedVariable::~ScopedVariable() {
-  qunsetenv(name_);
+  if (old_) {
+    qputenv(name_, QByteArray(old_->c_str()));
+  } else {
+    qunsetenv(name_);
+  }
+}
+
+std::string ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace test

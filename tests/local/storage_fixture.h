@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,8 +56,9 @@ class StorageFixture {
   std::filesystem::path instance_;
 };
 
-// An environment variable set for the life of the object (the engine reads a few, such as
-// UTILBD_SERVER_VERSION, when an instance is created).
+// An environment variable set (or, for a null value, unset) for the life of the object, its
+// earlier value put back after (the engine reads a few, such as UTILBD_SERVER_VERSION, when an
+// instance is created).
 class ScopedVariable {
  public:
   ScopedVariable(const char* name, const char* value);
@@ -66,6 +68,10 @@ class ScopedVariable {
 
  private:
   const char* name_;
+  std::optional<std::string> old_;
 };
+
+// The file's bytes.
+std::string ReadAll(const std::filesystem::path& file);
 
 }  // namespace test

@@ -1,19 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/server_error.h"
 #include "storage_fixture.h"
 
 namespace {
-
-std::string ReadAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // What the server refuses about its system databases and names, leaving the catalogue as it was.
 TEST(SystemDatabasesTest, RefusedStatementsChangeNothing) {
@@ -36,11 +28,11 @@ TEST(SystemDatabasesTest, RefusedStatementsChangeNothing) {
       {"DROP DATABASE [" + longName + "]", 103},
   };
   const std::filesystem::path catalogue = platform::local::CatalogueFile(fixture.Instance());
-  const std::string before = ReadAll(catalogue);
+  const std::string before = test::ReadAll(catalogue);
   for (const auto& [statement, error] : cases) {
     EXPECT_EQ(fixture.ErrorNumberOf(statement), error) << statement;
   }
-  EXPECT_EQ(ReadAll(catalogue), before);
+  EXPECT_EQ(test::ReadAll(catalogue), before);
   EXPECT_EQ(fixture.ErrorNumberOf("CREATE DATABASE " + std::string(128, 'n')), 0);
 }
 

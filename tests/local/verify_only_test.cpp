@@ -3,12 +3,9 @@
 // disk changed.
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-#include <QtGlobal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <vector>
 
@@ -27,11 +24,6 @@ using platform::local::BackupFileEntry;
 using platform::local::BackupSet;
 using platform::local::ServerError;
 
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void WriteAll(const fs::path& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
@@ -40,7 +32,7 @@ void WriteAll(const fs::path& file, const std::string& bytes) {
 std::map<fs::path, std::string> Snapshot(const fs::path& root) {
   std::map<fs::path, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file()) files[entry.path()] = ReadAll(entry.path());
+    if (entry.is_regular_file()) files[entry.path()] = test::ReadAll(entry.path());
   }
   return files;
 }
@@ -104,7 +96,7 @@ class VerifyOnlyTest : public ::testing::Test {
   }
 
   fs::path FlipABitOfThePayload(const fs::path& backup, const std::string& payload) {
-    std::string bytes = ReadAll(backup);
+    std::string bytes = test::ReadAll(backup);
     const std::size_t at = bytes.find(payload);
     EXPECT_NE(at, std::string::npos);
     bytes[at + 3] = static_cast<char>(bytes[at + 3] ^ 0x01);

@@ -6,7 +6,6 @@
 #include "platform/local/client/osql_options.h"
 #include "platform/local/client/osql_output.h"
 #include "platform/local/engine/local_server.h"
-#include "platform/local/engine/server_facts.h"
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/server_error.h"
 #include "platform/local/storage/server_identity.h"
@@ -15,9 +14,6 @@
 
 namespace platform::local {
 namespace {
-
-// Below it a server's message is informational, which -b does not count as a failure.
-constexpr int kLeastErrorSeverity = 11;
 
 std::string Password(const OsqlOptions& options, std::ostream& out) {
   if (options.password) return *options.password;
@@ -62,7 +58,6 @@ int RunQuery(const OsqlOptions& options, std::ostream& out) {
     return kOsqlExitDone;
   } catch (const ServerError& error) {
     out << FormatServerError(error, serverName);
-    if (options.abortOnError && error.Level() < kLeastErrorSeverity) return kOsqlExitDone;
   } catch (const std::exception& error) {
     out << error.what() << "\n";
   }

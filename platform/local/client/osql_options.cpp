@@ -18,8 +18,7 @@ const char* const kOsqlUsage =
     "  -E         trusted connection, also used when neither -E nor -U is given\n"
     "  -d name    the database the query runs in (default: the login's default database)\n"
     "  -Q query   runs the query and exits; required\n"
-    "  -b         a server error of severity 11 or more gives exit status 1, a message below\n"
-    "             that exit status 0\n"
+    "  -b         accepted; any server error gives exit status 1, with or without it\n"
     "  -?, --help shows this summary\n"
     "  --version  shows the version\n"
 #ifdef _WIN32

@@ -12,8 +12,8 @@ namespace platform::local {
 enum class OsqlRequest { kRunQuery, kShowHelp, kShowVersion };
 
 // The client's options: -E, -U<login>, -P<password>, -S <server>, -d <database>,
-// -Q "<statement>", -b (a server error of severity 11 or more is the exit status 1, and one
-// below that is not). Values may follow their letter directly or as the next argument; letters
+// -Q "<statement>", -b (accepted, as the scripts pass it: any server error gives exit status 1
+// with or without it). Values may follow their letter directly or as the next argument; letters
 // are case-sensitive. "-?" or "--help" asks for the usage summary and "--version" for the
 // version, whatever else is given. "--sqlcmd", first, makes it play SQLCMD.
 struct OsqlOptions {

@@ -214,16 +214,6 @@ void RestoreUnderLock(const StatementContext& context, const RestoreStatement& s
   ReportPages(context, reader.Set(), 1, "RESTORE DATABASE");
 }
 
-// Answers true when it cannot tell, so that a lock file is kept rather than lost.
-bool DatabaseExists(const StatementContext& context, const std::string& name) noexcept {
-  try {
-    SqliteTransaction look(context.catalogue.Sql(), SqliteTransaction::Kind::kRead);
-    return context.catalogue.FindDatabase(name).has_value();
-  } catch (...) {
-    return true;
-  }
-}
-
 }  // namespace
 
 void RunRestore(const StatementContext& context, const RestoreStatement& statement) {

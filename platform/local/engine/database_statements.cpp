@@ -26,14 +26,12 @@ void RunListDatabases(const StatementContext& context) {
 
 namespace {
 
-// exists tells, also when it raises, whether the name has a database.
 void CreateUnderLock(const StatementContext& context, const CreateDatabaseStatement& statement,
-                     const DatabaseRecord& database, bool& exists) {
+                     const DatabaseRecord& database) {
   StagedFiles staged(context.instance);
   {
     SqliteTransaction look(context.catalogue.Sql(), SqliteTransaction::Kind::kRead);
     if (context.catalogue.FindDatabase(statement.name)) {
-      exists = true;
       throw errors::DatabaseExists(statement.name);
     }
   }
@@ -47,10 +45,7 @@ void CreateUnderLock(const StatementContext& context, const CreateDatabaseStatem
   }
   StopPoint("create-staged");
   SqliteTransaction transaction(context.catalogue.Sql(), SqliteTransaction::Kind::kWrite);
-  if (context.catalogue.FindDatabase(statement.name)) {
-    exists = true;
-    throw errors::DatabaseExists(statement.name);
-  }
+  if (context.catalogue.FindDatabase(statement.name)) throw errors::DatabaseExists(statement.name);
   for (const std::string& file : {database.dataPath, database.logPath}) {
     if (std::filesystem::exists(std::filesystem::symlink_status(platform::os::Utf8Path(file)))) {
       throw errors::FileExists(file);
@@ -59,22 +54,18 @@ void CreateUnderLock(const StatementContext& context, const CreateDatabaseStatem
   staged.Record(context.catalogue, {});
   context.catalogue.InsertDatabase(database);
   transaction.Commit();
-  exists = true;
   staged.Committed();
   StopPoint("create-committed");
   FinishPendingFiles(context.catalogue);
 }
 
 std::optional<DatabaseRecord> DropUnderLock(const StatementContext& context,
-                                            const DropDatabaseStatement& statement, bool& exists) {
+                                            const DropDatabaseStatement& statement) {
   std::optional<DatabaseRecord> database;
   {
     SqliteTransaction transaction(context.catalogue.Sql(), SqliteTransaction::Kind::kWrite);
     database = context.catalogue.FindDatabase(statement.name);
-    if (!database) {
-      exists = false;
-      throw errors::NoSuchDatabaseToDrop(statement.name);
-    }
+    if (!database) throw errors::NoSuchDatabaseToDrop(statement.name);
     if (database->system) throw errors::SystemDatabase(database->name);
     // The files go only once the catalogue no longer names them, so a failed drop loses none.
     StagedFiles none(context.instance);
@@ -82,7 +73,6 @@ std::optional<DatabaseRecord> DropUnderLock(const StatementContext& context,
                                     platform::os::Utf8Path(database->logPath)});
     context.catalogue.DeleteDatabase(database->name);
     transaction.Commit();
-    exists = false;
   }
   FinishPendingFiles(context.catalogue);
   return database;
@@ -93,12 +83,11 @@ std::optional<DatabaseRecord> DropUnderLock(const StatementContext& context,
 void RunCreateDatabase(const StatementContext& context, const CreateDatabaseStatement& statement) {
   const DatabaseRecord database = PlanDatabaseFiles(context.instance, statement.name);
   DatabaseLock lock(context.instance, statement.name, DatabaseLock::Mode::kExclusive);
-  bool exists = false;
   try {
-    CreateUnderLock(context, statement, database, exists);
+    CreateUnderLock(context, statement, database);
   } catch (...) {
     // A name that failed to come into being leaves no lock file behind.
-    if (!exists) lock.Retire();
+    if (!DatabaseExists(context, statement.name)) lock.Retire();
     throw;
   }
   context.reply.messages = {"The CREATE DATABASE process is allocating 0.63 MB on disk '" +
@@ -110,11 +99,11 @@ void RunCreateDatabase(const StatementContext& context, const CreateDatabaseStat
 void RunDropDatabase(const StatementContext& context, const DropDatabaseStatement& statement) {
   DatabaseLock lock(context.instance, statement.name, DatabaseLock::Mode::kExclusive);
   std::optional<DatabaseRecord> database;
-  bool exists = true;
   try {
-    database = DropUnderLock(context, statement, exists);
+    database = DropUnderLock(context, statement);
   } catch (...) {
-    if (!exists) lock.Retire();
+    // A name whose database is gone, by this drop or before it, leaves no lock file behind.
+    if (!DatabaseExists(context, statement.name)) lock.Retire();
     throw;
   }
   lock.Retire();

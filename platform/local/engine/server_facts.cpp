@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/local/engine/server_facts.h"
 
-#include "common/connection_attributes.h"
 #include "common/text.h"
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/server_error.h"
@@ -79,17 +78,6 @@ std::optional<ServerReply> AnswerServerFact(const std::filesystem::path& instanc
 
 bool PlaysSqlServer2000(const std::filesystem::path& instance) {
   return ReadServerIdentity(instance).MajorVersion() == 8;
-}
-
-bool ReachesInstance(const std::string& given, const ServerIdentity& identity) {
-  const std::string name = common::Trim(given);
-  const std::size_t comma = name.find(',');
-  if (comma == std::string::npos) return NamesInstance(name, identity);
-  if (!common::IsPortNumber(std::string_view(name).substr(comma + 1))) return false;
-  const std::string server = name.substr(0, comma);
-  if (server.find('\\') != std::string::npos) return NamesInstance(server, identity);
-  return NamesInstance(
-      identity.instanceName.empty() ? server : server + "\\" + identity.instanceName, identity);
 }
 
 }  // namespace platform::local

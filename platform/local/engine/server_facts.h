@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/local/engine/statement_context.h"
-#include "platform/local/storage/server_identity.h"
 
 namespace platform::local {
 
@@ -21,11 +20,5 @@ std::optional<ServerReply> AnswerServerFact(const std::filesystem::path& instanc
 // True when the instance plays SQL Server 2000 (MSDE 2000), whose statements lack what 2005
 // added.
 bool PlaysSqlServer2000(const std::filesystem::path& instance);
-
-// True when `given`, as a client's -S or a connection's data source names it, reaches this
-// instance: as NamesInstance says, or "NAME,PORT" with a port of 1 to 65535. A port names the
-// instance listening there: the computer must be this one, and an instance's name, when given,
-// this instance's; without one any instance of this computer is taken.
-bool ReachesInstance(const std::string& given, const ServerIdentity& identity);
 
 }  // namespace platform::local

@@ -68,11 +68,7 @@ class Parser {
     RestoreStatement restore;
     restore.database = DatabaseName();
     restore.backupPath = DiskPath();
-    if (Accept("WITH")) {
-      do {
-        RestoreOption(restore);
-      } while (AcceptSymbol(','));
-    }
+    WithOptions([&] { RestoreOption(restore); });
     return Finish(std::move(restore));
   }
 
@@ -91,11 +87,7 @@ class Parser {
   SqlStatement Verify() {
     VerifyStatement verify;
     verify.backupPath = DiskPath();
-    if (Accept("WITH")) {
-      do {
-        VerifyOption(verify);
-      } while (AcceptSymbol(','));
-    }
+    WithOptions([&] { VerifyOption(verify); });
     return Finish(std::move(verify));
   }
 
@@ -149,11 +141,7 @@ class Parser {
     } else {
       backup.device = Name();
     }
-    if (Accept("WITH")) {
-      do {
-        BackupOption(backup);
-      } while (AcceptSymbol(','));
-    }
+    WithOptions([&] { BackupOption(backup); });
     return Finish(std::move(backup));
   }
 
@@ -239,6 +227,15 @@ class Parser {
   }
   bool IsSymbol(char symbol) const {
     return !AtEnd() && Current().kind == Kind::kSymbol && Current().value[0] == symbol;
+  }
+
+  // WITH and its options, separated by commas; readOption takes one. Nothing without WITH.
+  template <typename ReadOption>
+  void WithOptions(const ReadOption& readOption) {
+    if (!Accept("WITH")) return;
+    do {
+      readOption();
+    } while (AcceptSymbol(','));
   }
 
   bool Accept(std::string_view word) {

@@ -19,4 +19,13 @@ DatabaseRecord RequireCurrentDatabase(const StatementContext& context) {
   return *database;
 }
 
+bool DatabaseExists(const StatementContext& context, const std::string& name) noexcept {
+  try {
+    SqliteTransaction look(context.catalogue.Sql(), SqliteTransaction::Kind::kRead);
+    return context.catalogue.FindDatabase(name).has_value();
+  } catch (...) {
+    return true;
+  }
+}
+
 }  // namespace platform::local

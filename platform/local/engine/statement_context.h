@@ -2,7 +2,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,8 +10,7 @@
 
 namespace platform::local {
 
-// Takes the server's informational messages as the statement sends them.
-using MessageSink = std::function<void(const std::string& message)>;
+using platform::MessageSink;
 
 // What a statement gives back: rows when it is a query, and the server's informational messages.
 struct ServerReply {
@@ -35,5 +33,9 @@ struct StatementContext {
 
 // The current database's record; raises ServerError 911 when it is gone.
 DatabaseRecord RequireCurrentDatabase(const StatementContext& context);
+
+// Whether the catalogue names a database of that name, in a read transaction of its own. True
+// when it cannot tell, so that a database's lock file is kept rather than retired in error.
+bool DatabaseExists(const StatementContext& context, const std::string& name) noexcept;
 
 }  // namespace platform::local

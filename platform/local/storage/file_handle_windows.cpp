@@ -132,9 +132,7 @@ void FileHandle::WriteAt(std::uint64_t offset, const void* data, std::size_t siz
 }
 
 // Not measured on Windows: its cache writes as it always does.
-void FileHandle::WriteBehind() {
-  writeBehind_ = true;
-}
+void FileHandle::WriteBehind() {}
 
 std::uint64_t FileHandle::Size() const {
   LARGE_INTEGER size{};

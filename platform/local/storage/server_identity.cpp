@@ -15,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/connection_attributes.h"
 #include "common/text.h"
 #include "platform/local/storage/file_handle.h"
 #include "platform/local/storage/instance.h"
@@ -158,6 +159,17 @@ bool NamesInstance(const std::string& given, const ServerIdentity& identity) {
   const std::string instance = backslash == std::string::npos ? "" : name.substr(backslash + 1);
   return NamesThisComputer(name.substr(0, backslash)) &&
          common::EqualsIgnoringAsciiCase(instance, identity.instanceName);
+}
+
+bool ReachesInstance(const std::string& given, const ServerIdentity& identity) {
+  const std::string name = common::Trim(given);
+  const std::size_t comma = name.find(',');
+  if (comma == std::string::npos) return NamesInstance(name, identity);
+  if (!common::IsPortNumber(std::string_view(name).substr(comma + 1))) return false;
+  const std::string server = name.substr(0, comma);
+  if (server.find('\\') != std::string::npos) return NamesInstance(server, identity);
+  return NamesInstance(
+      identity.instanceName.empty() ? server : server + "\\" + identity.instanceName, identity);
 }
 
 }  // namespace platform::local

@@ -38,4 +38,10 @@ std::string ServerNameOf(const ServerIdentity& identity);
 // name, in any letter case.
 bool NamesInstance(const std::string& given, const ServerIdentity& identity);
 
+// True when `given`, as a client's -S or a connection's data source names it, reaches this
+// instance: as NamesInstance says, or "NAME,PORT" with a port of 1 to 65535. A port names the
+// instance listening there: the computer must be this one, and an instance's name, when given,
+// this instance's; without one any instance of this computer is taken.
+bool ReachesInstance(const std::string& given, const ServerIdentity& identity);
+
 }  // namespace platform::local

@@ -54,15 +54,15 @@ void ApplyPendingSteps(Catalogue& catalogue) {
   catalogue.ClearPendingSteps();
 }
 
-// Removes a temporary unless a live operation still holds it.
-void RemoveUnheld(const std::filesystem::path& temporary) {
-  if (!IsStagedName(temporary) || !IsPlainFile(temporary)) return;
+// Removes a temporary unless a live operation still holds it; false when it is still there.
+bool RemoveUnheld(const std::filesystem::path& temporary) {
+  if (!IsStagedName(temporary) || !IsPlainFile(temporary)) return true;
   try {
     FileHandle file(temporary, FileHandle::Open::kReadWrite);
-    std::error_code ignored;
-    if (file.TryLockExclusive()) std::filesystem::remove(temporary, ignored);
-  } catch (const FileFailure&) {
-    // Gone already, or another client's to deal with.
+    std::error_code error;
+    return file.TryLockExclusive() && std::filesystem::remove(temporary, error);
+  } catch (const FileFailure& failure) {
+    return failure.What() == FileFailure::Kind::kNotFound;
   }
 }
 
@@ -96,13 +96,15 @@ std::vector<std::filesystem::path> ListedTemporaries(const FileHandle& list) {
 }
 
 // The caller holds a write transaction and has applied the committed steps, so whatever an
-// abandoned list still names was never committed.
+// abandoned list still names was never committed. A list stays until all it names is gone, so
+// that a temporary that could not be removed now is removed at a later open.
 void RemoveAbandoned(const std::filesystem::path& instance) {
   const FileHandle lock = CreationLock(instance, true);
   for (const FileHandle& list : AbandonedLists(instance)) {
-    for (const auto& temporary : ListedTemporaries(list)) RemoveUnheld(temporary);
+    bool allGone = true;
+    for (const auto& temporary : ListedTemporaries(list)) allGone &= RemoveUnheld(temporary);
     std::error_code ignored;
-    std::filesystem::remove(list.Path(), ignored);
+    if (allGone) std::filesystem::remove(list.Path(), ignored);
   }
 }
 
@@ -137,16 +139,18 @@ bool NeedsRecovery(Catalogue& catalogue, const std::filesystem::path& instance) 
 StagedFiles::StagedFiles(std::filesystem::path instance) : instance_(std::move(instance)) {}
 
 StagedFiles::~StagedFiles() {
-  std::error_code ignored;
+  std::error_code error;
+  bool allGone = true;
   if (!committed_) {
     for (const auto& staged : staged_) {
       if (staged->file.IsStill(staged->file.Path())) {
-        std::filesystem::remove(staged->file.Path(), ignored);
+        allGone &= std::filesystem::remove(staged->file.Path(), error);
       }
     }
   }
-  // Committed temporaries are the catalogue's steps now; the others are gone.
-  if (list_) std::filesystem::remove(list_->Path(), ignored);
+  // Committed temporaries are the catalogue's steps now. A temporary still there keeps the list,
+  // which the next open finds abandoned and removes it by.
+  if (list_ && (committed_ || allGone)) std::filesystem::remove(list_->Path(), error);
 }
 
 FileHandle& StagedFiles::List() {

@@ -24,8 +24,9 @@ class Catalogue;
 //    its target, each old file to retire. The commit is the moment the change happens.
 // 3. It then carries the steps out and clears them, in a later transaction.
 // Whoever opens the catalogue first finishes the steps a crash left, and removes the
-// temporaries of lists nobody holds (the work of an operation that never committed). So an
-// open reads the steps and the staging folder, which holds only the lists of operations under
+// temporaries of lists nobody holds (the work of an operation that never committed); a list
+// stays until every temporary it names is gone, so that one not removable yet is not lost. So
+// an open reads the steps and the staging folder, which holds only the lists of operations under
 // way or killed, and never the data folder: its cost does not grow with the databases.
 // So a database is always either its old files or its new ones, and the records name them.
 // Long work (copying bytes) holds only the database's own lock (database_lock.h); the catalogue
