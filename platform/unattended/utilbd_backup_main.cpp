@@ -4,8 +4,6 @@
 #include <memory>
 #include <ostream>
 
-#include "platform/local/offered_clients.h"
-#include "platform/local/storage/instance.h"
 #include "platform/os/console_text.h"
 #include "platform/os/os_system.h"
 #include "platform/os/program_arguments.h"
@@ -23,9 +21,8 @@ namespace {
 
 int Run(const unattended::BackupCommandLine& line) {
   namespace adapters = platform::unattended;
-  platform::os::OsSystem system(
-      platform::local::ProgramFilesFolder(platform::local::DefaultInstanceFolder()).string(),
-      platform::local::StandInOffersClient);
+  // No program-files folder and no client: a backup runs no script.
+  platform::os::OsSystem system{""};
   platform::settings::StoredSettings settings;
   adapters::OsBackupFolder folder;
   adapters::SystemClock clock;
