@@ -159,20 +159,18 @@ int List(platform::Scheduler& scheduler, std::ostream& out) {
 }
 
 int Dispatch(const BackupCommandLine& line, const BackupPorts& ports,
-             platform::Scheduler& scheduler, std::ostream& out, std::ostream& err) {
+             const SchedulerSource& scheduler, std::ostream& out, std::ostream& err) {
   switch (line.action) {
     case BackupAction::kHelp:
-      out << kUsage << kHelpDetails;
-      return kBackupDone;
     case BackupAction::kVersion:
-      out << "utilbd-backup " << UTILBD_VERSION << '\n';
+      out << *HelpOrVersionText(line);
       return kBackupDone;
     case BackupAction::kSchedule:
-      return Schedule(line, ports, scheduler, out);
+      return Schedule(line, ports, scheduler(), out);
     case BackupAction::kUnschedule:
-      return Unschedule(line, ports, scheduler, out, err);
+      return Unschedule(line, ports, scheduler(), out, err);
     case BackupAction::kList:
-      return List(scheduler, out);
+      return List(scheduler(), out);
     case BackupAction::kRun:
       break;
   }
@@ -202,12 +200,20 @@ BackupCommandLine ParseBackupCommandLine(const std::vector<std::string>& argumen
   return line;
 }
 
+std::optional<std::string> HelpOrVersionText(const BackupCommandLine& line) {
+  if (line.action == BackupAction::kHelp) return std::string(kUsage) + kHelpDetails;
+  if (line.action == BackupAction::kVersion) {
+    return std::string("utilbd-backup ") + UTILBD_VERSION + "\n";
+  }
+  return std::nullopt;
+}
+
 std::string UsageErrorText(const UsageError& error) {
   return "utilbd-backup: " + std::string(error.what()) + "\n" + kUsage;
 }
 
 int RunBackupCommand(const BackupCommandLine& line, const BackupPorts& ports,
-                     platform::Scheduler& scheduler, std::ostream& out, std::ostream& err) {
+                     const SchedulerSource& scheduler, std::ostream& out, std::ostream& err) {
   try {
     return Dispatch(line, ports, scheduler, out, err);
   } catch (const std::exception& error) {

@@ -29,14 +29,18 @@ int Run(const unattended::BackupCommandLine& line) {
   adapters::RunLogFile log(adapters::RunLogPath());
   adapters::ProcessRunner runner;
   const auto connection = adapters::ProgramConnection();
-  const auto scheduler = adapters::SystemScheduler(runner);
+  std::unique_ptr<platform::Scheduler> scheduler;
+  const unattended::SchedulerSource schedulerSource = [&]() -> platform::Scheduler& {
+    if (!scheduler) scheduler = adapters::SystemScheduler(runner);
+    return *scheduler;
+  };
   const unattended::BackupPorts ports{*connection, system, settings, folder, clock, log};
   if (!line.outputToLog) {
-    return unattended::RunBackupCommand(line, ports, *scheduler, platform::os::ConsoleOut(),
+    return unattended::RunBackupCommand(line, ports, schedulerSource, platform::os::ConsoleOut(),
                                         platform::os::ConsoleErr());
   }
   adapters::LogOutput output(log);
-  return unattended::RunBackupCommand(line, ports, *scheduler, output, output);
+  return unattended::RunBackupCommand(line, ports, schedulerSource, output, output);
 }
 
 }  // namespace
@@ -48,6 +52,10 @@ int main(int argc, char* argv[]) {
   } catch (const unattended::UsageError& error) {
     platform::os::ConsoleErr() << unattended::UsageErrorText(error);
     return unattended::kBackupUsage;
+  }
+  if (const auto text = unattended::HelpOrVersionText(line)) {
+    platform::os::ConsoleOut() << *text;
+    return unattended::kBackupDone;
   }
   // Qt's ODBC plug-in and its processes want an application object.
   QCoreApplication application(argc, argv);

@@ -295,6 +295,36 @@ TEST(LogOutput, EachLineReachesTheLogAsItEndsIndentedUnderTheRun) {
 }
 
 #ifndef _WIN32
+// The answer alone: no data folder, no settings, no scheduler.
+TEST(BackupEndToEnd, HelpAndVersionLeaveNothingBehind) {
+  for (const char* option : {"--help", "--version"}) {
+    test::TemporaryFolder folder;
+    const std::filesystem::path home = folder.Path() / "ana";
+    const auto run = test::RunProcess(UTILBD_BACKUP_PATH, {option},
+                                      {{"HOME", U8(home)},
+                                       {"XDG_DATA_HOME", U8(home / ".local/share")},
+                                       {"XDG_CONFIG_HOME", U8(home / ".config")}});
+    ASSERT_EQ(run.exitCode, 0) << option << run.err;
+    EXPECT_THAT(run.out, testing::StartsWith(option == std::string("--help") ? "uso: utilbd-backup "
+                                                                             : "utilbd-backup "));
+    EXPECT_FALSE(std::filesystem::exists(home)) << option;
+  }
+}
+
+// Only the scheduling commands need the user's unit folder, and so a home.
+TEST(BackupEndToEnd, ABackupRunNeedsNoHome) {
+  test::TemporaryFolder folder;
+  const std::filesystem::path copias = folder.Path() / "copias";
+  std::filesystem::create_directories(copias);
+  const auto run = test::RunProcess(UTILBD_BACKUP_PATH, {"Vendas", U8(copias)},
+                                    {{"HOME", ""},
+                                     {"XDG_CONFIG_HOME", ""},
+                                     {"UTILBD_INSTANCE", U8(folder.Path() / "server")},
+                                     {"XDG_DATA_HOME", U8(folder.Path() / "dados")}});
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_THAT(run.out, HasSubstr("Backup concluído e verificado: "));
+}
+
 TEST(BackupEndToEnd, AScheduledRunPrintsNothingAndLogsItsOutputAndItsLine) {
   test::TemporaryFolder folder;
   const std::filesystem::path copias = folder.Path() / "copias";
