@@ -137,6 +137,30 @@ TEST_F(SchedulingCommandsTest, WithoutASessionACrontabLineThatRemovingTakesAway)
               HasSubstr("não há backup agendado da base VENDAS"));
 }
 
+// A job scheduled without a session moves to a timer once there is one, and stays in the crontab
+// while the timer cannot be enabled.
+TEST_F(SchedulingCommandsTest, ACrontabLineGivesWayOnlyToATimerThatIsEnabled) {
+  std::ofstream(crontab_) << "MAILTO=ana\n";
+  ASSERT_EQ(Backup({"--agendar", "02:30", "VENDAS", copias_.string()}).exitCode, 0);
+  const std::string table = Read(crontab_);
+  ASSERT_THAT(table, HasSubstr("# utilbd-backup VENDAS"));
+
+  WriteScript(stubs_ / "systemctl",
+              "#!/bin/sh\n"
+              "echo \"systemctl $*\" >> \"$STUB_LOG\"\n"
+              "case \"$*\" in *enable*) echo \"Failed to enable unit\"; exit 1 ;; esac\n");
+  const auto refused = Backup({"--agendar", "03:00", "VENDAS", copias_.string()});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_THAT(refused.err, HasSubstr("Failed to enable unit"));
+  EXPECT_EQ(Read(crontab_), table);
+  EXPECT_FALSE(std::filesystem::exists(Unit(".timer")));
+
+  WithUserSession();
+  ASSERT_EQ(Backup({"--agendar", "03:00", "VENDAS", copias_.string()}).exitCode, 0);
+  EXPECT_EQ(Read(crontab_), "MAILTO=ana\n");
+  EXPECT_THAT(Read(Unit(".timer")), HasSubstr("OnCalendar=*-*-* 03:00:00\n"));
+}
+
 TEST_F(SchedulingCommandsTest, WithNeitherSchedulerNothingIsWrittenAndTheReasonIsGiven) {
   std::filesystem::remove(stubs_ / "crontab");
   const auto refused = Backup({"--agendar", "02:30", "VENDAS", copias_.string()});
