@@ -7,12 +7,12 @@
 
 namespace unattended {
 
-catalogue::ServerFacts ConnectToServer(platform::Connection& connection, platform::System& system,
-                                       platform::Settings& settings) {
+int ConnectToServer(platform::Connection& connection, platform::System& system,
+                    platform::Settings& settings) {
   const std::string computer = catalogue::LocalComputerName(system);
   const std::string server = catalogue::ServerName(settings, system);
   connection.Open(catalogue::ProgramConnectionString(settings, computer, server));
-  return catalogue::ReadServerFacts(connection, server, computer);
+  return catalogue::ReadServerVersion(connection).major;
 }
 
 }  // namespace unattended

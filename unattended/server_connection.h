@@ -9,10 +9,11 @@
 namespace unattended {
 
 // Opens the connection as the program does at start-up (the server setting, else this
-// computer; the program's connection string) and reads the server's facts. Raises
+// computer; the program's connection string) and reads the server's major version: all a backup
+// needs, so a login that may not see the server's files still backs up. Raises
 // platform::DatabaseError, or catalogue::ConnectionPasswordMissing for a login without its
 // password.
-catalogue::ServerFacts ConnectToServer(platform::Connection& connection, platform::System& system,
-                                       platform::Settings& settings);
+int ConnectToServer(platform::Connection& connection, platform::System& system,
+                    platform::Settings& settings);
 
 }  // namespace unattended

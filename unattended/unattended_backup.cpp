@@ -121,10 +121,8 @@ void BackUp(const BackupRequest& request, const BackupPorts& ports, RunRecord& r
       {scripts::DatabaseNameValue(request.database), scripts::BackupPathValue(record.file)},
       common::CodePage::Numbered(ports.system.ScriptCodePage()));
   if (!ports.folder.Exists(folder)) throw std::runtime_error("A pasta " + folder + " não existe.");
-  const catalogue::ServerFacts facts =
-      ConnectToServer(ports.connection, ports.system, ports.settings);
-  WriteVerifiedBackup(request.database, record.file, ServerHasChecksum(facts.majorVersion), ports,
-                      out);
+  const int major = ConnectToServer(ports.connection, ports.system, ports.settings);
+  WriteVerifiedBackup(request.database, record.file, ServerHasChecksum(major), ports, out);
   record.size = std::to_string(ports.folder.FileSize(record.file)) + " bytes";
   if (request.keep)
     RemoveOldBackups(folder, request.database, name, *request.keep, ports.folder, out);

@@ -109,6 +109,17 @@ TEST_F(UnattendedBackupTest, ChecksumOnlyWhereTheServerHasIt) {
                           "RESTORE VERIFYONLY FROM DISK = '" + kPartial + "' WITH CHECKSUM"));
 }
 
+// BACKUP needs no sight of master's files: a login without it still backs up, on every version.
+TEST_F(UnattendedBackupTest, AServerThatDoesNotTellItsDataFolderIsStillBackedUp) {
+  for (const char* version : {"8.00.2039", "9.00.1399.06", "10.50.1600.1", "15.0.2000.5"}) {
+    BackupWorld t;
+    t.AnswerVersion(version);
+    t.connection.results.erase(std::string(catalogue::kMasterFileQuery));
+    EXPECT_TRUE(t.Backup()) << version << ": " << t.err.str();
+    EXPECT_THAT(t.Statements(), testing::SizeIs(2)) << version;
+  }
+}
+
 TEST_F(UnattendedBackupTest, KeepsTheNewestNOfTheDatabaseAndNothingElseIsTouched) {
   HoldOlderFiles();
   ASSERT_TRUE(Backup(2)) << err.str();
