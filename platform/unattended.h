@@ -15,7 +15,8 @@ class BackupFolder {
  public:
   virtual ~BackupFolder() = default;
 
-  // The folder as an absolute path, with the platform's separators and no separator at its end.
+  // The folder as an absolute path, with the platform's separators and no separator at its end
+  // but a root's own ("/", "C:\").
   virtual std::string AbsolutePath(const std::string& folder) = 0;
   // The names of the files directly in the folder (no folders).
   virtual std::vector<std::string> FileNames(const std::string& folder) = 0;

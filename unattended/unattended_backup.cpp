@@ -24,7 +24,9 @@ struct RunRecord {
   std::string size = "-";
 };
 
+// A root ("/", "C:\") already ends in its separator.
 std::string Joined(const std::string& folder, const std::string& name) {
+  if (folder.ends_with(common::kPathSeparator)) return folder + name;
   return folder + common::kPathSeparator + name;
 }
 

@@ -7,7 +7,8 @@ namespace fakes {
 
 std::vector<std::string> FakeBackupFolder::FileNames(const std::string& folder) {
   std::vector<std::string> names;
-  const std::string prefix = folder + common::kPathSeparator;
+  const std::string prefix =
+      folder.ends_with(common::kPathSeparator) ? folder : folder + common::kPathSeparator;
   for (const auto& [path, contents] : files) {
     if (path.starts_with(prefix) &&
         path.find(common::kPathSeparator, prefix.size()) == std::string::npos) {

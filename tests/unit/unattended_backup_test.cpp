@@ -53,7 +53,7 @@ struct BackupWorld {
 
   bool Backup(std::optional<int> keep = std::nullopt, const std::string& name = "VENDAS") {
     const unattended::BackupPorts ports{connection, system, settings, folder, clock, log};
-    return unattended::RunUnattendedBackup({name, kFolder, keep}, ports, out, err);
+    return unattended::RunUnattendedBackup({name, folderName, keep}, ports, out, err);
   }
 
   std::vector<std::string> Statements() const {
@@ -71,6 +71,7 @@ struct BackupWorld {
     }
   }
 
+  std::string folderName = kFolder;
   fakes::FakeConnection connection;
   fakes::FakeSystem system;
   fakes::FakeSettings settings;
@@ -118,6 +119,30 @@ TEST_F(UnattendedBackupTest, AServerThatDoesNotTellItsDataFolderIsStillBackedUp)
     EXPECT_TRUE(t.Backup()) << version << ": " << t.err.str();
     EXPECT_THAT(t.Statements(), testing::SizeIs(2)) << version;
   }
+}
+
+// A root keeps its own separator, and the files in it get no second one.
+TEST_F(UnattendedBackupTest, FilesInARootFolderAreNamedWithOneSeparator) {
+#ifdef _WIN32
+  const std::string root = "C:\\";
+#else
+  const std::string root = "/";
+#endif
+  folderName = root;
+  folder.folders = {root};
+  folder.files[root + "VENDAS_2026-12-20_023000.bak"] = "antigo";
+  connection.onStatement = [&](const std::string& statement) {
+    if (statement.starts_with("BACKUP DATABASE")) {
+      folder.files[root + "VENDAS_2026-12-21_023000.bak.parcial"] = "backup";
+    }
+  };
+  ASSERT_TRUE(Backup(1)) << err.str();
+  EXPECT_THAT(Statements(), ElementsAre("BACKUP DATABASE [VENDAS] TO DISK = '" + root +
+                                            "VENDAS_2026-12-21_023000.bak.parcial' WITH INIT, "
+                                            "STATS = 10",
+                                        testing::_));
+  EXPECT_THAT(folder.removed, ElementsAre(root + "VENDAS_2026-12-20_023000.bak"));
+  EXPECT_THAT(log.lines.at(0), HasSubstr(" | " + root + "VENDAS_2026-12-21_023000.bak | "));
 }
 
 TEST_F(UnattendedBackupTest, KeepsTheNewestNOfTheDatabaseAndNothingElseIsTouched) {
