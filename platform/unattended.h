@@ -9,8 +9,8 @@
 
 namespace platform {
 
-// The folder backups are written to, as this computer sees it. Paths are UTF-8; every call but
-// Exists raises SystemError with the system's reason.
+// The folder backups are written to, as this computer sees it (System renames its files). Paths
+// are UTF-8; every call but Exists raises SystemError with the system's reason.
 class BackupFolder {
  public:
   virtual ~BackupFolder() = default;
@@ -23,17 +23,15 @@ class BackupFolder {
   // True when anything exists at the path.
   virtual bool Exists(const std::string& path) = 0;
   virtual std::uint64_t FileSize(const std::string& path) = 0;
-  // Never replaces an existing target.
-  virtual void RenameNoReplace(const std::string& from, const std::string& to) = 0;
   virtual void Remove(const std::string& path) = 0;
 };
 
+// A steady clock for durations (System tells the time of day).
 class Clock {
  public:
   virtual ~Clock() = default;
 
-  virtual LocalDateTime Now() = 0;
-  // A steady count that only ever grows, for durations.
+  // A count that only ever grows.
   virtual std::int64_t Milliseconds() = 0;
 };
 

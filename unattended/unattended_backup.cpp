@@ -94,7 +94,7 @@ void WriteVerifiedBackup(const std::string& database, const std::string& file, b
       ports.connection.ExecuteWithMessages(VerifyOnlyStatement(partial, checksum), print);
     });
     RunStep("O backup verificado não pôde receber o seu nome: ",
-            [&] { ports.folder.RenameNoReplace(partial, file); });
+            [&] { ports.system.RenameNoReplace(partial, file); });
   } catch (const std::exception& error) {
     throw std::runtime_error(error.what() + Discarded(ports.folder, partial));
   }
@@ -135,7 +135,7 @@ void BackUp(const BackupRequest& request, const BackupPorts& ports, RunRecord& r
 bool RunUnattendedBackup(const BackupRequest& request, const BackupPorts& ports, std::ostream& out,
                          std::ostream& err) {
   const std::int64_t start = ports.clock.Milliseconds();
-  RunRecord record{ports.clock.Now(), request.database};
+  RunRecord record{ports.system.Now(), request.database};
   std::string outcome = "OK";
   try {
     BackUp(request, ports, record, out);

@@ -18,14 +18,6 @@ std::vector<std::string> FakeBackupFolder::FileNames(const std::string& folder) 
   return names;
 }
 
-void FakeBackupFolder::RenameNoReplace(const std::string& from, const std::string& to) {
-  if (renameFails || files.count(from) == 0 || Exists(to)) {
-    throw platform::SystemError("cannot rename " + from);
-  }
-  files[to] = files[from];
-  files.erase(from);
-}
-
 void FakeBackupFolder::Remove(const std::string& path) {
   if (undeletable.count(path) > 0) throw platform::SystemError("Permission denied: " + path);
   files.erase(path);

@@ -93,6 +93,35 @@ class DamagingConnection final : public platform::Connection {
   platform::Connection& inner_;
 };
 
+// This computer's services, at a time of day the test sets.
+class StoppedClockSystem final : public platform::System {
+ public:
+  std::string ComputerName() override { return os_.ComputerName(); }
+  std::string ProgramFilesDir() override { return os_.ProgramFilesDir(); }
+  std::string ExecutablePath() override { return os_.ExecutablePath(); }
+  platform::LocalDateTime Now() override { return now; }
+  bool FileExists(const std::string& path) override { return os_.FileExists(path); }
+  void RenameNoReplace(const std::string& from, const std::string& to) override {
+    os_.RenameNoReplace(from, to);
+  }
+  int ScriptCodePage() override { return os_.ScriptCodePage(); }
+  bool CanCreateFilesIn(const std::string& folder) override { return os_.CanCreateFilesIn(folder); }
+  std::string UserScriptFolder() override { return os_.UserScriptFolder(); }
+  void WriteScript(const std::string& path, const std::string& text) override {
+    os_.WriteScript(path, text);
+  }
+  void LaunchScript(const std::string& path, const platform::Environment& environment,
+                    const std::string& workingFolder) override {
+    os_.LaunchScript(path, environment, workingFolder);
+  }
+  bool OffersClient(const std::string& command) override { return os_.OffersClient(command); }
+
+  platform::LocalDateTime now;
+
+ private:
+  platform::os::OsSystem os_{""};
+};
+
 // Files that are not Vendas's backups, however alike their names.
 const std::map<std::string, std::string> kOtherFiles = {
     {"Vendas2_2026-01-01_000000.bak", "outra base"},
@@ -115,7 +144,7 @@ class BackupEndToEndTest : public testing::Test {
   }
 
   bool Backup(int day, std::optional<int> keep, platform::Connection* through = nullptr) {
-    clock_.now = {2026, 12, day, 2, 30, 0};
+    system_.now = {2026, 12, day, 2, 30, 0};
     platform::Connection& connection = through != nullptr ? *through : connection_;
     const unattended::BackupPorts ports{connection, system_, settings_, files_, clock_, log_};
     out_.str("");
@@ -149,7 +178,7 @@ class BackupEndToEndTest : public testing::Test {
   std::filesystem::path instance_ = folder_.Path() / "server";
   std::filesystem::path copias_ = folder_.Path() / "cópias d'Ana";
   platform::local::LocalConnection connection_{instance_};
-  platform::os::OsSystem system_{""};
+  StoppedClockSystem system_;
   fakes::FakeSettings settings_;
   platform::unattended::OsBackupFolder files_;
   fakes::FakeClock clock_;

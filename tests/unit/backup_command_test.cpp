@@ -94,7 +94,7 @@ struct CommandWorld {
   fakes::FakeConnection connection;
   fakes::FakeSystem system;
   fakes::FakeSettings settings;
-  fakes::FakeBackupFolder folder;
+  fakes::FakeBackupFolder folder{system};
   fakes::FakeClock clock;
   fakes::FakeRunLog log;
   fakes::FakeScheduler scheduler;

@@ -35,6 +35,7 @@ const std::string kPartial = kFinal + ".parcial";
 // The ports of one run, the server writing the file it is told to.
 struct BackupWorld {
   BackupWorld() {
+    system.now = {2026, 12, 21, 2, 30, 0};
     folder.folders.insert(kFolder);
     AnswerVersion("8.00.2039");
     connection.onStatement = [this](const std::string& statement) {
@@ -75,7 +76,7 @@ struct BackupWorld {
   fakes::FakeConnection connection;
   fakes::FakeSystem system;
   fakes::FakeSettings settings;
-  FakeBackupFolder folder;
+  FakeBackupFolder folder{system};
   fakes::FakeClock clock;
   fakes::FakeRunLog log;
   std::ostringstream out;
@@ -190,7 +191,7 @@ TEST_F(UnattendedBackupTest, AFailedRunRemovesOnlyItsOwnFileAndLogsWhy) {
        },
        "O backup não passou na verificação: Msg 3013: VERIFY DATABASE is terminating abnormally.",
        true},
-      {"rename refused", [](BackupWorld& t) { t.folder.renameFails = true; },
+      {"rename refused", [](BackupWorld& t) { t.system.renameFails = true; },
        "O backup verificado não pôde receber o seu nome: cannot rename", true},
       {"server unreachable",
        [](BackupWorld& t) { t.connection.openError = "SQL Server does not exist"; },
