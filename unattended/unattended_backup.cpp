@@ -5,13 +5,14 @@
 #include <stdexcept>
 #include <vector>
 
+#include "catalogue/program_connection.h"
+#include "catalogue/server_facts.h"
 #include "common/code_page.h"
 #include "common/path.h"
 #include "common/text.h"
 #include "scripts/script_values.h"
 #include "unattended/backup_file_name.h"
 #include "unattended/backup_statements.h"
-#include "unattended/server_connection.h"
 
 namespace unattended {
 namespace {
@@ -123,7 +124,9 @@ void BackUp(const BackupRequest& request, const BackupPorts& ports, RunRecord& r
       {scripts::DatabaseNameValue(request.database), scripts::BackupPathValue(record.file)},
       common::CodePage::Numbered(ports.system.ScriptCodePage()));
   if (!ports.folder.Exists(folder)) throw std::runtime_error("A pasta " + folder + " não existe.");
-  const int major = ConnectToServer(ports.connection, ports.system, ports.settings);
+  catalogue::OpenProgramConnection(ports.connection, ports.settings, ports.system);
+  // The version alone: a login that may not see the server's files still backs up.
+  const int major = catalogue::ReadServerVersion(ports.connection).major;
   WriteVerifiedBackup(request.database, record.file, ServerHasChecksum(major), ports, out);
   record.size = std::to_string(ports.folder.FileSize(record.file)) + " bytes";
   if (request.keep)
