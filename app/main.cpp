@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/program_arguments.h"
+#include "app/program_connection.h"
 #include "app/program_system.h"
-#include "platform/local/local_connection.h"
 #include "platform/os/console_text.h"
 #include "platform/ports.h"
 #include "platform/qt/font_warm_up.h"
@@ -21,7 +21,6 @@
 #include "platform/qt/qt_main_view.h"
 #include "platform/settings/server_settings.h"
 #include "platform/settings/stored_settings.h"
-#include "platform/sql/odbc_connection.h"
 #include "shell/entry_sequence.h"
 #include "shell/frm_util_bd.h"
 #include "utilbd_version.h"
@@ -49,14 +48,6 @@ std::vector<std::string> ProgramArguments([[maybe_unused]] int argc, [[maybe_unu
 bool FileExists(const std::string& path) {
   std::error_code error;
   return std::filesystem::exists(path, error);
-}
-
-std::unique_ptr<platform::Connection> ServerConnection(
-    const platform::settings::ServerSettings& server) {
-  if (server.adapter == "odbc") {
-    return std::make_unique<platform::sql::OdbcConnection>(server.odbcDriver);
-  }
-  return std::make_unique<platform::local::LocalConnection>();
 }
 
 // Qt's own dialogs and buttons in Brazilian Portuguese, as the rest of the window.
@@ -90,7 +81,7 @@ int main(int argc, char** argv) {
   const auto server = platform::settings::ReadServerSettings();
   platform::os::OsSystem system = app::ProgramSystem(server.adapter);
   platform::settings::StoredSettings settings;
-  const auto connection = ServerConnection(server);
+  const auto connection = app::ProgramConnection(server);
   const platform::Ports ports{view, dialogs, application, system, settings, *connection};
 
   return shell::RunEntrySequence(application, view, [&] {

@@ -4,15 +4,16 @@
 #include <memory>
 #include <ostream>
 
+#include "app/program_connection.h"
 #include "platform/os/console_text.h"
 #include "platform/os/os_system.h"
 #include "platform/os/program_arguments.h"
+#include "platform/settings/server_settings.h"
 #include "platform/settings/stored_settings.h"
 #include "platform/unattended/command_runner.h"
 #include "platform/unattended/log_output.h"
 #include "platform/unattended/os_backup_folder.h"
 #include "platform/unattended/run_log_file.h"
-#include "platform/unattended/server_connection_adapter.h"
 #include "platform/unattended/system_clock.h"
 #include "platform/unattended/system_scheduler.h"
 #include "unattended/backup_command.h"
@@ -28,7 +29,7 @@ int Run(const unattended::BackupCommandLine& line) {
   adapters::SystemClock clock;
   adapters::RunLogFile log(adapters::RunLogPath());
   adapters::ProcessRunner runner;
-  const auto connection = adapters::ProgramConnection();
+  const auto connection = app::ProgramConnection(platform::settings::ReadServerSettings());
   std::unique_ptr<platform::Scheduler> scheduler;
   const unattended::SchedulerSource schedulerSource = [&]() -> platform::Scheduler& {
     if (!scheduler) scheduler = adapters::SystemScheduler(runner);
