@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,13 @@ struct DailyJob {
   int minute = 0;
   std::vector<std::string> command;  // the executable's absolute path, then its arguments
 };
+
+// The job's time of day, "HH:MM".
+inline std::string TimeText(const DailyJob& job) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d:%02d", job.hour, job.minute);
+  return text;
+}
 
 // A job as the scheduler holds it.
 struct ScheduledEntry {

@@ -7,12 +7,10 @@
 
 #include "catalogue/program_connection.h"
 #include "catalogue/server_facts.h"
-#include "common/code_page.h"
-#include "common/path.h"
 #include "common/text.h"
-#include "scripts/script_values.h"
 #include "unattended/backup_file_name.h"
 #include "unattended/backup_statements.h"
+#include "unattended/checked_backup_folder.h"
 
 namespace unattended {
 namespace {
@@ -24,12 +22,6 @@ struct RunRecord {
   std::string file = "-";
   std::string size = "-";
 };
-
-// A root ("/", "C:\") already ends in its separator.
-std::string Joined(const std::string& folder, const std::string& name) {
-  if (folder.ends_with(common::kPathSeparator)) return folder + name;
-  return folder + common::kPathSeparator + name;
-}
 
 std::string OneLine(const std::string& text) {
   return common::ReplaceAll(common::ReplaceAll(common::Trim(text), "\r\n", " "), "\n", " ");
@@ -109,21 +101,18 @@ void RemoveOldBackups(const std::string& folder, const std::string& database,
   RunStep("O backup foi gravado e verificado, mas os antigos não puderam ser apagados: ", [&] {
     for (const std::string& name : BackupsBeyondNewest(files.FileNames(folder), database, keep)) {
       if (name == fresh) continue;
-      files.Remove(Joined(folder, name));
-      out << "Backup antigo apagado: " << Joined(folder, name) << std::endl;
+      files.Remove(PathInFolder(folder, name));
+      out << "Backup antigo apagado: " << PathInFolder(folder, name) << std::endl;
     }
   });
 }
 
 void BackUp(const BackupRequest& request, const BackupPorts& ports, RunRecord& record,
             std::ostream& out) {
-  const std::string folder = ports.folder.AbsolutePath(request.folder);
   const std::string name = BackupFileName(request.database, record.started);
-  record.file = Joined(folder, name);
-  scripts::CheckScriptValues(
-      {scripts::DatabaseNameValue(request.database), scripts::BackupPathValue(record.file)},
-      common::CodePage::Numbered(ports.system.ScriptCodePage()));
-  if (!ports.folder.Exists(folder)) throw std::runtime_error("A pasta " + folder + " não existe.");
+  // Named in the log even when refused.
+  record.file = PathInFolder(ports.folder.AbsolutePath(request.folder), name);
+  const std::string folder = CheckedBackupFolder(request, name, ports);
   catalogue::OpenProgramConnection(ports.connection, ports.settings, ports.system);
   // The version alone: a login that may not see the server's files still backs up.
   const int major = catalogue::ReadServerVersion(ports.connection).major;

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "fake_backup_folder.h"
 
-#include <cstdio>
-
 namespace fakes {
 
 std::vector<std::string> FakeBackupFolder::FileNames(const std::string& folder) {
@@ -27,11 +25,9 @@ void FakeBackupFolder::Remove(const std::string& path) {
 std::vector<platform::ScheduledEntry> FakeScheduler::List() {
   std::vector<platform::ScheduledEntry> entries;
   for (const auto& [name, job] : jobs) {
-    char time[8];
-    std::snprintf(time, sizeof time, "%02d:%02d", job.hour, job.minute);
     std::string command;
     for (const std::string& word : job.command) command += (command.empty() ? "" : " ") + word;
-    entries.push_back({name, time, command});
+    entries.push_back({name, platform::TimeText(job), command});
   }
   return entries;
 }
