@@ -312,7 +312,7 @@ TEST(BackupEndToEnd, ALaterServerBacksUpAndVerifiesWithChecksums) {
 namespace {
 
 // What the scheduler's runs print goes, line by line and indented, into the log.
-TEST(LogOutput, EachLineReachesTheLogAsItEndsIndentedUnderTheRun) {
+TEST(LogOutput, EachLineReachesTheLogAsItEndsIndented) {
   fakes::FakeRunLog log;
   {
     platform::unattended::LogOutput output(log);
