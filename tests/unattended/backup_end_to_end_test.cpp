@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "backup_test_files.h"
 #include "common/text.h"
 #include "fake_backup_folder.h"
 #include "fake_settings.h"
@@ -31,30 +32,16 @@
 
 namespace {
 
+using test::kOtherFiles;
+using test::Lines;
+using test::Read;
 using testing::AllOf;
 using testing::EndsWith;
 using testing::HasSubstr;
 using testing::SizeIs;
 
-std::string Read(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 std::string U8(const std::filesystem::path& path) {
   return platform::os::Utf8String(path);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) {
-    if (line.ends_with('\r')) line.pop_back();  // the log's line break on Windows
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 // Damages the file a BACKUP has just written, before anything else reads it.
@@ -80,13 +67,7 @@ class DamagingConnection final : public platform::Connection {
       if (statement[i] == '\'' && statement[++i] != '\'') break;
       path += statement[i];
     }
-    std::fstream file(platform::os::Utf8Path(path),
-                      std::ios::in | std::ios::out | std::ios::binary);
-    file.seekg(0, std::ios::end);
-    // Among the database's pages.
-    file.seekp(static_cast<std::streamoff>(file.tellg()) / 2);
-    file.write("\xDE\xAD\xBE\xEF", 4);
-    ASSERT_TRUE(file.flush()) << "not damaged: " << path;
+    test::DamageMidFile(platform::os::Utf8Path(path));
   }
 
  private:
@@ -120,18 +101,6 @@ class StoppedClockSystem final : public platform::System {
 
  private:
   platform::os::OsSystem os_{""};
-};
-
-// Files that are not Vendas's backups, however alike their names.
-const std::map<std::string, std::string> kOtherFiles = {
-    {"Vendas2_2026-01-01_000000.bak", "outra base"},
-    {"estoque_2026-01-01_000000.bak", "outra base"},
-    {"vendas_2026-01-01_000000.bak", "outro nome"},
-    {"Old_05_03_2004_14_07_09_Vendas.bak", "posto de lado pelo programa"},
-    {"Vendas.bak", "backup do programa"},
-    {"Vendas_2026-01-01_000000.bak.parcial", "resto de uma execução interrompida"},
-    {"Vendas_2026-01-01_00000.bak", "um dígito a menos"},
-    {"Vendas_2026-01-01_000000.bak.txt", "outra extensão"},
 };
 
 class BackupEndToEndTest : public testing::Test {

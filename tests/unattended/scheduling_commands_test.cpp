@@ -8,32 +8,21 @@
 #include <fstream>
 #include <sstream>
 
+#include "backup_test_files.h"
 #include "process_run.h"
 #include "temporary_instance.h"
 
 namespace {
 
+using test::Lines;
+using test::Read;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 
-std::string Read(const std::filesystem::path& path) {
-  std::ifstream file(path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 void WriteScript(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path) << text;
   std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
 }
 
 class SchedulingCommandsTest : public testing::Test {
