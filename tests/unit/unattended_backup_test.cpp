@@ -44,10 +44,8 @@ struct BackupWorld {
   }
 
   void AnswerVersion(const std::string& version) {
-    platform::RowSet version_rows;
-    version_rows.columns = {"ProductVersion", "InstanceName"};
-    version_rows.rows = {{version, std::nullopt}};
-    connection.results[std::string(catalogue::kServerVersionQuery)] = version_rows;
+    connection.results[std::string(catalogue::kServerVersionQuery)] =
+        fakes::FakeConnection::VersionRow(version);
     connection.results[std::string(catalogue::kMasterFileQuery)] =
         fakes::FakeConnection::Column("PHYSICAL_NAME", {"C:\\Dados\\master.mdf"});
   }
