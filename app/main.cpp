@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/program_arguments.h"
+#include "app/program_connection.h"
 #include "app/program_system.h"
-#include "platform/local/local_connection.h"
 #include "platform/os/console_text.h"
 #include "platform/ports.h"
 #include "platform/qt/font_warm_up.h"
@@ -19,7 +19,6 @@
 #include "platform/qt/qt_translation.h"
 #include "platform/settings/server_settings.h"
 #include "platform/settings/stored_settings.h"
-#include "platform/sql/odbc_connection.h"
 #include "shell/entry_sequence.h"
 #include "shell/frm_util_bd.h"
 #include "utilbd_version.h"
@@ -42,14 +41,6 @@ std::vector<std::string> ProgramArguments([[maybe_unused]] int argc, [[maybe_unu
 #endif
   if (!arguments.empty()) arguments.erase(arguments.begin());
   return arguments;
-}
-
-std::unique_ptr<platform::Connection> ServerConnection(
-    const platform::settings::ServerSettings& server) {
-  if (server.adapter == "odbc") {
-    return std::make_unique<platform::sql::OdbcConnection>(server.odbcDriver);
-  }
-  return std::make_unique<platform::local::LocalConnection>();
 }
 
 }  // namespace
@@ -75,7 +66,7 @@ int main(int argc, char** argv) {
   const auto server = platform::settings::ReadServerSettings();
   platform::os::OsSystem system = app::ProgramSystem(server.adapter);
   platform::settings::StoredSettings settings;
-  const auto connection = ServerConnection(server);
+  const auto connection = app::ProgramConnection(server);
   const platform::Ports ports{view, dialogs, application, system, settings, *connection};
 
   return shell::RunEntrySequence(application, view, [&] {

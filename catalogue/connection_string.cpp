@@ -1,9 +1,31 @@
 // SPDX-License-Identifier: MIT
 #include "catalogue/connection_string.h"
 
+#include <optional>
+
 #include "common/connection_attributes.h"
+#include "common/text.h"
 
 namespace catalogue {
+namespace {
+
+std::string ConnectionPassword(platform::Settings& settings, const std::string& login) {
+  std::optional<std::string> password;
+  try {
+    password = settings.ConnectionPassword();
+  } catch (const platform::SettingsError& error) {
+    throw ConnectionPasswordMissing("A senha do login de conexão " + login +
+                                    " não pôde ser lida: " + error.what());
+  }
+  if (!password) {
+    throw ConnectionPasswordMissing("A senha do login de conexão " + login +
+                                    " não está configurada. Configure-a com o comando: "
+                                    "utilbd-config set connection-password");
+  }
+  return *password;
+}
+
+}  // namespace
 
 std::string StoredConnectionString(const std::string& workstation) {
   return "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
@@ -30,6 +52,14 @@ std::string WithSqlLogin(std::string_view connectionString, std::string_view log
                  "User ID=" + common::QuotedOleDbValue(login) +
                      ";Password=" + common::QuotedOleDbValue(password));
   return result;
+}
+
+std::string ProgramConnectionString(platform::Settings& settings, const std::string& computer,
+                                    const std::string& server) {
+  const std::string trusted = WithComputerName(StoredConnectionString(computer), server);
+  const std::optional<std::string> login = settings.ConnectionLogin();
+  if (!login || common::IsBlank(*login)) return trusted;
+  return WithSqlLogin(trusted, *login, ConnectionPassword(settings, *login));
 }
 
 }  // namespace catalogue

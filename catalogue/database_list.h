@@ -2,7 +2,6 @@
 #pragma once
 
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -29,18 +28,6 @@ inline constexpr std::string_view kConnectionFailedMessage =
 
 // The short name of this computer; "localhost" when the platform cannot tell it.
 std::string LocalComputerName(platform::System& system);
-
-// A connection login whose password cannot be had: not set, or the store does not answer; what()
-// says so and how to set it.
-class ConnectionPasswordMissing : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// The connection string the program connects with: a trusted connection to `server`, or the
-// settings' SQL login with its password (ConnectionPasswordMissing when that cannot be had).
-std::string ProgramConnectionString(platform::Settings& settings, const std::string& computer,
-                                    const std::string& server);
 
 // Connects to the server (ServerName), through a trusted connection or the settings' SQL login,
 // learns its facts and fills the database box with the upper-cased names of its user databases,

@@ -79,13 +79,17 @@ std::string ServerName(platform::Settings& settings, platform::System& system) {
   return LocalComputerName(system);
 }
 
-ServerFacts ReadServerFacts(platform::Connection& connection, const std::string& server,
-                            const std::string& computer) {
+ServerVersion ReadServerVersion(platform::Connection& connection) {
   Query version(connection, std::string(kServerVersionQuery));
   version.Open();
   if (version.Eof()) throw platform::DatabaseError("O servidor não informou a sua versão.");
-  const int major = MajorVersion(version.FieldAsText("ProductVersion"));
-  const bool namedInstance = !version.FieldAsText("InstanceName").empty();
+  return {MajorVersion(version.FieldAsText("ProductVersion")),
+          !version.FieldAsText("InstanceName").empty()};
+}
+
+ServerFacts ReadServerFacts(platform::Connection& connection, const std::string& server,
+                            const std::string& computer) {
+  const auto [major, namedInstance] = ReadServerVersion(connection);
   ServerFacts facts;
   facts.majorVersion = major;
   if (!common::EqualsIgnoringAsciiCase(server, computer)) facts.scriptServer = server;

@@ -47,6 +47,15 @@ struct ServerFacts {
 std::string ServerName(const platform::Ports& ports);
 std::string ServerName(platform::Settings& settings, platform::System& system);
 
+struct ServerVersion {
+  int major = 8;  // 8 for 2000, 9 for 2005, ... 16 for 2022
+  bool namedInstance = false;
+};
+
+// The connected server's version, from kServerVersionQuery alone. Raises platform::DatabaseError
+// when the server does not answer with a readable one.
+ServerVersion ReadServerVersion(platform::Connection& connection);
+
 // The facts of the connected server named `server`. Raises platform::DatabaseError when the
 // server does not answer with a version, or a server other than a 2000 default instance with
 // its data folder.

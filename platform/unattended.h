@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,30 +10,29 @@
 
 namespace platform {
 
-// The folder backups are written to, as this computer sees it. Paths are UTF-8; every call but
-// Exists raises SystemError with the system's reason.
+// The folder backups are written to, as this computer sees it (System renames its files). Paths
+// are UTF-8; every call but Exists raises SystemError with the system's reason.
 class BackupFolder {
  public:
   virtual ~BackupFolder() = default;
 
-  // The folder as an absolute path, with the platform's separators and no separator at its end.
+  // The folder as an absolute path, with the platform's separators and no separator at its end
+  // but a root's own ("/", "C:\").
   virtual std::string AbsolutePath(const std::string& folder) = 0;
   // The names of the files directly in the folder (no folders).
   virtual std::vector<std::string> FileNames(const std::string& folder) = 0;
   // True when anything exists at the path.
   virtual bool Exists(const std::string& path) = 0;
   virtual std::uint64_t FileSize(const std::string& path) = 0;
-  // Never replaces an existing target.
-  virtual void RenameNoReplace(const std::string& from, const std::string& to) = 0;
   virtual void Remove(const std::string& path) = 0;
 };
 
+// A steady clock for durations (System tells the time of day).
 class Clock {
  public:
   virtual ~Clock() = default;
 
-  virtual LocalDateTime Now() = 0;
-  // A steady count that only ever grows, for durations.
+  // A count that only ever grows.
   virtual std::int64_t Milliseconds() = 0;
 };
 
@@ -53,6 +53,13 @@ struct DailyJob {
   int minute = 0;
   std::vector<std::string> command;  // the executable's absolute path, then its arguments
 };
+
+// The job's time of day, "HH:MM".
+inline std::string TimeText(const DailyJob& job) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d:%02d", job.hour, job.minute);
+  return text;
+}
 
 // A job as the scheduler holds it.
 struct ScheduledEntry {

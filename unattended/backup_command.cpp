@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "unattended/backup_command.h"
 
-#include <cstdio>
 #include <stdexcept>
 
 #include "common/code_page.h"
-#include "common/path.h"
 #include "common/text.h"
 #include "scripts/script_values.h"
 #include "unattended/backup_file_name.h"
+#include "unattended/checked_backup_folder.h"
 #include "utilbd_version.h"
 
 namespace unattended {
@@ -100,26 +99,11 @@ BackupCommandLine Alone(const std::vector<std::string>& arguments, BackupAction 
   return line;
 }
 
-std::string TimeText(int hour, int minute) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d:%02d", hour, minute);
-  return text;
-}
-
-common::CodePage GateCodePage(const BackupPorts& ports) {
-  return common::CodePage::Numbered(ports.system.ScriptCodePage());
-}
-
 // The job runs this very program, with the folder made absolute, its output to the log.
 platform::DailyJob JobOf(const BackupCommandLine& line, const BackupPorts& ports) {
   const BackupRequest& request = line.request;
-  const std::string folder = ports.folder.AbsolutePath(request.folder);
-  const std::string sample =
-      folder + common::kPathSeparator + BackupFileName(request.database, platform::LocalDateTime{});
-  scripts::CheckScriptValues(
-      {scripts::DatabaseNameValue(request.database), scripts::BackupPathValue(sample)},
-      GateCodePage(ports));
-  if (!ports.folder.Exists(folder)) throw std::runtime_error("A pasta " + folder + " não existe.");
+  const std::string folder = CheckedBackupFolder(
+      request, BackupFileName(request.database, platform::LocalDateTime{}), ports);
   platform::DailyJob job{request.database, line.hour, line.minute, {}};
   job.command = {ports.system.ExecutablePath(), request.database, folder};
   if (request.keep)
@@ -130,9 +114,10 @@ platform::DailyJob JobOf(const BackupCommandLine& line, const BackupPorts& ports
 
 int Schedule(const BackupCommandLine& line, const BackupPorts& ports,
              platform::Scheduler& scheduler, std::ostream& out) {
-  const std::string where = scheduler.Register(JobOf(line, ports));
+  const platform::DailyJob job = JobOf(line, ports);
+  const std::string where = scheduler.Register(job);
   out << "Backup da base " << line.request.database << " agendado para todo dia às "
-      << TimeText(line.hour, line.minute) << " (" << where << ").\n"
+      << TimeText(job) << " (" << where << ").\n"
       << "Cada execução fica registrada em " << ports.log.Path() << ".\n";
   return kBackupDone;
 }
@@ -140,7 +125,7 @@ int Schedule(const BackupCommandLine& line, const BackupPorts& ports,
 int Unschedule(const BackupCommandLine& line, const BackupPorts& ports,
                platform::Scheduler& scheduler, std::ostream& out, std::ostream& err) {
   scripts::CheckScriptValues({scripts::DatabaseNameValue(line.request.database)},
-                             GateCodePage(ports));
+                             common::CodePage::Numbered(ports.system.ScriptCodePage()));
   if (!scheduler.Remove(line.request.database)) {
     err << "utilbd-backup: não há backup agendado da base " << line.request.database << ".\n";
     return kBackupFailed;
@@ -159,20 +144,18 @@ int List(platform::Scheduler& scheduler, std::ostream& out) {
 }
 
 int Dispatch(const BackupCommandLine& line, const BackupPorts& ports,
-             platform::Scheduler& scheduler, std::ostream& out, std::ostream& err) {
+             const SchedulerSource& scheduler, std::ostream& out, std::ostream& err) {
   switch (line.action) {
     case BackupAction::kHelp:
-      out << kUsage << kHelpDetails;
-      return kBackupDone;
     case BackupAction::kVersion:
-      out << "utilbd-backup " << UTILBD_VERSION << '\n';
+      out << *HelpOrVersionText(line);
       return kBackupDone;
     case BackupAction::kSchedule:
-      return Schedule(line, ports, scheduler, out);
+      return Schedule(line, ports, scheduler(), out);
     case BackupAction::kUnschedule:
-      return Unschedule(line, ports, scheduler, out, err);
+      return Unschedule(line, ports, scheduler(), out, err);
     case BackupAction::kList:
-      return List(scheduler, out);
+      return List(scheduler(), out);
     case BackupAction::kRun:
       break;
   }
@@ -202,12 +185,20 @@ BackupCommandLine ParseBackupCommandLine(const std::vector<std::string>& argumen
   return line;
 }
 
+std::optional<std::string> HelpOrVersionText(const BackupCommandLine& line) {
+  if (line.action == BackupAction::kHelp) return std::string(kUsage) + kHelpDetails;
+  if (line.action == BackupAction::kVersion) {
+    return std::string("utilbd-backup ") + UTILBD_VERSION + "\n";
+  }
+  return std::nullopt;
+}
+
 std::string UsageErrorText(const UsageError& error) {
   return "utilbd-backup: " + std::string(error.what()) + "\n" + kUsage;
 }
 
 int RunBackupCommand(const BackupCommandLine& line, const BackupPorts& ports,
-                     platform::Scheduler& scheduler, std::ostream& out, std::ostream& err) {
+                     const SchedulerSource& scheduler, std::ostream& out, std::ostream& err) {
   try {
     return Dispatch(line, ports, scheduler, out, err);
   } catch (const std::exception& error) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -39,8 +41,14 @@ BackupCommandLine ParseBackupCommandLine(const std::vector<std::string>& argumen
 // The message and the usage, for a command line that ParseBackupCommandLine refused.
 std::string UsageErrorText(const UsageError& error);
 
+// What --help or --version prints; nullopt for the other actions, which need the ports.
+std::optional<std::string> HelpOrVersionText(const BackupCommandLine& line);
+
+// The system's scheduler, asked for only by the actions that schedule: a backup run needs none.
+using SchedulerSource = std::function<platform::Scheduler&()>;
+
 // Runs what the command line asks for; returns kBackupDone or kBackupFailed.
 int RunBackupCommand(const BackupCommandLine& line, const BackupPorts& ports,
-                     platform::Scheduler& scheduler, std::ostream& out, std::ostream& err);
+                     const SchedulerSource& scheduler, std::ostream& out, std::ostream& err);
 
 }  // namespace unattended

@@ -5,13 +5,12 @@
 #include <stdexcept>
 #include <vector>
 
-#include "common/code_page.h"
-#include "common/path.h"
+#include "catalogue/program_connection.h"
+#include "catalogue/server_facts.h"
 #include "common/text.h"
-#include "scripts/script_values.h"
 #include "unattended/backup_file_name.h"
 #include "unattended/backup_statements.h"
-#include "unattended/server_connection.h"
+#include "unattended/checked_backup_folder.h"
 
 namespace unattended {
 namespace {
@@ -23,10 +22,6 @@ struct RunRecord {
   std::string file = "-";
   std::string size = "-";
 };
-
-std::string Joined(const std::string& folder, const std::string& name) {
-  return folder + common::kPathSeparator + name;
-}
 
 std::string OneLine(const std::string& text) {
   return common::ReplaceAll(common::ReplaceAll(common::Trim(text), "\r\n", " "), "\n", " ");
@@ -92,7 +87,7 @@ void WriteVerifiedBackup(const std::string& database, const std::string& file, b
       ports.connection.ExecuteWithMessages(VerifyOnlyStatement(partial, checksum), print);
     });
     RunStep("O backup verificado não pôde receber o seu nome: ",
-            [&] { ports.folder.RenameNoReplace(partial, file); });
+            [&] { ports.system.RenameNoReplace(partial, file); });
   } catch (const std::exception& error) {
     throw std::runtime_error(error.what() + Discarded(ports.folder, partial));
   }
@@ -106,25 +101,22 @@ void RemoveOldBackups(const std::string& folder, const std::string& database,
   RunStep("O backup foi gravado e verificado, mas os antigos não puderam ser apagados: ", [&] {
     for (const std::string& name : BackupsBeyondNewest(files.FileNames(folder), database, keep)) {
       if (name == fresh) continue;
-      files.Remove(Joined(folder, name));
-      out << "Backup antigo apagado: " << Joined(folder, name) << std::endl;
+      files.Remove(PathInFolder(folder, name));
+      out << "Backup antigo apagado: " << PathInFolder(folder, name) << std::endl;
     }
   });
 }
 
 void BackUp(const BackupRequest& request, const BackupPorts& ports, RunRecord& record,
             std::ostream& out) {
-  const std::string folder = ports.folder.AbsolutePath(request.folder);
   const std::string name = BackupFileName(request.database, record.started);
-  record.file = Joined(folder, name);
-  scripts::CheckScriptValues(
-      {scripts::DatabaseNameValue(request.database), scripts::BackupPathValue(record.file)},
-      common::CodePage::Numbered(ports.system.ScriptCodePage()));
-  if (!ports.folder.Exists(folder)) throw std::runtime_error("A pasta " + folder + " não existe.");
-  const catalogue::ServerFacts facts =
-      ConnectToServer(ports.connection, ports.system, ports.settings);
-  WriteVerifiedBackup(request.database, record.file, ServerHasChecksum(facts.majorVersion), ports,
-                      out);
+  // Named in the log even when refused.
+  record.file = PathInFolder(ports.folder.AbsolutePath(request.folder), name);
+  const std::string folder = CheckedBackupFolder(request, name, ports);
+  catalogue::OpenProgramConnection(ports.connection, ports.settings, ports.system);
+  // The version alone: a login that may not see the server's files still backs up.
+  const int major = catalogue::ReadServerVersion(ports.connection).major;
+  WriteVerifiedBackup(request.database, record.file, ServerHasChecksum(major), ports, out);
   record.size = std::to_string(ports.folder.FileSize(record.file)) + " bytes";
   if (request.keep)
     RemoveOldBackups(folder, request.database, name, *request.keep, ports.folder, out);
@@ -135,7 +127,7 @@ void BackUp(const BackupRequest& request, const BackupPorts& ports, RunRecord& r
 bool RunUnattendedBackup(const BackupRequest& request, const BackupPorts& ports, std::ostream& out,
                          std::ostream& err) {
   const std::int64_t start = ports.clock.Milliseconds();
-  RunRecord record{ports.clock.Now(), request.database};
+  RunRecord record{ports.system.Now(), request.database};
   std::string outcome = "OK";
   try {
     BackUp(request, ports, record, out);

@@ -21,7 +21,8 @@ struct BackupRequest {
 // Everything one unattended backup uses of the outside world.
 struct BackupPorts {
   platform::Connection& connection;
-  platform::System& system;  // this computer's name, the code page of the values' gate
+  // This computer's name, the code page of the values' gate, the time, the backup's renaming.
+  platform::System& system;
   platform::Settings& settings;
   platform::BackupFolder& folder;
   platform::Clock& clock;

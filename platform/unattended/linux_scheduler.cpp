@@ -10,8 +10,10 @@ LinuxScheduler::LinuxScheduler(std::string unitFolder, CommandRunner& runner)
 
 std::string LinuxScheduler::Register(const platform::DailyJob& job) {
   if (UserSystemdAnswers()) {
+    // The timer first: one that cannot be enabled leaves the earlier crontab line running.
+    std::string where = systemd_.Register(job);
     if (HasCron()) cron_.Remove(job.name);
-    return systemd_.Register(job);
+    return where;
   }
   if (!HasCron()) {
     throw platform::SystemError(

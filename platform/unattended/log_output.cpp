@@ -16,7 +16,7 @@ void LogOutput::LineBuffer::Flush() {
   try {
     log_.Append("    " + line_);
   } catch (const std::exception&) {
-    // The run's own line then tells that the log cannot be written.
+    // A scheduled run has no console to tell it on: its error output is this same log.
   }
   line_.clear();
 }

@@ -9,8 +9,8 @@
 
 namespace platform::unattended {
 
-// An output stream whose every line is appended to the log as it ends, indented under the run's
-// own line, for a run that has no console: the scheduler's.
+// An output stream whose every line is appended to the log as it ends, indented, for a run that
+// has no console: the scheduler's. They come above the run's own line, written when it ends.
 class LogOutput final : public std::ostream {
  public:
   explicit LogOutput(platform::RunLog& log);

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/os/rename_no_replace.h"
 #include "platform/os/utf8_path.h"
 
 namespace platform::unattended {
@@ -52,10 +51,6 @@ std::uint64_t OsBackupFolder::FileSize(const std::string& path) {
   const std::uintmax_t size = std::filesystem::file_size(Utf8Path(path), error);
   if (error) Fail("ler o tamanho de", path, error);
   return size;
-}
-
-void OsBackupFolder::RenameNoReplace(const std::string& from, const std::string& to) {
-  platform::os::RenameNoReplace(from, to);
 }
 
 void OsBackupFolder::Remove(const std::string& path) {

@@ -12,7 +12,6 @@ class OsBackupFolder final : public platform::BackupFolder {
   std::vector<std::string> FileNames(const std::string& folder) override;
   bool Exists(const std::string& path) override;
   std::uint64_t FileSize(const std::string& path) override;
-  void RenameNoReplace(const std::string& from, const std::string& to) override;
   void Remove(const std::string& path) override;
 };
 

@@ -5,10 +5,9 @@
 
 namespace platform::unattended {
 
-// The local date and time, and the steady clock for durations.
+// The system's steady clock.
 class SystemClock final : public platform::Clock {
  public:
-  platform::LocalDateTime Now() override;
   std::int64_t Milliseconds() override;
 };
 

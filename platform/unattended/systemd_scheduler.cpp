@@ -44,12 +44,6 @@ std::string Unescaped(std::string_view text) {
   return name;
 }
 
-std::string TimeText(int hour, int minute) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d:%02d", hour, minute);
-  return text;
-}
-
 std::string Description(const platform::DailyJob& job) {
   return "Description=utilbd-backup: backup diário da base " + job.name;
 }
@@ -126,11 +120,11 @@ std::string ServiceUnit(const platform::DailyJob& job) {
 }
 
 std::string TimerUnit(const platform::DailyJob& job) {
-  return "[Unit]\n" + Description(job) + " às " + TimeText(job.hour, job.minute) +
+  return "[Unit]\n" + Description(job) + " às " + platform::TimeText(job) +
          "\n\n"
          "[Timer]\n"
          "OnCalendar=*-*-* " +
-         TimeText(job.hour, job.minute) +
+         platform::TimeText(job) +
          ":00\n"
          // A run missed while the computer was off happens when it is back.
          "Persistent=true\n"

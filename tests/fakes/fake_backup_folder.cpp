@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "fake_backup_folder.h"
 
-#include <cstdio>
-
 namespace fakes {
 
 std::vector<std::string> FakeBackupFolder::FileNames(const std::string& folder) {
   std::vector<std::string> names;
-  const std::string prefix = folder + common::kPathSeparator;
+  const std::string prefix =
+      folder.ends_with(common::kPathSeparator) ? folder : folder + common::kPathSeparator;
   for (const auto& [path, contents] : files) {
     if (path.starts_with(prefix) &&
         path.find(common::kPathSeparator, prefix.size()) == std::string::npos) {
@@ -15,14 +14,6 @@ std::vector<std::string> FakeBackupFolder::FileNames(const std::string& folder) 
     }
   }
   return names;
-}
-
-void FakeBackupFolder::RenameNoReplace(const std::string& from, const std::string& to) {
-  if (renameFails || files.count(from) == 0 || Exists(to)) {
-    throw platform::SystemError("cannot rename " + from);
-  }
-  files[to] = files[from];
-  files.erase(from);
 }
 
 void FakeBackupFolder::Remove(const std::string& path) {
@@ -34,11 +25,9 @@ void FakeBackupFolder::Remove(const std::string& path) {
 std::vector<platform::ScheduledEntry> FakeScheduler::List() {
   std::vector<platform::ScheduledEntry> entries;
   for (const auto& [name, job] : jobs) {
-    char time[8];
-    std::snprintf(time, sizeof time, "%02d:%02d", job.hour, job.minute);
     std::string command;
     for (const std::string& word : job.command) command += (command.empty() ? "" : " ") + word;
-    entries.push_back({name, time, command});
+    entries.push_back({name, platform::TimeText(job), command});
   }
   return entries;
 }

@@ -7,21 +7,23 @@
 #include <vector>
 
 #include "common/path.h"
+#include "fake_system.h"
 #include "platform/unattended.h"
 
 namespace fakes {
 
-// A backup folder in memory: files by path with their contents. Folders are named as they are
-// given, taken as absolute already.
+// A backup folder in memory: the system's files by path with their contents, which the system
+// renames. Folders are named as they are given, taken as absolute already.
 class FakeBackupFolder final : public platform::BackupFolder {
  public:
+  explicit FakeBackupFolder(FakeSystem& system) : files(system.files) {}
+
   std::string AbsolutePath(const std::string& folder) override { return folder; }
   std::vector<std::string> FileNames(const std::string& folder) override;
   bool Exists(const std::string& path) override {
     return files.count(path) > 0 || folders.count(path) > 0;
   }
   std::uint64_t FileSize(const std::string& path) override { return files.at(path).size(); }
-  void RenameNoReplace(const std::string& from, const std::string& to) override;
   void Remove(const std::string& path) override;
 
   static std::string In(const std::string& folder, const std::string& name) {
@@ -29,22 +31,19 @@ class FakeBackupFolder final : public platform::BackupFolder {
   }
 
   std::set<std::string> folders;
-  std::map<std::string, std::string> files;
+  std::map<std::string, std::string>& files;
   std::vector<std::string> removed;
   std::set<std::string> undeletable;
-  bool renameFails = false;
 };
 
-// A clock that stands still unless moved.
+// A clock each reading of which is a little later.
 class FakeClock final : public platform::Clock {
  public:
-  platform::LocalDateTime Now() override { return now; }
   std::int64_t Milliseconds() override {
     milliseconds += step;
     return milliseconds;
   }
 
-  platform::LocalDateTime now{2026, 12, 21, 2, 30, 0};
   std::int64_t milliseconds = 0;
   std::int64_t step = 1250;  // each reading a little later
 };

@@ -46,6 +46,21 @@ platform::RowSet FakeConnection::Column(const std::string& name,
   return rows;
 }
 
+platform::RowSet FakeConnection::DatabaseList(const std::vector<std::string>& names) {
+  platform::RowSet rows = Column("CATALOG_NAME", names);
+  rows.columns.push_back("DESCRIPTION");
+  for (auto& row : rows.rows) row.push_back(std::nullopt);
+  return rows;
+}
+
+platform::RowSet FakeConnection::VersionRow(const std::string& version,
+                                            const std::optional<std::string>& instance) {
+  platform::RowSet rows;
+  rows.columns = {"ProductVersion", "InstanceName"};
+  rows.rows = {{version, instance}};
+  return rows;
+}
+
 platform::RowSet FakeConnection::FileList(const std::vector<std::string>& logicalNames) {
   platform::RowSet rows;
   rows.columns = {"LogicalName", "PhysicalName", "Type", "FileGroupName", "Size", "MaxSize"};

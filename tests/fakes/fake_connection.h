@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ class FakeConnection final : public platform::Connection {
 
   // A one-column row set.
   static platform::RowSet Column(const std::string& name, const std::vector<std::string>& values);
+  // The database list as kDatabaseListQuery gives it: the names, each with no DESCRIPTION.
+  static platform::RowSet DatabaseList(const std::vector<std::string>& names);
+  // The answer to kServerVersionQuery (instance nullopt: the default instance).
+  static platform::RowSet VersionRow(const std::string& version,
+                                     const std::optional<std::string>& instance = std::nullopt);
   // A backup's file list as the server gives it: the first file the data file (Type "D"), the
   // others log files, each of 1 MiB.
   static platform::RowSet FileList(const std::vector<std::string>& logicalNames);

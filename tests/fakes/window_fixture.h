@@ -31,17 +31,13 @@ class WindowFixture {
 
   // What the server says of its version and instance name (nullopt: the default instance).
   void AnswerVersion(const std::string& version, const std::optional<std::string>& instance) {
-    platform::RowSet rows;
-    rows.columns = {"ProductVersion", "InstanceName"};
-    rows.rows = {{version, instance}};
-    connection.results[std::string(catalogue::kServerVersionQuery)] = rows;
+    connection.results[std::string(catalogue::kServerVersionQuery)] =
+        FakeConnection::VersionRow(version, instance);
   }
 
   void ListDatabases(const std::vector<std::string>& databases) {
-    platform::RowSet rows = FakeConnection::Column("CATALOG_NAME", databases);
-    rows.columns.push_back("DESCRIPTION");
-    for (auto& row : rows.rows) row.push_back(std::nullopt);
-    connection.results[std::string(catalogue::kDatabaseListQuery)] = rows;
+    connection.results[std::string(catalogue::kDatabaseListQuery)] =
+        FakeConnection::DatabaseList(databases);
   }
 
   // Where a 2000 server says master's primary file lies (nullopt: it gives no row).

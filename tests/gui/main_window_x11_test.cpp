@@ -89,14 +89,10 @@ QPointF Centre(const QRect& rect) {
 class MainWindowOnX11 : public ::testing::Test {
  protected:
   MainWindowOnX11() {
-    platform::RowSet rows = fakes::FakeConnection::Column("CATALOG_NAME", {"VENDAS", "ESTOQUE"});
-    rows.columns.push_back("DESCRIPTION");
-    for (auto& row : rows.rows) row.push_back(std::nullopt);
-    connection.results[std::string(catalogue::kDatabaseListQuery)] = rows;
-    platform::RowSet version;
-    version.columns = {"ProductVersion", "InstanceName"};
-    version.rows = {{"8.00.2039", std::nullopt}};
-    connection.results[std::string(catalogue::kServerVersionQuery)] = version;
+    connection.results[std::string(catalogue::kDatabaseListQuery)] =
+        fakes::FakeConnection::DatabaseList({"VENDAS", "ESTOQUE"});
+    connection.results[std::string(catalogue::kServerVersionQuery)] =
+        fakes::FakeConnection::VersionRow("8.00.2039");
     dialogs.application = &application;
   }
 

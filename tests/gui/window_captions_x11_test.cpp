@@ -145,14 +145,10 @@ class CaptionsOnX11 : public ::testing::Test {
   }
 
   CaptionsOnX11() {
-    platform::RowSet rows = fakes::FakeConnection::Column("CATALOG_NAME", {"VENDAS"});
-    rows.columns.push_back("DESCRIPTION");
-    rows.rows.front().push_back(std::nullopt);
-    connection.results[std::string(catalogue::kDatabaseListQuery)] = rows;
-    platform::RowSet version;
-    version.columns = {"ProductVersion", "InstanceName"};
-    version.rows = {{"8.00.2039", std::nullopt}};
-    connection.results[std::string(catalogue::kServerVersionQuery)] = version;
+    connection.results[std::string(catalogue::kDatabaseListQuery)] =
+        fakes::FakeConnection::DatabaseList({"VENDAS"});
+    connection.results[std::string(catalogue::kServerVersionQuery)] =
+        fakes::FakeConnection::VersionRow("8.00.2039");
   }
 
   void SetUp() override {

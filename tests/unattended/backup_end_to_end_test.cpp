@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "backup_test_files.h"
 #include "common/text.h"
 #include "fake_backup_folder.h"
 #include "fake_settings.h"
@@ -31,30 +32,16 @@
 
 namespace {
 
+using test::kOtherFiles;
+using test::Lines;
+using test::Read;
 using testing::AllOf;
 using testing::EndsWith;
 using testing::HasSubstr;
 using testing::SizeIs;
 
-std::string Read(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 std::string U8(const std::filesystem::path& path) {
   return platform::os::Utf8String(path);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) {
-    if (line.ends_with('\r')) line.pop_back();  // the log's line break on Windows
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 // Damages the file a BACKUP has just written, before anything else reads it.
@@ -80,29 +67,40 @@ class DamagingConnection final : public platform::Connection {
       if (statement[i] == '\'' && statement[++i] != '\'') break;
       path += statement[i];
     }
-    std::fstream file(platform::os::Utf8Path(path),
-                      std::ios::in | std::ios::out | std::ios::binary);
-    file.seekg(0, std::ios::end);
-    // Among the database's pages.
-    file.seekp(static_cast<std::streamoff>(file.tellg()) / 2);
-    file.write("\xDE\xAD\xBE\xEF", 4);
-    ASSERT_TRUE(file.flush()) << "not damaged: " << path;
+    test::DamageMidFile(platform::os::Utf8Path(path));
   }
 
  private:
   platform::Connection& inner_;
 };
 
-// Files that are not Vendas's backups, however alike their names.
-const std::map<std::string, std::string> kOtherFiles = {
-    {"Vendas2_2026-01-01_000000.bak", "outra base"},
-    {"estoque_2026-01-01_000000.bak", "outra base"},
-    {"vendas_2026-01-01_000000.bak", "outro nome"},
-    {"Old_05_03_2004_14_07_09_Vendas.bak", "posto de lado pelo programa"},
-    {"Vendas.bak", "backup do programa"},
-    {"Vendas_2026-01-01_000000.bak.parcial", "resto de uma execução interrompida"},
-    {"Vendas_2026-01-01_00000.bak", "um dígito a menos"},
-    {"Vendas_2026-01-01_000000.bak.txt", "outra extensão"},
+// This computer's services, at a time of day the test sets.
+class StoppedClockSystem final : public platform::System {
+ public:
+  std::string ComputerName() override { return os_.ComputerName(); }
+  std::string ProgramFilesDir() override { return os_.ProgramFilesDir(); }
+  std::string ExecutablePath() override { return os_.ExecutablePath(); }
+  platform::LocalDateTime Now() override { return now; }
+  bool FileExists(const std::string& path) override { return os_.FileExists(path); }
+  void RenameNoReplace(const std::string& from, const std::string& to) override {
+    os_.RenameNoReplace(from, to);
+  }
+  int ScriptCodePage() override { return os_.ScriptCodePage(); }
+  bool CanCreateFilesIn(const std::string& folder) override { return os_.CanCreateFilesIn(folder); }
+  std::string UserScriptFolder() override { return os_.UserScriptFolder(); }
+  void WriteScript(const std::string& path, const std::string& text) override {
+    os_.WriteScript(path, text);
+  }
+  void LaunchScript(const std::string& path, const platform::Environment& environment,
+                    const std::string& workingFolder) override {
+    os_.LaunchScript(path, environment, workingFolder);
+  }
+  bool OffersClient(const std::string& command) override { return os_.OffersClient(command); }
+
+  platform::LocalDateTime now;
+
+ private:
+  platform::os::OsSystem os_{""};
 };
 
 class BackupEndToEndTest : public testing::Test {
@@ -115,7 +113,7 @@ class BackupEndToEndTest : public testing::Test {
   }
 
   bool Backup(int day, std::optional<int> keep, platform::Connection* through = nullptr) {
-    clock_.now = {2026, 12, day, 2, 30, 0};
+    system_.now = {2026, 12, day, 2, 30, 0};
     platform::Connection& connection = through != nullptr ? *through : connection_;
     const unattended::BackupPorts ports{connection, system_, settings_, files_, clock_, log_};
     out_.str("");
@@ -149,7 +147,7 @@ class BackupEndToEndTest : public testing::Test {
   std::filesystem::path instance_ = folder_.Path() / "server";
   std::filesystem::path copias_ = folder_.Path() / "cópias d'Ana";
   platform::local::LocalConnection connection_{instance_};
-  platform::os::OsSystem system_{""};
+  StoppedClockSystem system_;
   fakes::FakeSettings settings_;
   platform::unattended::OsBackupFolder files_;
   fakes::FakeClock clock_;
@@ -283,7 +281,7 @@ TEST(BackupEndToEnd, ALaterServerBacksUpAndVerifiesWithChecksums) {
 namespace {
 
 // What the scheduler's runs print goes, line by line and indented, into the log.
-TEST(LogOutput, EachLineReachesTheLogAsItEndsIndentedUnderTheRun) {
+TEST(LogOutput, EachLineReachesTheLogAsItEndsIndented) {
   fakes::FakeRunLog log;
   {
     platform::unattended::LogOutput output(log);
@@ -295,6 +293,36 @@ TEST(LogOutput, EachLineReachesTheLogAsItEndsIndentedUnderTheRun) {
 }
 
 #ifndef _WIN32
+// The answer alone: no data folder, no settings, no scheduler.
+TEST(BackupEndToEnd, HelpAndVersionLeaveNothingBehind) {
+  for (const char* option : {"--help", "--version"}) {
+    test::TemporaryFolder folder;
+    const std::filesystem::path home = folder.Path() / "ana";
+    const auto run = test::RunProcess(UTILBD_BACKUP_PATH, {option},
+                                      {{"HOME", U8(home)},
+                                       {"XDG_DATA_HOME", U8(home / ".local/share")},
+                                       {"XDG_CONFIG_HOME", U8(home / ".config")}});
+    ASSERT_EQ(run.exitCode, 0) << option << run.err;
+    EXPECT_THAT(run.out, testing::StartsWith(option == std::string("--help") ? "uso: utilbd-backup "
+                                                                             : "utilbd-backup "));
+    EXPECT_FALSE(std::filesystem::exists(home)) << option;
+  }
+}
+
+// Only the scheduling commands need the user's unit folder, and so a home.
+TEST(BackupEndToEnd, ABackupRunNeedsNoHome) {
+  test::TemporaryFolder folder;
+  const std::filesystem::path copias = folder.Path() / "copias";
+  std::filesystem::create_directories(copias);
+  const auto run = test::RunProcess(UTILBD_BACKUP_PATH, {"Vendas", U8(copias)},
+                                    {{"HOME", ""},
+                                     {"XDG_CONFIG_HOME", ""},
+                                     {"UTILBD_INSTANCE", U8(folder.Path() / "server")},
+                                     {"XDG_DATA_HOME", U8(folder.Path() / "dados")}});
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_THAT(run.out, HasSubstr("Backup concluído e verificado: "));
+}
+
 TEST(BackupEndToEnd, AScheduledRunPrintsNothingAndLogsItsOutputAndItsLine) {
   test::TemporaryFolder folder;
   const std::filesystem::path copias = folder.Path() / "copias";

@@ -24,6 +24,7 @@
 
 #include <signal.h>
 
+#include "backup_test_files.h"
 #include "config_process.h"
 #include "platform/local/storage/database_payload.h"
 #include "process_run.h"
@@ -32,6 +33,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test::kOtherFiles;
+using test::Lines;
+using test::Read;
 using testing::AllOf;
 using testing::EndsWith;
 using testing::HasSubstr;
@@ -60,29 +64,6 @@ const WireCase kWireCases[] = {
     // A set written WITH CHECKSUM is the only one RESTORE VERIFYONLY ... WITH CHECKSUM takes.
     {"Sql2019ExpressThroughTheBrowser", "15.0.2000.5", "SQLEXPRESS", " WITH CHECKSUM"},
 };
-
-// Files that are not Vendas's backups, however alike their names.
-const std::map<std::string, std::string> kOtherFiles = {
-    {"Vendas2_2026-01-01_000000.bak", "outra base"},
-    {"vendas_2026-01-01_000000.bak", "outro nome"},
-    {"Vendas.bak", "backup do programa"},
-    {"Vendas_2026-01-01_000000.bak.parcial", "resto de uma execução interrompida"},
-    {"Vendas_2026-01-01_00000.bak", "um dígito a menos"},
-};
-
-std::string Read(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
 
 std::string Quoted(const std::string& text) {
   std::string quoted = "'";
@@ -163,11 +144,17 @@ class BackupOverTheWire : public testing::TestWithParam<WireCase> {
                      : "localhost," + std::to_string(server_->Port())});
   }
 
-  void Configure(const std::vector<std::string>& arguments, const std::string& input = "") {
+  // This process's environment with ProgramEnvironment's variables.
+  QProcessEnvironment ProgramProcessEnvironment() const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const auto& [name, value] : ProgramEnvironment()) {
       environment.insert(QString::fromStdString(name), QString::fromStdString(value));
     }
+    return environment;
+  }
+
+  void Configure(const std::vector<std::string>& arguments, const std::string& input = "") {
+    const QProcessEnvironment environment = ProgramProcessEnvironment();
     QStringList list;
     for (const std::string& argument : arguments) list << QString::fromStdString(argument);
     const auto run = platform::settings::testing_support::RunConfig(list, input, environment);
@@ -297,12 +284,8 @@ TEST_P(BackupOverTheWire, ABackupDamagedBeforeItsVerificationIsRemovedAndRemoves
   Serve({{"UTILBD_FREEZE_AT", "backup-visible"}});
   HoldOlderBackups();
   HoldOtherFiles();
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const auto& [name, value] : ProgramEnvironment()) {
-    environment.insert(QString::fromStdString(name), QString::fromStdString(value));
-  }
   QProcess backup;
-  backup.setProcessEnvironment(environment);
+  backup.setProcessEnvironment(ProgramProcessEnvironment());
   backup.start(QStringLiteral(UTILBD_BACKUP_PATH),
                {QStringLiteral("Vendas"), QString::fromStdString(copias_.string()),
                 QStringLiteral("--manter"), QStringLiteral("1")});
@@ -314,14 +297,7 @@ TEST_P(BackupOverTheWire, ABackupDamagedBeforeItsVerificationIsRemovedAndRemoves
   const auto partial = Written();
   ASSERT_THAT(partial, SizeIs(1));
   ASSERT_THAT(partial[0], EndsWith(".bak.parcial"));
-  {
-    std::fstream file(copias_ / partial[0], std::ios::in | std::ios::out | std::ios::binary);
-    file.seekg(0, std::ios::end);
-    // Among the database's pages.
-    file.seekp(static_cast<std::streamoff>(file.tellg()) / 2);
-    file.write("\xDE\xAD\xBE\xEF", 4);
-    ASSERT_TRUE(file.flush()) << "not damaged: " << partial[0];
-  }
+  ASSERT_NO_FATAL_FAILURE(test::DamageMidFile(copias_ / partial[0]));
   Continue(server_->ProcessId());
   ASSERT_TRUE(backup.waitForFinished(60000));
 

@@ -8,32 +8,21 @@
 #include <fstream>
 #include <sstream>
 
+#include "backup_test_files.h"
 #include "process_run.h"
 #include "temporary_instance.h"
 
 namespace {
 
+using test::Lines;
+using test::Read;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 
-std::string Read(const std::filesystem::path& path) {
-  std::ifstream file(path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 void WriteScript(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path) << text;
   std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
 }
 
 class SchedulingCommandsTest : public testing::Test {
@@ -135,6 +124,30 @@ TEST_F(SchedulingCommandsTest, WithoutASessionACrontabLineThatRemovingTakesAway)
   EXPECT_EQ(Read(crontab_), "MAILTO=ana\n0 12 * * * /usr/bin/true\n");
   EXPECT_THAT(Backup({"--desagendar", "VENDAS"}).err,
               HasSubstr("não há backup agendado da base VENDAS"));
+}
+
+// A job scheduled without a session moves to a timer once there is one, and stays in the crontab
+// while the timer cannot be enabled.
+TEST_F(SchedulingCommandsTest, ACrontabLineGivesWayOnlyToATimerThatIsEnabled) {
+  std::ofstream(crontab_) << "MAILTO=ana\n";
+  ASSERT_EQ(Backup({"--agendar", "02:30", "VENDAS", copias_.string()}).exitCode, 0);
+  const std::string table = Read(crontab_);
+  ASSERT_THAT(table, HasSubstr("# utilbd-backup VENDAS"));
+
+  WriteScript(stubs_ / "systemctl",
+              "#!/bin/sh\n"
+              "echo \"systemctl $*\" >> \"$STUB_LOG\"\n"
+              "case \"$*\" in *enable*) echo \"Failed to enable unit\"; exit 1 ;; esac\n");
+  const auto refused = Backup({"--agendar", "03:00", "VENDAS", copias_.string()});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_THAT(refused.err, HasSubstr("Failed to enable unit"));
+  EXPECT_EQ(Read(crontab_), table);
+  EXPECT_FALSE(std::filesystem::exists(Unit(".timer")));
+
+  WithUserSession();
+  ASSERT_EQ(Backup({"--agendar", "03:00", "VENDAS", copias_.string()}).exitCode, 0);
+  EXPECT_EQ(Read(crontab_), "MAILTO=ana\n");
+  EXPECT_THAT(Read(Unit(".timer")), HasSubstr("OnCalendar=*-*-* 03:00:00\n"));
 }
 
 TEST_F(SchedulingCommandsTest, WithNeitherSchedulerNothingIsWrittenAndTheReasonIsGiven) {

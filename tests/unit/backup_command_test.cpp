@@ -83,17 +83,22 @@ TEST(BackupCommandLine, ReadsEachForm) {
 struct CommandWorld {
   int Run(const std::vector<std::string>& arguments) {
     const unattended::BackupPorts ports{connection, system, settings, folder, clock, log};
+    const unattended::SchedulerSource source = [this]() -> platform::Scheduler& {
+      ++schedulerRequests;
+      return scheduler;
+    };
     return unattended::RunBackupCommand(unattended::ParseBackupCommandLine(arguments), ports,
-                                        scheduler, out, err);
+                                        source, out, err);
   }
 
   fakes::FakeConnection connection;
   fakes::FakeSystem system;
   fakes::FakeSettings settings;
-  fakes::FakeBackupFolder folder;
+  fakes::FakeBackupFolder folder{system};
   fakes::FakeClock clock;
   fakes::FakeRunLog log;
   fakes::FakeScheduler scheduler;
+  int schedulerRequests = 0;
   std::ostringstream out;
   std::ostringstream err;
 };
@@ -123,6 +128,19 @@ TEST(BackupScheduling, TheJobRunsTheSameBackupFromTheProgramsOwnPath) {
   world.out.str("");
   EXPECT_EQ(world.Run({"--agendados"}), 0);
   EXPECT_EQ(world.out.str(), "Nenhum backup agendado.\n");
+}
+
+// A backup run, help and version never make the system's scheduler.
+TEST(BackupScheduling, OnlyTheSchedulingActionsAskForTheScheduler) {
+  CommandWorld world;
+  world.folder.folders.insert("/copias");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"VENDAS", "/copias"}, {"--help"}, {"--version"}}) {
+    world.Run(arguments);
+    EXPECT_EQ(world.schedulerRequests, 0) << arguments[0];
+  }
+  EXPECT_EQ(world.Run({"--agendados"}), 0);
+  EXPECT_EQ(world.schedulerRequests, 1);
 }
 
 TEST(BackupScheduling, ValuesThatFailTheGateScheduleNothing) {

@@ -35,6 +35,7 @@ const std::string kPartial = kFinal + ".parcial";
 // The ports of one run, the server writing the file it is told to.
 struct BackupWorld {
   BackupWorld() {
+    system.now = {2026, 12, 21, 2, 30, 0};
     folder.folders.insert(kFolder);
     AnswerVersion("8.00.2039");
     connection.onStatement = [this](const std::string& statement) {
@@ -43,17 +44,15 @@ struct BackupWorld {
   }
 
   void AnswerVersion(const std::string& version) {
-    platform::RowSet version_rows;
-    version_rows.columns = {"ProductVersion", "InstanceName"};
-    version_rows.rows = {{version, std::nullopt}};
-    connection.results[std::string(catalogue::kServerVersionQuery)] = version_rows;
+    connection.results[std::string(catalogue::kServerVersionQuery)] =
+        fakes::FakeConnection::VersionRow(version);
     connection.results[std::string(catalogue::kMasterFileQuery)] =
         fakes::FakeConnection::Column("PHYSICAL_NAME", {"C:\\Dados\\master.mdf"});
   }
 
   bool Backup(std::optional<int> keep = std::nullopt, const std::string& name = "VENDAS") {
     const unattended::BackupPorts ports{connection, system, settings, folder, clock, log};
-    return unattended::RunUnattendedBackup({name, kFolder, keep}, ports, out, err);
+    return unattended::RunUnattendedBackup({name, folderName, keep}, ports, out, err);
   }
 
   std::vector<std::string> Statements() const {
@@ -71,10 +70,11 @@ struct BackupWorld {
     }
   }
 
+  std::string folderName = kFolder;
   fakes::FakeConnection connection;
   fakes::FakeSystem system;
   fakes::FakeSettings settings;
-  FakeBackupFolder folder;
+  FakeBackupFolder folder{system};
   fakes::FakeClock clock;
   fakes::FakeRunLog log;
   std::ostringstream out;
@@ -107,6 +107,41 @@ TEST_F(UnattendedBackupTest, ChecksumOnlyWhereTheServerHasIt) {
               ElementsAre("BACKUP DATABASE [VENDAS] TO DISK = '" + kPartial +
                               "' WITH INIT, CHECKSUM, STATS = 10",
                           "RESTORE VERIFYONLY FROM DISK = '" + kPartial + "' WITH CHECKSUM"));
+}
+
+// BACKUP needs no sight of master's files: a login without it still backs up, on every version.
+TEST_F(UnattendedBackupTest, AServerThatDoesNotTellItsDataFolderIsStillBackedUp) {
+  for (const char* version : {"8.00.2039", "9.00.1399.06", "10.50.1600.1", "15.0.2000.5"}) {
+    BackupWorld t;
+    t.AnswerVersion(version);
+    t.connection.results.erase(std::string(catalogue::kMasterFileQuery));
+    EXPECT_TRUE(t.Backup()) << version << ": " << t.err.str();
+    EXPECT_THAT(t.Statements(), testing::SizeIs(2)) << version;
+  }
+}
+
+// A root keeps its own separator, and the files in it get no second one.
+TEST_F(UnattendedBackupTest, FilesInARootFolderAreNamedWithOneSeparator) {
+#ifdef _WIN32
+  const std::string root = "C:\\";
+#else
+  const std::string root = "/";
+#endif
+  folderName = root;
+  folder.folders = {root};
+  folder.files[root + "VENDAS_2026-12-20_023000.bak"] = "antigo";
+  connection.onStatement = [&](const std::string& statement) {
+    if (statement.starts_with("BACKUP DATABASE")) {
+      folder.files[root + "VENDAS_2026-12-21_023000.bak.parcial"] = "backup";
+    }
+  };
+  ASSERT_TRUE(Backup(1)) << err.str();
+  EXPECT_THAT(Statements(), ElementsAre("BACKUP DATABASE [VENDAS] TO DISK = '" + root +
+                                            "VENDAS_2026-12-21_023000.bak.parcial' WITH INIT, "
+                                            "STATS = 10",
+                                        testing::_));
+  EXPECT_THAT(folder.removed, ElementsAre(root + "VENDAS_2026-12-20_023000.bak"));
+  EXPECT_THAT(log.lines.at(0), HasSubstr(" | " + root + "VENDAS_2026-12-21_023000.bak | "));
 }
 
 TEST_F(UnattendedBackupTest, KeepsTheNewestNOfTheDatabaseAndNothingElseIsTouched) {
@@ -154,7 +189,7 @@ TEST_F(UnattendedBackupTest, AFailedRunRemovesOnlyItsOwnFileAndLogsWhy) {
        },
        "O backup não passou na verificação: Msg 3013: VERIFY DATABASE is terminating abnormally.",
        true},
-      {"rename refused", [](BackupWorld& t) { t.folder.renameFails = true; },
+      {"rename refused", [](BackupWorld& t) { t.system.renameFails = true; },
        "O backup verificado não pôde receber o seu nome: cannot rename", true},
       {"server unreachable",
        [](BackupWorld& t) { t.connection.openError = "SQL Server does not exist"; },

@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: MIT
-#include "platform/unattended/server_connection_adapter.h"
+#include "app/program_connection.h"
 
 #include "platform/local/local_connection.h"
-#include "platform/settings/server_settings.h"
 #include "platform/sql/odbc_connection.h"
 
-namespace platform::unattended {
+namespace app {
 
-std::unique_ptr<platform::Connection> ProgramConnection() {
-  const auto server = platform::settings::ReadServerSettings();
+std::unique_ptr<platform::Connection> ProgramConnection(
+    const platform::settings::ServerSettings& server) {
   if (server.adapter == "odbc") {
     return std::make_unique<platform::sql::OdbcConnection>(server.odbcDriver);
   }
   return std::make_unique<platform::local::LocalConnection>();
 }
 
-}  // namespace platform::unattended
+}  // namespace app
