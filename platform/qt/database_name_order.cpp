@@ -10,22 +10,25 @@
 #include <thread>
 #include <vector>
 
+#include "platform/qt/qt_compat.h"
+
 namespace platform::qt {
 
 namespace {
 
 // Below this many names a part, starting a thread costs more than it saves.
-constexpr qsizetype kLeastNamesPerPart = 2048;
+constexpr compat::ContainerSize kLeastNamesPerPart = 2048;
 
 using SortKeys = std::vector<QCollatorSortKey>;
 
 // Each part gets a collator of its own: one is never used by two threads at once.
-SortKeys KeysOfPart(const QStringList& names, qsizetype begin, qsizetype end) {
+SortKeys KeysOfPart(const QStringList& names, compat::ContainerSize begin,
+                    compat::ContainerSize end) {
   QCollator collator;
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   SortKeys keys;
   keys.reserve(static_cast<std::size_t>(end - begin));
-  for (qsizetype index = begin; index < end; ++index) {
+  for (compat::ContainerSize index = begin; index < end; ++index) {
     keys.push_back(collator.sortKey(names[index]));
   }
   return keys;
@@ -35,11 +38,12 @@ SortKeys KeysOfPart(const QStringList& names, qsizetype begin, qsizetype end) {
 // locales with a full collation the keys cost several times the sort itself, so a long list
 // has them computed in parts on several threads.
 SortKeys KeysOf(const QStringList& names) {
-  const qsizetype threads = std::max(1U, std::thread::hardware_concurrency());
-  const qsizetype parts = std::clamp(names.size() / kLeastNamesPerPart, qsizetype{1}, threads);
-  const qsizetype partSize = (names.size() + parts - 1) / parts;
+  const compat::ContainerSize threads = std::max(1U, std::thread::hardware_concurrency());
+  const compat::ContainerSize parts =
+      std::clamp(names.size() / kLeastNamesPerPart, compat::ContainerSize{1}, threads);
+  const compat::ContainerSize partSize = (names.size() + parts - 1) / parts;
   std::vector<std::future<SortKeys>> others;
-  for (qsizetype part = 1; part < parts; ++part) {
+  for (compat::ContainerSize part = 1; part < parts; ++part) {
     others.push_back(std::async(std::launch::async, KeysOfPart, std::cref(names), part * partSize,
                                 std::min(names.size(), (part + 1) * partSize)));
   }
@@ -64,7 +68,7 @@ void SortDatabaseNames(QStringList& names) {
   QStringList sorted;
   sorted.reserve(names.size());
   for (std::size_t index : order) {
-    sorted.append(std::move(names[static_cast<qsizetype>(index)]));
+    sorted.append(std::move(names[static_cast<compat::ContainerSize>(index)]));
   }
   names = std::move(sorted);
 }

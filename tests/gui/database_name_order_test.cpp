@@ -15,8 +15,10 @@ namespace {
 // parts' borders.
 TEST(DatabaseNameOrder, ALongListSortsAsOneComparisonOfTheTexts) {
   QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-  const QStringList stems = {u"Ação"_qs,    u"abc"_qs,     u"Ábaco"_qs, u"ZETA"_qs, u"vendas_2"_qs,
-                             u"VENDAS2"_qs, u"estoque"_qs, u"Éden"_qs,  u"b"_qs};
+  const QStringList stems = {
+      QStringLiteral(u"Ação"),    QStringLiteral(u"abc"),      QStringLiteral(u"Ábaco"),
+      QStringLiteral(u"ZETA"),    QStringLiteral(u"vendas_2"), QStringLiteral(u"VENDAS2"),
+      QStringLiteral(u"estoque"), QStringLiteral(u"Éden"),     QStringLiteral(u"b")};
   QStringList names;
   for (int copy = 0; names.size() < 3 * 4096 + 7; ++copy) {
     for (const QString& stem : stems) {

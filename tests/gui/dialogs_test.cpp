@@ -14,6 +14,7 @@
 
 #include "platform/qt/dialog_builders.h"
 #include "platform/qt/qt_application.h"
+#include "platform/qt/qt_compat.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_translation.h"
 
