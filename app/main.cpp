@@ -14,6 +14,7 @@
 #include "platform/ports.h"
 #include "platform/qt/font_warm_up.h"
 #include "platform/qt/qt_application.h"
+#include "platform/qt/qt_compat.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_main_view.h"
 #include "platform/qt/qt_translation.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   platform::qt::FontWarmUp fonts;
+  platform::qt::compat::ScaleWindowsByScreenDpi();
   QApplication qtApplication(argc, argv);
   fonts.Wait();
   QCoreApplication::setOrganizationName(QStringLiteral("utilbd"));

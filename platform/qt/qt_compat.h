@@ -3,7 +3,9 @@
 // and 8.1 run) differ in what the code uses: Qt 6's names, given to Qt 5.
 #pragma once
 
+#include <QCoreApplication>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QList>
 #include <QString>
@@ -27,6 +29,16 @@ namespace platform::qt::compat {
 
 // The size and index type of Qt's containers: int in Qt 5, qsizetype in Qt 6.
 using ContainerSize = decltype(QList<int>().size());
+
+// Qt 6 scales every window by the screen's DPI, by the exact factor; Qt 5 does only when told so
+// before the application object exists. Called before it, in every program that shows windows.
+inline void ScaleWindowsByScreenDpi() {
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+  QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+      Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+#endif
+}
 
 inline QString TranslationsFolder() {
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
