@@ -7,10 +7,10 @@
 #include <future>
 #include <iterator>
 #include <numeric>
-#include <thread>
 #include <vector>
 
 #include "platform/qt/qt_compat.h"
+#include "platform/qt/usable_cores.h"
 
 namespace platform::qt {
 
@@ -21,11 +21,17 @@ constexpr compat::ContainerSize kLeastNamesPerPart = 2048;
 
 using SortKeys = std::vector<QCollatorSortKey>;
 
+// The box's order: the user's locale, letter case ignored.
+QCollator ListCollator() {
+  QCollator collator;
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  return collator;
+}
+
 // Each part gets a collator of its own: one is never used by two threads at once.
 SortKeys KeysOfPart(const QStringList& names, compat::ContainerSize begin,
                     compat::ContainerSize end) {
-  QCollator collator;
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  const QCollator collator = ListCollator();
   SortKeys keys;
   keys.reserve(static_cast<std::size_t>(end - begin));
   for (compat::ContainerSize index = begin; index < end; ++index) {
@@ -38,7 +44,7 @@ SortKeys KeysOfPart(const QStringList& names, compat::ContainerSize begin,
 // locales with a full collation the keys cost several times the sort itself, so a long list
 // has them computed in parts on several threads.
 SortKeys KeysOf(const QStringList& names) {
-  const compat::ContainerSize threads = std::max(1U, std::thread::hardware_concurrency());
+  const auto threads = static_cast<compat::ContainerSize>(UsableCores());
   const compat::ContainerSize parts =
       std::clamp(names.size() / kLeastNamesPerPart, compat::ContainerSize{1}, threads);
   const compat::ContainerSize partSize = (names.size() + parts - 1) / parts;
@@ -56,9 +62,20 @@ SortKeys KeysOf(const QStringList& names) {
   return keys;
 }
 
+// A server lists its names already ordered; when its order is the box's, one comparison of each
+// name with the one before it is all the list costs.
+bool InListOrder(const QStringList& names) {
+  const QCollator collator = ListCollator();
+  for (compat::ContainerSize index = 1; index < names.size(); ++index) {
+    if (collator.compare(names[index - 1], names[index]) > 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void SortDatabaseNames(QStringList& names) {
+  if (InListOrder(names)) return;
   const SortKeys keys = KeysOf(names);
   std::vector<std::size_t> order(keys.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
