@@ -107,9 +107,10 @@ void RefuseWhatTheVersionLacks(const std::filesystem::path& instance,
 
 }  // namespace
 
-LocalServer::LocalServer(const std::filesystem::path& instance)
+LocalServer::LocalServer(const std::filesystem::path& instance, std::chrono::milliseconds lockWait)
     : instance_(Absolute(instance)),
-      catalogue_(AsServerErrors(instance_, [this] { return Catalogue(instance_); })) {}
+      catalogue_(
+          AsServerErrors(instance_, [this, lockWait] { return Catalogue(instance_, lockWait); })) {}
 
 std::string LocalServer::CheckLogin(const std::string& login, const std::string& password) {
   const auto record = AsServerErrors(instance_, [&] {
