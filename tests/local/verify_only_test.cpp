@@ -61,8 +61,11 @@ class VerifyOnlyTest : public ::testing::Test {
   fs::path Crafted() const { return fixture_.Instance().parent_path() / "copias" / "crafted.bak"; }
 
   // A backup of the given files, each holding a few bytes of its own.
-  fs::path CraftSet(const std::vector<BackupFileEntry>& files) {
-    BackupSet set{"Vendas", files, {}, {}, {}};
+  fs::path CraftSet(const std::vector<BackupFileEntry>& files, const std::string& madeBy = "") {
+    BackupSet set;
+    set.database = "Vendas";
+    set.files = files;
+    set.serverVersion = madeBy;
     std::vector<fs::path> sources;
     for (std::size_t i = 0; i < files.size(); ++i) {
       sources.push_back(fixture_.Instance().parent_path() / ("source" + std::to_string(i)));
@@ -80,12 +83,10 @@ class VerifyOnlyTest : public ::testing::Test {
     const std::int64_t second = 9223231300440166393;
     const std::uint64_t wrapped = media::StoredLength(first) + media::StoredLength(second);
     EXPECT_EQ(wrapped, 12288u);  // the fixture itself: the sum really wraps
-    const BackupSet set{"Vendas",
-                        {Entry("Vendas_Data", fixture_.DataFile("Vendas.mdf"), "D", first),
-                         Entry("Vendas_Log", fixture_.DataFile("Vendas.LDF"), "L", second)},
-                        {},
-                        {},
-                        {}};
+    BackupSet set;
+    set.database = "Vendas";
+    set.files = {Entry("Vendas_Data", fixture_.DataFile("Vendas.mdf"), "D", first),
+                 Entry("Vendas_Log", fixture_.DataFile("Vendas.LDF"), "L", second)};
     const std::string header = media::EncodeSetHeader(set, media::kFirstSetOffset);
     const std::uint64_t end = media::kFirstSetOffset + header.size() + wrapped;
     platform::local::FileHandle out(Crafted(), platform::local::FileHandle::Open::kCreateNew);
@@ -130,7 +131,30 @@ TEST_F(VerifyOnlyTest, EachDamagedOrCraftedBackupFailsWithTheServersMessagesAndC
       {"no second set",
        [&] { return fixture_.BackupFile(); },
        Moves() + ", FILE = 2",
-       {3241, 3013}},
+       {3246, 3013}},
+      {"no set at position 0",
+       [&] { return fixture_.BackupFile(); },
+       Moves() + ", FILE = 0",
+       {3250, 3013}},
+      {"a newer server's set",
+       [&] {
+         return CraftSet({Entry("Vendas_Data", fixture_.DataFile("a.mdf"), "D", 5),
+                          Entry("Vendas_Log", fixture_.DataFile("a.ldf"), "L", 5)},
+                         "10.0.1600.22");
+       },
+       "",
+       {3169, 3013}},
+      {"the first format's two sets, the second with checksums",
+       [&] { return Earlier("media_format_1_ouro.bak"); },
+       "MOVE 'Ouro_Data' TO '" + fixture_.DataFile("Ouro.mdf").string() +
+           "', MOVE 'Ouro_Log' TO '" + fixture_.DataFile("Ouro.LDF").string() +
+           "', FILE = 2, CHECKSUM",
+       {}},
+      {"the first format's set without checksums",
+       [&] { return Earlier("media_format_1_ouro.bak"); },
+       "MOVE 'Ouro_Data' TO '" + fixture_.DataFile("Ouro.mdf").string() +
+           "', MOVE 'Ouro_Log' TO '" + fixture_.DataFile("Ouro.LDF").string() + "', CHECKSUM",
+       {3187, 3013}},
       {"a flipped bit in the data",
        [&] { return FlipABitOfThePayload(fixture_.BackupFile(), "pedido 1"); },
        "",
