@@ -256,4 +256,54 @@ TEST(VerifyOnlyOn2000Test, AnswersAsSqlServer2000) {
   EXPECT_EQ(fixture.MessageNumbersOf(verify + " WITH NOREWIND"), (std::vector<int>{155}));
 }
 
+// A sound backup made on another computer, whose folders do not exist here: SQL Server 2000
+// checks only that the set is whole and readable, later servers also where its files would go.
+// A newer server's set fails on both; a damaged one on 2000 (later ones stop at the paths).
+TEST(VerifyOnlyEachServerTest, OnlyLaterServersLookAtTheRecordedPaths) {
+  struct Server {
+    const char* version;
+    std::vector<int> elsewhere;
+    std::string newer;  // the start of the 3169 text
+  };
+  const Server servers[] = {
+      {"8.00.2039",
+       {},
+       "The backed-up database has on-disk structure version 655. The server "
+       "supports version 539 and cannot restore or upgrade this database."},
+      {"9.00.1399.06",
+       {3156, 3013},
+       "The database was backed up on a server running version 10.00.1600. That version is "
+       "incompatible with this server, which is running version 9.00.1399."}};
+  for (const Server& server : servers) {
+    const test::ScopedVariable version("UTILBD_SERVER_VERSION", server.version);
+    test::StorageFixture fixture;
+    const fs::path elsewhere = fixture.Instance().parent_path() / "copias" / "outra.bak";
+    const fs::path source = fixture.Instance().parent_path() / "fonte";
+    WriteAll(source, "pedido de outra loja");
+    BackupSet set;
+    set.database = "Loja";
+    set.files = {Entry("Loja_Data", "D:\\Outra\\Dados\\Loja.mdf", "D", 20),
+                 Entry("Loja_Log", "D:\\Outra\\Dados\\Loja_log.LDF", "L", 20)};
+    set.serverVersion = "8.00.2039";
+    platform::local::AppendBackupSet(elsewhere, elsewhere.string(), set, {source, source});
+    set.serverVersion = "10.0.1600.22";
+    platform::local::AppendBackupSet(elsewhere, elsewhere.string(), set, {source, source});
+    const std::string verify = "RESTORE VERIFYONLY FROM DISK = '" + elsewhere.string() + "'";
+    EXPECT_EQ(fixture.MessageNumbersOf(verify), server.elsewhere) << server.version;
+    try {
+      fixture.Run(verify + " WITH FILE = 2");
+      ADD_FAILURE() << server.version << ": a newer server's set verified";
+    } catch (const ServerError& error) {
+      EXPECT_EQ(error.Number(), 3169);
+      EXPECT_TRUE(std::string(error.what()).starts_with(server.newer)) << error.what();
+      EXPECT_EQ(error.Messages().back().text, "VERIFY DATABASE is terminating abnormally.");
+    }
+    std::string bytes = test::ReadAll(elsewhere);
+    bytes[bytes.find("pedido de outra") + 2] ^= 1;
+    WriteAll(elsewhere, bytes);
+    EXPECT_EQ(fixture.MessageNumbersOf(verify).front(), server.elsewhere.empty() ? 3241 : 3156)
+        << server.version;
+  }
+}
+
 }  // namespace
