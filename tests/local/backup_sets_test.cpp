@@ -37,26 +37,6 @@ std::string HeaderOnly(const fs::path& backup, const std::string& options = "") 
   return "RESTORE HEADERONLY FROM DISK = '" + backup.string() + "'" + options;
 }
 
-// Vendas as the catalogue and the disk hold it: its record, users, role members and the bytes
-// of both its files.
-std::string StateOfVendas(const fs::path& instance) {
-  platform::local::Catalogue catalogue(instance);
-  const auto record = catalogue.FindDatabase("Vendas");
-  if (!record) return "no Vendas";
-  std::string state = record->name + "|" + record->dataLogicalName + "|" + record->dataPath + "|" +
-                      record->logLogicalName + "|" + record->logPath + "\n";
-  for (const auto& user : catalogue.Users("Vendas")) {
-    state += "user " + user.name + " " + user.loginSid.value_or("-") + "\n";
-  }
-  for (const auto& member : catalogue.RoleMembers("Vendas")) {
-    state += "role " + member.role + " " + member.member + "\n";
-  }
-  for (const std::string& file : {record->dataPath, record->logPath}) {
-    state += "file " + test::ReadAll(platform::os::Utf8Path(file)) + "\n";
-  }
-  return state;
-}
-
 // Full, log and differential sets of Vendas, in that order, in the device's file.
 class BackupSetsTest : public ::testing::Test {
  protected:
@@ -204,10 +184,10 @@ TEST_F(BackupSetsTest, EveryFailedRestoreOverADatabaseLeavesItAsItWas) {
                        "' WITH " + moveData + "MOVE 'Vendas_Log' TO '" + otherCase + "', REPLACE",
                    {1834, 3013}});
 #endif
-  const std::string before = StateOfVendas(fixture_.Instance());
+  const std::string before = fixture_.StateOf("Vendas");
   for (const Case& c : cases) {
     EXPECT_EQ(fixture_.MessageNumbersOf(c.statement), c.numbers) << c.name;
-    EXPECT_EQ(StateOfVendas(fixture_.Instance()), before) << c.name;
+    EXPECT_EQ(fixture_.StateOf("Vendas"), before) << c.name;
   }
   fixture_.ExpectWholeAfterReopening();
   // The same restore of the full set goes through.
@@ -218,13 +198,13 @@ TEST_F(BackupSetsTest, EveryFailedRestoreOverADatabaseLeavesItAsItWas) {
 // A client killed while the restore writes its files leaves Vendas as it was.
 TEST_F(BackupSetsTest, AKilledRestoreLeavesTheDatabaseAsItWas) {
   fixture_.SetPayload("Vendas", "atual");
-  const std::string before = StateOfVendas(fixture_.Instance());
+  const std::string before = fixture_.StateOf("Vendas");
   for (const char* step : {"stage-listed", "restore-staged"}) {
     const auto killed = fixture_.StoppableOsql(
         fixture_.RestoreInto("Vendas", ", FILE = 1, REPLACE"), {{"UTILBD_STOP_AT", step}});
     EXPECT_NE(killed.exitCode, 0) << step << ": " << killed.out;
     fixture_.ExpectWholeAfterReopening();
-    EXPECT_EQ(StateOfVendas(fixture_.Instance()), before) << step;
+    EXPECT_EQ(fixture_.StateOf("Vendas"), before) << step;
   }
 }
 
