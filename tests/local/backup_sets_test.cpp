@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/local/engine/local_server.h"
+#include "platform/local/engine/progress_report.h"
 #include "platform/local/storage/backup_file.h"
 #include "platform/local/storage/catalogue.h"
 #include "platform/local/storage/file_names.h"
@@ -132,6 +134,17 @@ TEST_F(BackupSetsTest, BackupsReportWhatTheyReadInTheTimeItTook) {
   EXPECT_TRUE(restore[2].starts_with("RESTORE DATABASE successfully processed 2 pages in "))
       << restore[2];
   EXPECT_TRUE(std::regex_search(restore[2], pages)) << restore[2];
+}
+
+// The figures are the ones given: 8 KB pages over the seconds taken, in thousandths.
+TEST(PagesAndRateTest, StatesThePagesAndTheTimeItIsGiven) {
+  using std::chrono::milliseconds;
+  EXPECT_EQ(platform::local::PagesAndRate(128, milliseconds(2000)),
+            "128 pages in 2.000 seconds (0.500 MB/sec)");
+  EXPECT_EQ(platform::local::PagesAndRate(3, milliseconds(1234)),
+            "3 pages in 1.234 seconds (0.019 MB/sec)");
+  EXPECT_EQ(platform::local::PagesAndRate(2, std::chrono::microseconds(10)),
+            "2 pages in 0.001 seconds (15.625 MB/sec)");
 }
 
 // Over the existing Vendas, every restore that cannot be done fails with the server's messages
