@@ -8,6 +8,7 @@
 #include "scripts/script_values.h"
 #include "unattended/backup_file_name.h"
 #include "unattended/checked_backup_folder.h"
+#include "unattended/last_run.h"
 #include "utilbd_version.h"
 
 namespace unattended {
@@ -102,8 +103,8 @@ BackupCommandLine Alone(const std::vector<std::string>& arguments, BackupAction 
 // The job runs this very program, with the folder made absolute, its output to the log.
 platform::DailyJob JobOf(const BackupCommandLine& line, const BackupPorts& ports) {
   const BackupRequest& request = line.request;
-  const std::string folder = CheckedBackupFolder(
-      request, BackupFileName(request.database, platform::LocalDateTime{}), ports);
+  const std::string folder =
+      CheckedBackupFolder(request, BackupFileName(request.database, {}), ports);
   platform::DailyJob job{request.database, line.hour, line.minute, {}};
   job.command = {ports.system.ExecutablePath(), request.database, folder};
   if (request.keep)
@@ -134,11 +135,19 @@ int Unschedule(const BackupCommandLine& line, const BackupPorts& ports,
   return kBackupDone;
 }
 
-int List(platform::Scheduler& scheduler, std::ostream& out) {
+// Each job's database and time, what its last run came to, and the command it runs.
+int List(platform::Scheduler& scheduler, platform::RunLog& log, std::ostream& out) {
   const std::vector<platform::ScheduledEntry> entries = scheduler.List();
-  if (entries.empty()) out << "Nenhum backup agendado.\n";
+  if (entries.empty()) {
+    out << "Nenhum backup agendado.\n";
+    return kBackupDone;
+  }
+  const std::vector<std::string> lines = log.Lines();
   for (const platform::ScheduledEntry& entry : entries) {
-    out << entry.name << " às " << entry.time << ": " << entry.command << '\n';
+    const auto last = LastRunResult(lines, entry.name);
+    out << entry.name << " às " << entry.time << ": "
+        << (last ? "última execução " + *last : std::string("nenhuma execução registrada"))
+        << "\n    " << entry.command << '\n';
   }
   return kBackupDone;
 }
@@ -155,7 +164,7 @@ int Dispatch(const BackupCommandLine& line, const BackupPorts& ports,
     case BackupAction::kUnschedule:
       return Unschedule(line, ports, scheduler(), out, err);
     case BackupAction::kList:
-      return List(scheduler(), out);
+      return List(scheduler(), ports.log, out);
     case BackupAction::kRun:
       break;
   }
