@@ -147,7 +147,7 @@ std::string JobDefinition(const platform::DailyJob& job) {
   xml.writeEndElement();
   xml.writeEndElement();
   xml.writeEndElement();
-  return "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + body.toStdString();
+  return "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + body.toStdString();
 }
 
 KeptJob ReadKeptJob(const std::string& definition) {
