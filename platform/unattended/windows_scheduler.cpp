@@ -257,10 +257,13 @@ std::vector<platform::ScheduledEntry> WindowsScheduler::List() {
 
 CommandResult WindowsScheduler::Schtasks(const std::vector<std::string>& arguments) {
   CommandResult result = runner_.Run(schtasks_, arguments);
-  if (result.out.starts_with("\xFF\xFE")) {
-    // A definition comes as the scheduler keeps it, in UTF-16 LE.
-    result.out = QString::fromUtf16(reinterpret_cast<const char16_t*>(result.out.data() + 2),
-                                    static_cast<qsizetype>((result.out.size() - 2) / 2))
+  // A definition may come as the scheduler keeps it, in UTF-16 LE, with or without its mark.
+  const bool wide = result.out.starts_with("\xFF\xFE") ||
+                    (result.out.size() > 1 && result.out[0] != '\0' && result.out[1] == '\0');
+  if (wide) {
+    const std::size_t from = result.out.starts_with("\xFF\xFE") ? 2 : 0;
+    result.out = QString::fromUtf16(reinterpret_cast<const char16_t*>(result.out.data() + from),
+                                    static_cast<qsizetype>((result.out.size() - from) / 2))
                      .toStdString();
   } else {
     result.out = common::CodePage::Numbered(outputCodePage_).Decode(result.out);
