@@ -179,7 +179,7 @@ TEST_F(BackupEndToEndTest, EachRunWritesAVerifiedBackupAndKeepsTheNewestN) {
                             common::ReplaceAll(U8(copias_ / Named(21)), "'", "''") + "'",
                         {});
   EXPECT_THAT(files.rows, SizeIs(2));
-  const auto lines = Lines(Read(folder_.Path() / "utilbd-backup.log"));
+  const auto lines = log_.Lines();
   ASSERT_THAT(lines, SizeIs(4));
   EXPECT_THAT(lines[3], AllOf(testing::StartsWith("2026-12-21 02:30:00 | Vendas | " +
                                                   U8(copias_ / Named(21)) + " | "),
@@ -198,7 +198,7 @@ TEST_F(BackupEndToEndTest, ADamagedBackupFailsVerificationIsRemovedAndRemovesNot
   EXPECT_EQ(Read(copias_ / Named(18)), before);
   ExpectOtherFilesUntouched();
   EXPECT_THAT(err_.str(), HasSubstr("O backup não passou na verificação: "));
-  EXPECT_THAT(Lines(Read(folder_.Path() / "utilbd-backup.log")).back(), HasSubstr(" | - | "));
+  EXPECT_THAT(log_.Lines().back(), HasSubstr(" | - | "));
 }
 
 // A killed process: a crash elsewhere; on Windows an ordinary end with the code it was given.
@@ -278,8 +278,8 @@ TEST_F(BackupEndToEndTest, ARunKilledAnywhereIsToldAndCleanedUpByTheNext) {
   }
 }
 
-// Files named like the database's backups that no run of this program verified: an empty one,
-// one stamped in the future, a link to a real backup elsewhere and a folder. None is counted or
+// Files named like the database's backups: an empty one, one stamped in the future, a folder, and
+// a link to a real backup elsewhere standing where that verified backup was. None is counted or
 // removed, the future one is named in the log, and N real backups remain, each of which restores.
 TEST_F(BackupEndToEndTest, LookAlikesAreNeitherCountedNorRemoved) {
   ASSERT_TRUE(Backup(1, std::nullopt)) << err_.str();
@@ -294,14 +294,15 @@ TEST_F(BackupEndToEndTest, LookAlikesAreNeitherCountedNorRemoved) {
                                          "Vendas_2099-01-01_000000.bak",
                                          "Vendas_2026-12-12_023000.bak"};
 #ifndef _WIN32
-  std::filesystem::create_symlink(elsewhere / "real.bak", copias_ / "Vendas_2026-12-11_023000.bak");
+  // Under the name of the verified backup it copies, with its size.
+  std::filesystem::create_symlink(elsewhere / "real.bak", copias_ / "Vendas_2026-12-01_023000.bak");
 #endif
   const std::string real = Read(elsewhere / "real.bak");
   for (int day = 18; day <= 21; ++day) ASSERT_TRUE(Backup(day, 2)) << err_.str();
   std::set<std::string> left = Backups();
   for (const std::string& name : planted) EXPECT_EQ(left.erase(name), 1u) << name;
 #ifndef _WIN32
-  EXPECT_EQ(left.erase("Vendas_2026-12-11_023000.bak"), 1u);
+  EXPECT_EQ(left.erase("Vendas_2026-12-01_023000.bak"), 1u);
 #endif
   EXPECT_EQ(left, (std::set<std::string>{Named(20), Named(21)}));
   for (const std::string& name : left) {
@@ -312,7 +313,7 @@ TEST_F(BackupEndToEndTest, LookAlikesAreNeitherCountedNorRemoved) {
   }
   EXPECT_EQ(Read(elsewhere / "real.bak"), real);
   EXPECT_EQ(Read(copias_ / "Vendas_2099-01-01_000000.bak"), "do futuro");
-  EXPECT_THAT(Read(folder_.Path() / "utilbd-backup.log"),
+  EXPECT_THAT(platform::unattended::LogText(U8(folder_.Path() / "utilbd-backup.log")),
               HasSubstr(U8(copias_ / "Vendas_2099-01-01_000000.bak") +
                         " | - | - | AVISO: a data no nome é posterior à hora atual"));
 }
