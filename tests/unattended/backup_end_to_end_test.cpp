@@ -435,6 +435,21 @@ TEST(RunLogFileTest, LinesWithAccentsReadBackAsWritten) {
 #endif
 }
 
+#ifdef _WIN32
+// A log an earlier version wrote in UTF-8 is set aside whole, and the new one starts marked.
+TEST(RunLogFileTest, AnEarlierUtf8LogIsSetAside) {
+  test::TemporaryFolder folder;
+  const std::filesystem::path path = folder.Path() / "utilbd-backup.log";
+  std::ofstream(path, std::ios::binary)
+      << "2026-12-20 02:30:00 | VENDAS | C:\\c\xC3\xB3pias | OK\r\n";
+  platform::unattended::RunLogFile log(U8(path));
+  log.Append("nova");
+  EXPECT_EQ(Read(folder.Path() / "utilbd-backup-utf8.log"),
+            "2026-12-20 02:30:00 | VENDAS | C:\\c\xC3\xB3pias | OK\r\n");
+  EXPECT_EQ(Read(path), std::string("\xFF\xFEn\0o\0v\0a\0\r\0\n\0", 14));
+}
+#endif
+
 }  // namespace
 
 namespace {
