@@ -62,8 +62,11 @@ std::string ReadAll(HANDLE file) {
 void EnsureMarkedLog(const std::string& path) {
   const HANDLE existing = OpenLog(path, GENERIC_READ);
   if (existing != INVALID_HANDLE_VALUE) {
-    const std::string start = ReadAll(existing).substr(0, 2);
+    char mark[2] = {};
+    DWORD read = 0;
+    const bool readable = ::ReadFile(existing, mark, sizeof mark, &read, nullptr);
     ::CloseHandle(existing);
+    const std::string start(mark, readable ? read : 0);
     if (start.empty() || start == kByteOrderMark) return;
     const std::string aside = path.substr(0, path.size() - 4) + "-utf8.log";
     if (!::MoveFileExW(Wide(path).c_str(), Wide(aside).c_str(), 0)) return;
