@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The Qt of the build: Qt 6 on Linux; on Windows Qt 5.15, the last Qt that runs on Windows 7 SP1
 # and 8.1 (Qt 6 needs Windows 10). The code names Qt's targets without their version (Qt::Core),
-# as both Qts provide them; what else differs lives here and in platform/qt/qt_compat.h.
+# as both Qts provide them; what else differs lives here and in platform/qt/qt_compat.h (Core)
+# and qt_gui_compat.h (Gui).
 if(WIN32)
   set(utilbd_default_qt 5)
 else()

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/qt/window_fonts.h"
 
-#include "platform/qt/qt_compat.h"
+#include "platform/qt/qt_gui_compat.h"
 
 namespace platform::qt {
 

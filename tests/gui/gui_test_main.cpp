@@ -5,7 +5,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include "platform/qt/qt_compat.h"
+#include "platform/qt/qt_gui_compat.h"
 
 namespace {
 
