@@ -67,7 +67,8 @@ std::string WithoutVendorPrefixes(std::string text) {
 std::optional<int> IntegerField(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record,
                                 SQLSMALLINT field) {
   SQLINTEGER value = 0;
-  const SQLRETURN rc = SQLGetDiagFieldW(type, handle, record, field, &value, SQL_IS_INTEGER, nullptr);
+  const SQLRETURN rc =
+      SQLGetDiagFieldW(type, handle, record, field, &value, SQL_IS_INTEGER, nullptr);
   // No message of the server has level or state 0: a driver manager that does not know the
   // field answers 0.
   if (!SQL_SUCCEEDED(rc) || value <= 0) return std::nullopt;
@@ -85,8 +86,8 @@ std::optional<int> LineField(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT rec
 std::string ServerField(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record) {
   SQLWCHAR buffer[512] = {};
   SQLSMALLINT length = 0;
-  const SQLRETURN rc = SQLGetDiagFieldW(type, handle, record, SQL_DIAG_SERVER_NAME, buffer,
-                                        sizeof buffer, &length);
+  const SQLRETURN rc =
+      SQLGetDiagFieldW(type, handle, record, SQL_DIAG_SERVER_NAME, buffer, sizeof buffer, &length);
   if (!SQL_SUCCEEDED(rc)) return {};
   const std::size_t characters =
       std::min<std::size_t>(static_cast<std::size_t>(length) / sizeof(SQLWCHAR), 511);
@@ -142,9 +143,8 @@ std::vector<std::string> ColumnNames(SQLHSTMT statement, SQLSMALLINT count) {
     SQLWCHAR name[512] = {};
     SQLSMALLINT length = 0;
     SQLColAttributeW(statement, column, SQL_DESC_LABEL, name, sizeof name, &length, nullptr);
-    names.push_back(Utf8(name, std::min<std::size_t>(static_cast<std::size_t>(length) /
-                                                         sizeof(SQLWCHAR),
-                                                     511)));
+    names.push_back(Utf8(
+        name, std::min<std::size_t>(static_cast<std::size_t>(length) / sizeof(SQLWCHAR), 511)));
   }
   return names;
 }
@@ -162,7 +162,8 @@ std::optional<std::string> ColumnValue(SQLHSTMT statement, SQLUSMALLINT column) 
     if (indicator == SQL_NULL_DATA) return std::nullopt;
     const std::size_t capacity = sizeof piece / sizeof(SQLWCHAR) - 1;
     const std::size_t got =
-        indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR) > capacity
+        indicator == SQL_NO_TOTAL ||
+                static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR) > capacity
             ? capacity
             : static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR);
     value.insert(value.end(), piece, piece + got);
@@ -221,8 +222,7 @@ OdbcSession::OdbcSession(const std::string& connectionString) {
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment_))) {
     throw platform::DatabaseError("O gerenciador de drivers ODBC não respondeu.");
   }
-  SQLSetEnvAttr(environment_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3),
-                0);
+  SQLSetEnvAttr(environment_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, environment_, &connection_))) {
     SQLFreeHandle(SQL_HANDLE_ENV, environment_);
     throw platform::DatabaseError("O gerenciador de drivers ODBC não abriu uma conexão.");
@@ -254,8 +254,9 @@ bool OdbcSession::Run(const std::string& batch,
   bool failed = false;
   // Each reply of the batch: its messages, then its rows; an error ends that statement only.
   for (int reply = 0; reply < kLargestNumberOfReplies && rc != SQL_NO_DATA; ++reply) {
-    const std::vector<OdbcMessage> messages =
-        rc == SQL_SUCCESS ? std::vector<OdbcMessage>{} : Diagnostics(SQL_HANDLE_STMT, statement.Get());
+    const std::vector<OdbcMessage> messages = rc == SQL_SUCCESS
+                                                  ? std::vector<OdbcMessage>{}
+                                                  : Diagnostics(SQL_HANDLE_STMT, statement.Get());
     for (const OdbcMessage& message : messages) onMessage(message);
     if (rc == SQL_ERROR) {
       failed = true;

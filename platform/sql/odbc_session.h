@@ -17,8 +17,8 @@ struct OdbcMessage {
   std::optional<int> level;
   std::optional<int> state;
   std::optional<int> line;
-  std::string server;   // the server that sent it, where the driver tells
-  std::string text;     // without the driver's "[vendor][component]" prefixes
+  std::string server;  // the server that sent it, where the driver tells
+  std::string text;    // without the driver's "[vendor][component]" prefixes
   std::string sqlState;
   bool error = false;  // false for an informational message
 };

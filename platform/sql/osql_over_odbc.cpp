@@ -30,9 +30,9 @@ constexpr int kUnknownState = 1;
 // form of an error; a message of the driver itself (no number) is its text alone.
 std::string Formatted(const OdbcMessage& message, const std::string& server) {
   if (!message.error || message.number == 0) return message.text + "\n";
-  const platform::local::ServerMessage numbered{message.number, message.level.value_or(kUnknownLevel),
-                                                message.state.value_or(kUnknownState),
-                                                message.text};
+  const platform::local::ServerMessage numbered{
+      message.number, message.level.value_or(kUnknownLevel), message.state.value_or(kUnknownState),
+      message.text};
   return platform::local::FormatServerMessage(
       numbered, message.server.empty() ? server : message.server, message.line.value_or(1));
 }
