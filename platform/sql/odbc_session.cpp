@@ -112,7 +112,7 @@ std::vector<OdbcMessage> Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
     const std::size_t characters =
         std::min<std::size_t>(static_cast<std::size_t>(length), text.size() - 1);
     message.text = Utf8(text.data(), characters);
-    if (message.number != 0) message.text = WithoutVendorPrefixes(message.text);
+    message.text = WithoutVendorPrefixes(message.text);
     // SQL Server's drivers give the level and the state; FreeTDS has no field for the level and
     // puts it where they put the state, so the state stays unknown there.
     const std::optional<int> severity = IntegerField(type, handle, record, kDiagSeverity);

@@ -13,7 +13,7 @@ namespace platform::sql {
 // A message of the server, or of the driver, as the ODBC driver hands it on. A driver that does
 // not pass a message's level, state or line leaves it empty.
 struct OdbcMessage {
-  int number = 0;  // the server's message number; 0 for the driver's own messages
+  int number = 0;  // the server's message number; 0 for PRINT and for the driver's own messages
   std::optional<int> level;
   std::optional<int> state;
   std::optional<int> line;
