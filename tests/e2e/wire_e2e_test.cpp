@@ -235,9 +235,13 @@ class WireEndToEnd : public ::testing::TestWithParam<WireCase> {
 };
 
 TEST_P(WireEndToEnd, ListsSetsTheDefaultAndDropsOverTheWire) {
+  RunScript("NOVA", &shell::TfrmUtilBD::btnBaseVaziaClick, std::nullopt);
+  ASSERT_TRUE(Served("NOVA"));
+
   auto run = Run();
   ASSERT_TRUE(run->dialogs.messages.empty()) << run->dialogs.messages[0].text << server->Log();
-  ASSERT_EQ(run->view[Control::cbbDatabase].items, (std::vector<std::string>{"ESTOQUE", "VENDAS"}));
+  ASSERT_EQ(run->view[Control::cbbDatabase].items,
+            (std::vector<std::string>{"ESTOQUE", "NOVA", "VENDAS"}));
   run->view.Pick(Control::cbbDatabase, 0);
   run->dialogs.answers = {Answer::kYes};
   run->form->mnuSetDefaultDatabaseClick();
@@ -248,7 +252,7 @@ TEST_P(WireEndToEnd, ListsSetsTheDefaultAndDropsOverTheWire) {
   run->view.SetText(Control::edtSenha, "apagar");
   run->form->FormKeyDown(Key::kEnter);
   run->form->FormKeyUp(Key::kEnter);
-  EXPECT_FALSE(Served("VENDAS"));
+  EXPECT_FALSE(Served("NOVA"));
   EXPECT_EQ(run->dialogs.messages.back().text, "Database apagado com sucesso.");
 
   // The server's own refusal comes back through the driver, and the window goes on.
@@ -262,7 +266,8 @@ TEST_P(WireEndToEnd, ListsSetsTheDefaultAndDropsOverTheWire) {
       << run->dialogs.messages.back().text;
   EXPECT_TRUE(run->connection.IsConnected());
 
-  EXPECT_EQ(Run()->view[Control::cbbDatabase].items, (std::vector<std::string>{"ESTOQUE"}));
+  EXPECT_EQ(Run()->view[Control::cbbDatabase].items,
+            (std::vector<std::string>{"ESTOQUE", "VENDAS"}));
   EXPECT_NE(server->Log().find("login 'utilbd'"), std::string::npos) << server->Log();
   EXPECT_EQ(server->Log().find("S3nha"), std::string::npos) << "never a password in the log";
   ExpectOwnInstanceUntouched();
