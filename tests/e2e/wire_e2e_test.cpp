@@ -33,6 +33,7 @@
 #include "platform/local/local_connection.h"
 #include "platform/local/storage/catalogue.h"
 #include "platform/local/storage/database_payload.h"
+#include "platform/local/storage/server_identity.h"
 #include "platform/ports.h"
 #include "platform/sql/odbc_connection.h"
 #include "script_running_system.h"
@@ -367,6 +368,74 @@ TEST_P(WireEndToEnd, AMissingConnectionLoginStopsBeforeAnyScriptIsWritten) {
   EXPECT_FALSE(run->application.TerminationRequested());
   EXPECT_FALSE(Served("NOVA"));
   ExpectOwnInstanceUntouched();
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The same statements through utilbd-cmd twice: its client over ODBC to the served instance, and
+// the stand-in's client in process on that instance's folder.
+TEST_P(WireEndToEnd, TheClientPrintsWhatTheInProcessClientPrints) {
+  const std::string file = (backups / "vendas.bak").string();
+  platform::local::LocalConnection administrator(served);
+  administrator.Open("Data Source=." + InstanceSuffix());
+  administrator.Execute("BACKUP DATABASE VENDAS TO DISK = '" + file + "'", {});
+  const std::string osql = "OSQL -S " + ServerSetting() + " -E ";
+  const std::string batch =
+      "@ECHO OFF\r\n" + osql +
+      "-Q \"SELECT CATALOG_NAME = NAME, DESCRIPTION = CONVERT(NVARCHAR(1),NULL) FROM "
+      "MASTER.DBO.SYSDATABASES WHERE NAME NOT IN ('MASTER','MODEL','MSDB','TEMPDB') ORDER BY "
+      "NAME\"\r\nECHO nivel %ERRORLEVEL%\r\n" +
+      osql + "-Q \"RESTORE FILELISTONLY FROM DISK = '" + file +
+      "'\"\r\nECHO nivel %ERRORLEVEL%\r\n" + osql +
+      "-Q \"EXEC SP_ADDUMPDEVICE 'DISK', 'COPIADEV', '" + file +
+      "'\"\r\nECHO nivel %ERRORLEVEL%\r\n" + osql +
+      "-Q \"EXEC SP_DROPDEVICE 'COPIADEV'\"\r\nECHO nivel %ERRORLEVEL%\r\n" + osql +
+      "-b -Q \"EXEC SP_DROPDEVICE 'NADA'\"\r\nECHO nivel %ERRORLEVEL%\r\n" + osql +
+      "-d VENDAS -Q \"SELECT NAME FROM NADA\"\r\nECHO nivel %ERRORLEVEL%\r\n";
+  const fs::path script = root / "comparar.bat";
+  std::ofstream(script, std::ios::binary) << batch;
+  const auto runCmd = [&](const fs::path& instance, const fs::path& configHome) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("UTILBD_INSTANCE"),
+                       QString::fromStdString(instance.string()));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       QString::fromStdString(configHome.string()));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(QStringLiteral(UTILBD_CMD_PATH), {QString::fromStdString(script.string())});
+    process.waitForFinished(60000);
+    return test::FromConsoleBytes(process.readAll().toStdString());
+  };
+  // The user's own folder must not be reached: it is not the served instance's.
+  const std::string overOdbc = runCmd(own, root / "config");
+  const std::string inProcess = runCmd(served, root / "sem-configuracao");
+
+  const std::vector<std::string> odbcLines = LinesOf(overOdbc);
+  const std::vector<std::string> localLines = LinesOf(inProcess);
+  ASSERT_EQ(odbcLines.size(), localLines.size()) << overOdbc << "----\n" << inProcess;
+  std::vector<std::pair<std::string, std::string>> differences;
+  for (std::size_t at = 0; at < odbcLines.size(); ++at) {
+    if (odbcLines[at] != localLines[at]) differences.emplace_back(odbcLines[at], localLines[at]);
+  }
+  // FreeTDS does not pass a message's level or state on: that error's level is 15.
+  const std::string name =
+      platform::local::ServerNameOf(platform::local::ReadServerIdentity(served));
+  EXPECT_EQ(differences, (std::vector<std::pair<std::string, std::string>>{
+                             {"Msg 170, Level 16, State 1, Server " + name + ", Line 1",
+                              "Msg 170, Level 15, State 1, Server " + name + ", Line 1"}}))
+      << overOdbc;
+  EXPECT_NE(overOdbc.find(" Vendas_Data "), std::string::npos) << overOdbc;
+  EXPECT_NE(overOdbc.find("(2 rows affected)"), std::string::npos) << overOdbc;
+  EXPECT_NE(overOdbc.find("Msg 15012"), std::string::npos) << overOdbc;
+  EXPECT_NE(overOdbc.find("nivel 1"), std::string::npos) << overOdbc;
+  EXPECT_TRUE(FolderBytes(own) == ownBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, WireEndToEnd, ::testing::ValuesIn(kWireCases),
