@@ -19,6 +19,7 @@ namespace {
 struct RunRecord {
   platform::LocalDateTime started;
   std::string database;
+  std::string server;  // the one the run connects to, named even when it cannot
   std::string file = "-";
   std::string size = "-";
 };
@@ -45,7 +46,7 @@ std::string LogLine(const RunRecord& record, std::int64_t milliseconds,
   // A refused name or folder may hold a line break; the log keeps one line a run.
   return DateTimeText(record.started) + " | " + OneLine(record.database) + " | " +
          OneLine(record.file) + " | " + record.size + " | " + DurationText(milliseconds) + " | " +
-         outcome;
+         record.server + " | " + outcome;
 }
 
 // Removes what a failed run left under the temporary name; says so when it cannot.
@@ -127,7 +128,8 @@ void BackUp(const BackupRequest& request, const BackupPorts& ports, RunRecord& r
 bool RunUnattendedBackup(const BackupRequest& request, const BackupPorts& ports, std::ostream& out,
                          std::ostream& err) {
   const std::int64_t start = ports.clock.Milliseconds();
-  RunRecord record{ports.system.Now(), request.database};
+  RunRecord record{ports.system.Now(), request.database,
+                   catalogue::ServerName(ports.settings, ports.system)};
   std::string outcome = "OK";
   try {
     BackUp(request, ports, record, out);
