@@ -95,8 +95,8 @@ TEST_F(UnattendedBackupTest, WritesUnderATemporaryNameVerifiesRenamesAndLogs) {
   EXPECT_EQ(connection.connectionString.find("Data Source=CAIXA01;") != std::string::npos, true);
   EXPECT_THAT(folder.FileNames(kFolder), ElementsAre("VENDAS_2026-12-21_023000.bak"));
   EXPECT_THAT(out.str(), HasSubstr("10 percent processed.\n100 percent processed.\n"));
-  EXPECT_THAT(log.lines,
-              ElementsAre("2026-12-21 02:30:00 | VENDAS | " + kFinal + " | 18 bytes | 1,2 s | OK"));
+  EXPECT_THAT(log.lines, ElementsAre("2026-12-21 02:30:00 | VENDAS | " + kFinal +
+                                     " | 18 bytes | 1,2 s | CAIXA01 | OK"));
   EXPECT_EQ(err.str(), "");
 }
 
