@@ -107,8 +107,7 @@ std::vector<OdbcMessage> Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
     if (!SQL_SUCCEEDED(rc)) break;
     OdbcMessage message;
     message.number = static_cast<int>(native);
-    message.sqlState = Utf8(state, 5);
-    message.error = !message.sqlState.starts_with("01");
+    message.error = !Utf8(state, 5).starts_with("01");
     const std::size_t characters =
         std::min<std::size_t>(static_cast<std::size_t>(length), text.size() - 1);
     message.text = Utf8(text.data(), characters);
@@ -230,13 +229,14 @@ OdbcSession::OdbcSession(const std::string& connectionString) {
   std::u16string text = Utf16(connectionString);
   const SQLRETURN rc = SQLDriverConnectW(connection_, nullptr, Wide(text), SQL_NTS, nullptr, 0,
                                          nullptr, SQL_DRIVER_NOPROMPT);
-  std::vector<OdbcMessage> messages = Diagnostics(SQL_HANDLE_DBC, connection_);
+  // What the server says on a login that succeeds ("Changed database context ...") a client
+  // keeps to itself.
   if (!SQL_SUCCEEDED(rc)) {
+    std::vector<OdbcMessage> messages = Diagnostics(SQL_HANDLE_DBC, connection_);
     SQLFreeHandle(SQL_HANDLE_DBC, connection_);
     SQLFreeHandle(SQL_HANDLE_ENV, environment_);
     throw OdbcConnectFailure(std::move(messages));
   }
-  loginMessages_ = std::move(messages);
 }
 
 OdbcSession::~OdbcSession() {

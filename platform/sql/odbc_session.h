@@ -19,8 +19,7 @@ struct OdbcMessage {
   std::optional<int> line;
   std::string server;  // the server that sent it, where the driver tells
   std::string text;    // without the driver's "[vendor][component]" prefixes
-  std::string sqlState;
-  bool error = false;  // false for an informational message
+  bool error = false;  // false for an informational message (SQLSTATE 01...)
 };
 
 // A connection that could not be opened; what() is its first message's text.
@@ -44,9 +43,6 @@ class OdbcSession {
   OdbcSession(const OdbcSession&) = delete;
   OdbcSession& operator=(const OdbcSession&) = delete;
 
-  // The messages the server sent while logging in ("Changed database context ...").
-  const std::vector<OdbcMessage>& LoginMessages() const { return loginMessages_; }
-
   // Runs a batch to its end: every message and every result set, in the order the driver gives
   // them. Returns false when the server or the driver reported an error.
   bool Run(const std::string& batch, const std::function<void(const OdbcMessage&)>& onMessage,
@@ -55,7 +51,6 @@ class OdbcSession {
  private:
   void* environment_ = nullptr;
   void* connection_ = nullptr;
-  std::vector<OdbcMessage> loginMessages_;
 };
 
 }  // namespace platform::sql

@@ -16,11 +16,6 @@ namespace {
 
 using platform::local::OsqlOptions;
 
-// The messages a client keeps to itself after logging in.
-bool IsLoginNotice(const OdbcMessage& message) {
-  return message.number == 5701 || message.number == 5703;
-}
-
 // FreeTDS, through unixODBC, passes on a message's number, text and server but not its level,
 // state or line; such an error shows what most of the server's errors carry.
 constexpr int kUnknownLevel = 16;
@@ -68,9 +63,7 @@ int RunQuery(const OsqlOptions& options, const OdbcClientTarget& target, std::os
     OdbcSession session(ConnectionString(target, server, login, options.database));
     const bool done = session.Run(
         *options.query,
-        [&](const OdbcMessage& message) {
-          if (!IsLoginNotice(message)) out << Formatted(message, server) << std::flush;
-        },
+        [&](const OdbcMessage& message) { out << Formatted(message, server) << std::flush; },
         [&](const platform::RowSet& rows) { out << platform::local::FormatRows(rows); });
     return done ? platform::local::kOsqlExitDone : platform::local::kOsqlExitFailed;
   } catch (const OdbcConnectFailure& failure) {
