@@ -396,7 +396,8 @@ TEST_P(WireEndToEnd, TheClientPrintsWhatTheInProcessClientPrints) {
       "'\"\r\nECHO nivel %ERRORLEVEL%\r\n" + osql +
       "-Q \"EXEC SP_DROPDEVICE 'COPIADEV'\"\r\nECHO nivel %ERRORLEVEL%\r\n" + osql +
       "-b -Q \"EXEC SP_DROPDEVICE 'NADA'\"\r\nECHO nivel %ERRORLEVEL%\r\n" + osql +
-      "-d VENDAS -Q \"SELECT NAME FROM NADA\"\r\nECHO nivel %ERRORLEVEL%\r\n";
+      "-d VENDAS -Q \"SELECT NAME FROM NADA\"\r\nECHO nivel %ERRORLEVEL%\r\nSQLCMD -S " +
+      ServerSetting() + " -USA -Q \"EXEC SP_DROPDEVICE 'NADA'\"\r\nECHO nivel %ERRORLEVEL%\r\n";
   const fs::path script = root / "comparar.bat";
   std::ofstream(script, std::ios::binary) << batch;
   const auto runCmd = [&](const fs::path& instance, const fs::path& configHome) {
@@ -405,6 +406,7 @@ TEST_P(WireEndToEnd, TheClientPrintsWhatTheInProcessClientPrints) {
                        QString::fromStdString(instance.string()));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
                        QString::fromStdString(configHome.string()));
+    environment.insert(QStringLiteral("SQLCMDPASSWORD"), QString::fromStdString(kSaPassword));
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -434,6 +436,7 @@ TEST_P(WireEndToEnd, TheClientPrintsWhatTheInProcessClientPrints) {
   EXPECT_NE(overOdbc.find(" Vendas_Data "), std::string::npos) << overOdbc;
   EXPECT_NE(overOdbc.find("(2 rows affected)"), std::string::npos) << overOdbc;
   EXPECT_NE(overOdbc.find("Msg 15012"), std::string::npos) << overOdbc;
+  EXPECT_EQ(overOdbc.find("Login failed"), std::string::npos) << overOdbc;
   EXPECT_NE(overOdbc.find("nivel 1"), std::string::npos) << overOdbc;
   EXPECT_TRUE(FolderBytes(own) == ownBefore);
 }
