@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "common/connection_attributes.h"
-#include "common/text.h"
 #include "platform/local/client/osql_client.h"
 #include "platform/local/client/osql_options.h"
 #include "platform/local/client/osql_output.h"
+#include "platform/sql/odbc_connection_string.h"
 #include "platform/sql/odbc_session.h"
 #include "utilbd_version.h"
 
@@ -34,20 +34,11 @@ std::string Formatted(const OdbcMessage& message, const std::string& server) {
 
 std::string ConnectionString(const OdbcClientTarget& target, const std::string& server,
                              const SqlLogin& login, const std::optional<std::string>& database) {
-  std::string result = "DRIVER={" + common::ReplaceAll(target.driver, "}", "}}") + "}";
-  bool endsBraced = false;
-  const auto add = [&](const char* name, const std::string& value) {
-    const std::string odbcValue = common::OdbcValue(value);
-    result += std::string(";") + name + "=" + odbcValue;
-    endsBraced = odbcValue != value;
-  };
-  add("Server", server);
-  add("UID", login.name);
-  add("PWD", login.password);
-  if (database) add("Database", *database);
-  // FreeTDS 1.3 keeps the closing brace of a braced value that ends the string.
-  if (endsBraced) result += ";";
-  return result;
+  std::string oledb = "Data Source=" + common::QuotedOleDbValue(server) +
+                      ";User ID=" + common::QuotedOleDbValue(login.name) +
+                      ";Password=" + common::QuotedOleDbValue(login.password);
+  if (database) oledb += ";Initial Catalog=" + common::QuotedOleDbValue(*database);
+  return OdbcConnectionString(oledb, target.driver);
 }
 
 // Without -E or -U the client makes a trusted connection, as the real one does.
