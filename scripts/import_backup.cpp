@@ -115,7 +115,10 @@ void ImportBackup(const ScriptContext& context) {
 }
 
 bool ImportCanStart(const ScriptContext& context) {
-  return PassesChecks(context, [&] { PlanRestore(context); });
+  return PassesChecks(context, [&] {
+    WithLineLogin(context);
+    PlanRestore(context);
+  });
 }
 
 }  // namespace scripts
