@@ -7,6 +7,7 @@
 #include <string>
 
 #include "script_text.h"
+#include "scripts/import_backup.h"
 #include "window_fixture.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 using fakes::NativePath;
 using platform::Control;
 
-const std::string kFileList = "RESTORE FILELISTONLY FROM DISK = :P_CAMINHO_BASE \r\n";
+const std::string kFileList = scripts::FileListQuery(1);
 
 class CommandLineImportTest : public ::testing::Test {
  protected:

@@ -17,7 +17,7 @@ using platform::Answer;
 using platform::Control;
 using platform::MessageKind;
 
-const std::string kFileList = "RESTORE FILELISTONLY FROM DISK = :P_CAMINHO_BASE \r\n";
+const std::string kFileList = scripts::FileListQuery(1);
 
 platform::RowSet FileList(const std::vector<std::string>& logicalNames) {
   return fakes::FakeConnection::FileList(logicalNames);

@@ -11,6 +11,7 @@
 #include "fake_settings.h"
 #include "fake_system.h"
 #include "script_text.h"
+#include "scripts/import_backup.h"
 #include "scripts/script_client.h"
 #include "scripts/script_error.h"
 #include "window_fixture.h"
@@ -257,7 +258,7 @@ class ExpressScriptsTest : public ::testing::Test {
     window.connection.results[std::string(catalogue::kMasterFileQuery)] = OneRow(
         {"physical_name"}, {"C:\\Program Files\\Microsoft SQL Server\\MSSQL15.SQLEXPRESS\\MSSQL\\"
                             "DATA\\master.mdf"});
-    window.connection.results["RESTORE FILELISTONLY FROM DISK = :P_CAMINHO_BASE \r\n"] =
+    window.connection.results[scripts::FileListQuery(1)] =
         fakes::FakeConnection::FileList({"Vendas_Data", "Vendas_Log"});
     window.Start();
   }

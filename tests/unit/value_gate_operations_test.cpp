@@ -19,7 +19,7 @@ using platform::MessageKind;
 // A window whose backup files hold the given logical names.
 struct Window : fakes::WindowFixture {
   explicit Window(const std::vector<std::string>& logicalNames = {"Vendas_Data", "Vendas_Log"}) {
-    connection.results[std::string(scripts::kFileListQuery)] =
+    connection.results[scripts::FileListQuery(1)] =
         fakes::FakeConnection::FileList(logicalNames);
   }
 
