@@ -14,8 +14,9 @@ bool IsWindowsForm(std::string_view path) {
   return drive || path.starts_with("\\\\");
 }
 
-std::u32string WindowsComparable(std::string_view path) {
-  return common::CaseFolded(common::ReplaceAll(path, "/", "\\"));
+// Both forms take either separator (a server on Linux maps "\\" to "/").
+std::string OneSeparator(std::string_view path) {
+  return common::ReplaceAll(path, "\\", "/");
 }
 
 }  // namespace
@@ -36,9 +37,9 @@ std::vector<DatabaseFile> ReadFilesInUse(platform::Connection& connection,
 
 bool SameServerFile(std::string_view first, std::string_view second) {
   if (IsWindowsForm(first) || IsWindowsForm(second)) {
-    return WindowsComparable(first) == WindowsComparable(second);
+    return common::CaseFolded(OneSeparator(first)) == common::CaseFolded(OneSeparator(second));
   }
-  return first == second;
+  return OneSeparator(first) == OneSeparator(second);
 }
 
 std::optional<std::string> OtherDatabaseUsing(const std::vector<DatabaseFile>& files,

@@ -31,8 +31,9 @@ struct DatabaseFile {
 std::vector<DatabaseFile> ReadFilesInUse(platform::Connection& connection,
                                          const ServerFacts& server);
 
-// Whether two of the server's paths name one file, as its file system compares them: a path in
-// the Windows form (a drive letter or "\\" first) ignores letter case and takes "/" for "\".
+// Whether two of the server's paths name one file, as its file system compares them: either
+// separator stands for the other; a path in the Windows form (a drive letter or "\\" first)
+// ignores letter case, any other is compared exactly.
 bool SameServerFile(std::string_view first, std::string_view second);
 
 // The database other than `except` (compared ignoring case, as the server names databases) one

@@ -143,7 +143,6 @@ std::string RestoreScript(const ScriptContext& context, const RestorePlan& plan,
       .Replace("NUMERO_CONJUNTO", std::to_string(backup.set.position))
       .Replace("OPCAO_CHECKSUM", checksums && backup.set.hasChecksums ? ", CHECKSUM" : "")
       .Replace("CHECKSUM_COPIA", checksums ? ", CHECKSUM" : "")
-      .Replace("VERIFICACAO_COPIA", checksums ? " WITH CHECKSUM" : "")
       .Replace("CAMINHO_COPIA", SqlValue(safetyCopy.value_or("")))
       .Replace("TEXTO_COPIA", EscapedForBatch(safetyCopy.value_or("")))
       .Replace("LOGICAL_NAME_MDF", SqlValue(backup.files.dataLogicalName))

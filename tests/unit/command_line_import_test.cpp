@@ -54,7 +54,7 @@ TEST_F(CommandLineImportTest, TheNameIsUpperCasedWithItsBlanksKept) {
   window.dialogs.inputValue = "loja_1 ";
   window.Start({"v.bak"});
   EXPECT_EQ(window.view.Text(Control::cbbDatabase), "LOJA_1 ");
-  EXPECT_NE(window.system.files.at(ImportScriptPath()).find("CREATE DATABASE LOJA_1\""),
+  EXPECT_NE(window.system.files.at(ImportScriptPath()).find("RESTORE DATABASE LOJA_1 FROM"),
             std::string::npos);
 }
 

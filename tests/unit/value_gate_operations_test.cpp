@@ -19,8 +19,7 @@ using platform::MessageKind;
 // A window whose backup files hold the given logical names.
 struct Window : fakes::WindowFixture {
   explicit Window(const std::vector<std::string>& logicalNames = {"Vendas_Data", "Vendas_Log"}) {
-    connection.results[scripts::FileListQuery(1)] =
-        fakes::FakeConnection::FileList(logicalNames);
+    connection.results[scripts::FileListQuery(1)] = fakes::FakeConnection::FileList(logicalNames);
   }
 
   void ClickImport(const std::string& name, const std::string& file) {
