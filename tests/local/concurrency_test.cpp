@@ -54,9 +54,11 @@ TEST(ConcurrencyTest, ALockedCatalogueTimesOutWithTheServersMessageAndChangesNot
   test::TemporaryInstance instance;
   platform::local::SqliteDatabase other(platform::local::CatalogueFile(instance.Folder()),
                                         platform::local::SqliteDatabase::Mode::kReadWriteCreate);
+  // The production wait, shortened: the wait is the catalogue's, the answer the server's.
+  LocalServer impatient(instance.Folder(), std::chrono::milliseconds(200));
   other.Execute("BEGIN EXCLUSIVE");
   try {
-    instance.Run("CREATE DATABASE NOVA");
+    impatient.Run("CREATE DATABASE NOVA", {}, "master");
     FAIL() << "ran on a locked catalogue";
   } catch (const platform::local::ServerError& error) {
     EXPECT_EQ(error.Number(), 1222);

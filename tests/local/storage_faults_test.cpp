@@ -75,8 +75,10 @@ TEST(StorageFaultsTest, AFullDiskFailsWithTheServersMessageAndKeepsEveryEarlierS
   EXPECT_EQ(fixture.PayloadInSet(1), std::string(3 * kMiB, 'w'));
 }
 
-// The restored files would not fit beside the old ones: VERIFYONLY says so and writes nothing.
+// The restored files would not fit beside the old ones: VERIFYONLY of 2005 and later says so and
+// writes nothing.
 TEST(StorageFaultsTest, VerifyingRefusesABackupTheDataFolderHasNoRoomFor) {
+  const test::ScopedVariable version("UTILBD_SERVER_VERSION", "9.00.1399.06");
   test::TemporaryFolder folder;
   const Mount disk(folder.Path() / "disk", "size=16m");
   if (!disk.Mounted()) GTEST_SKIP() << "mounting a small file system needs root";
