@@ -21,8 +21,7 @@ inline constexpr std::string_view acmCriaBackup =
   "@OSQL PARAMETRO_LOGIN -Q \"SP_ADDLOGIN \"VELMORA\", \"SENHA_LOGIN\", \"NOME_BASE\", " \
   "\"BRAZILIAN\"\"\r\n"
 
-#define UTILBD_USER_LINES                                                                        \
-  "OSQL PARAMETRO_LOGIN -d NOME_BASE -Q \"SP_ADDUSER \"VELMORA\"\"\r\n"                          \
+#define UTILBD_ROLE_LINES                                                                        \
   "OSQL PARAMETRO_LOGIN -d NOME_BASE -Q \"SP_ADDROLEMEMBER \"DB_OWNER\", \"VELMORA\"\"\r\n"      \
   "OSQL PARAMETRO_LOGIN -d NOME_BASE -Q \"SP_ADDROLEMEMBER \"DB_DATAREADER\", \"VELMORA\"\"\r\n" \
   "OSQL PARAMETRO_LOGIN -d NOME_BASE -Q \"SP_ADDROLEMEMBER \"DB_DATAWRITER\", \"VELMORA\"\"\r\n" \
@@ -33,6 +32,18 @@ inline constexpr std::string_view acmCriaBackup =
   "OSQL PARAMETRO_LOGIN -d NOME_BASE -Q \"SP_ADDROLEMEMBER \"DB_DDLADMIN\", \"VELMORA\"\"\r\n"   \
   "OSQL PARAMETRO_LOGIN -d NOME_BASE -Q \"SP_ADDROLEMEMBER \"DB_BACKUPOPERATOR\", "              \
   "\"VELMORA\"\"\r\n"
+
+#define UTILBD_USER_LINES \
+  "OSQL PARAMETRO_LOGIN -d NOME_BASE -Q \"SP_ADDUSER \"VELMORA\"\"\r\n" UTILBD_ROLE_LINES
+
+// A restore over a database that has the login, or from a backup that has the user, adds only
+// what is missing: what is already in place is no error.
+#define UTILBD_LOGIN_LINE_IF_ABSENT                                                           \
+  "@OSQL PARAMETRO_LOGIN -Q \"IF SUSER_SID('VELMORA') IS NULL EXEC SP_ADDLOGIN \"VELMORA\", " \
+  "\"SENHA_LOGIN\", \"NOME_BASE\", \"BRAZILIAN\"\"\r\n"
+#define UTILBD_USER_LINES_IF_ABSENT                                                       \
+  "OSQL PARAMETRO_LOGIN -d NOME_BASE -Q \"IF USER_ID('VELMORA') IS NULL EXEC SP_ADDUSER " \
+  "\"VELMORA\"\"\r\n" UTILBD_ROLE_LINES
 
 // The restore's two MOVE clauses, in its RESTORE line and, on a server that checks them there,
 // in its RESTORE VERIFYONLY line.
@@ -59,7 +70,7 @@ inline constexpr std::string_view acmCriaBackup =
 // After the restore, whatever the backup held: the user VELMORA in the seven roles, linked to
 // the login.
 #define UTILBD_RESTORED                                                                    \
-  UTILBD_USER_LINES                                                                        \
+  UTILBD_USER_LINES_IF_ABSENT                                                              \
   "OSQL PARAMETRO_LOGIN -d NOME_BASE -Q \"sp_change_users_login 'Update_One', 'VELMORA', " \
   "'VELMORA'\"\r\n"                                                                        \
   "@ECHO A base NOME_BASE foi restaurada do backup.\r\n"                                   \
@@ -80,7 +91,7 @@ inline constexpr std::string_view acmImportaBackup = UTILBD_RESTORE_VERIFY
     "OSQL PARAMETRO_LOGIN -b -Q \"RESTORE VERIFYONLY FROM DISK = 'CAMINHO_COPIA' WITH FILE = "
     "1CHECKSUM_COPIA\"\r\n"
     "IF ERRORLEVEL 1 GOTO COPIA_FALHOU\r\n"
-    "@ECHO Cópia de segurança da base NOME_BASE: \"TEXTO_COPIA\"\r\n" UTILBD_LOGIN_LINE
+    "@ECHO Cópia de segurança da base NOME_BASE: \"TEXTO_COPIA\"\r\n" UTILBD_LOGIN_LINE_IF_ABSENT
         UTILBD_RESTORE_LINE UTILBD_RESTORED
     ":RESTAURACAO_FALHOU\r\n"
     "@ECHO A restauração falhou: a base NOME_BASE será reposta a partir da cópia de "
@@ -105,7 +116,7 @@ inline constexpr std::string_view acmImportaBackup = UTILBD_RESTORE_VERIFY
 // The restore into a new name: nothing to copy; the login, whose default database is the new
 // one, follows the restore.
 inline constexpr std::string_view acmImportaBackupNovaBase =
-    UTILBD_RESTORE_VERIFY UTILBD_RESTORE_LINE UTILBD_LOGIN_LINE UTILBD_RESTORED
+    UTILBD_RESTORE_VERIFY UTILBD_RESTORE_LINE UTILBD_LOGIN_LINE_IF_ABSENT UTILBD_RESTORED
     ":RESTAURACAO_FALHOU\r\n"
     "@ECHO A restauração do backup na base NOME_BASE falhou: veja a mensagem do servidor "
     "acima.\r\n"
@@ -121,6 +132,8 @@ inline constexpr std::string_view kVerifyMoveList = ", " UTILBD_RESTORE_MOVES;
 #undef UTILBD_RESTORE_LINE
 #undef UTILBD_RESTORED
 #undef UTILBD_NOT_VERIFIED
+#undef UTILBD_LOGIN_LINE_IF_ABSENT
+#undef UTILBD_USER_LINES_IF_ABSENT
 
 // Drops and recreates the database, then gives it the login and the user in its seven roles.
 inline constexpr std::string_view acmCriaBaseVazia =
@@ -130,5 +143,6 @@ inline constexpr std::string_view acmCriaBaseVazia =
 
 #undef UTILBD_LOGIN_LINE
 #undef UTILBD_USER_LINES
+#undef UTILBD_ROLE_LINES
 
 }  // namespace scripts

@@ -48,7 +48,9 @@ class ImportBackupTest : public ::testing::Test {
 
 // The user VELMORA in its seven roles, linked to the login, after the restore.
 std::vector<std::string> UserLines(const std::string& client, const std::string& name) {
-  std::vector<std::string> lines = {client + " -d " + name + " -Q \"SP_ADDUSER \"VELMORA\"\""};
+  std::vector<std::string> lines = {client + " -d " + name +
+                                    " -Q \"IF USER_ID('VELMORA') IS NULL EXEC SP_ADDUSER "
+                                    "\"VELMORA\"\""};
   for (const char* role : {"DB_OWNER", "DB_DATAREADER", "DB_DATAWRITER", "DB_ACCESSADMIN",
                            "DB_SECURITYADMIN", "DB_DDLADMIN", "DB_BACKUPOPERATOR"}) {
     lines.push_back(client + " -d " + name + " -Q \"SP_ADDROLEMEMBER \"" + role +
@@ -61,8 +63,10 @@ std::vector<std::string> UserLines(const std::string& client, const std::string&
 }
 
 std::string LoginLine(const std::string& client, const std::string& name) {
-  return "@" + client + " -Q \"SP_ADDLOGIN \"VELMORA\", \"%UTILBD_LOGIN_PASSWORD%\", \"" + name +
-         "\", \"BRAZILIAN\"\"";
+  return "@" + client +
+         " -Q \"IF SUSER_SID('VELMORA') IS NULL EXEC SP_ADDLOGIN \"VELMORA\", "
+         "\"%UTILBD_LOGIN_PASSWORD%\", \"" +
+         name + "\", \"BRAZILIAN\"\"";
 }
 
 const std::vector<std::string> kOutsideTheProgram = {

@@ -72,6 +72,14 @@ TEST(Templates, LinesAndLineBreaks) {
     users.push_back("OSQL PARAMETRO_LOGIN -d NOME_BASE -Q \"SP_ADDROLEMEMBER \"" +
                     std::string(role) + "\", \"VELMORA\"\"");
   }
+  // The restore adds only what is missing.
+  const std::string loginIfAbsent =
+      "@OSQL PARAMETRO_LOGIN -Q \"IF SUSER_SID('VELMORA') IS NULL EXEC SP_ADDLOGIN \"VELMORA\", "
+      "\"SENHA_LOGIN\", \"NOME_BASE\", \"BRAZILIAN\"\"";
+  std::vector<std::string> usersIfAbsent = users;
+  usersIfAbsent[0] =
+      "OSQL PARAMETRO_LOGIN -d NOME_BASE -Q \"IF USER_ID('VELMORA') IS NULL EXEC SP_ADDUSER "
+      "\"VELMORA\"\"";
   // The empty database keeps its twelve lines.
   std::vector<std::string> empty = {"OSQL PARAMETRO_LOGIN -Q \"DROP DATABASE NOME_BASE\"",
                                     "OSQL PARAMETRO_LOGIN -Q \"CREATE DATABASE NOME_BASE\"", login};
@@ -94,7 +102,7 @@ TEST(Templates, LinesAndLineBreaks) {
       "FILE = NUMERO_CONJUNTO, " +
           moves + ",REPLACE\"",
       "IF ERRORLEVEL 1 GOTO RESTAURACAO_FALHOU"};
-  std::vector<std::string> restored = users;
+  std::vector<std::string> restored = usersIfAbsent;
   restored.insert(restored.end(),
                   {"OSQL PARAMETRO_LOGIN -d NOME_BASE -Q \"sp_change_users_login 'Update_One', "
                    "'VELMORA', 'VELMORA'\"",
@@ -118,7 +126,7 @@ TEST(Templates, LinesAndLineBreaks) {
       "1CHECKSUM_COPIA\"",
       "IF ERRORLEVEL 1 GOTO COPIA_FALHOU",
       "@ECHO Cópia de segurança da base NOME_BASE: \"TEXTO_COPIA\"",
-      login};
+      loginIfAbsent};
   const std::vector<std::string> putBack = {
       ":RESTAURACAO_FALHOU",
       "@ECHO A restauração falhou: a base NOME_BASE será reposta a partir da cópia de segurança.",
@@ -146,7 +154,7 @@ TEST(Templates, LinesAndLineBreaks) {
       "@ECHO A restauração do backup na base NOME_BASE falhou: veja a mensagem do servidor acima.",
       "PAUSE", "@GOTO :EOF"};
   EXPECT_EQ(Lines(scripts::acmImportaBackupNovaBase),
-            concatenated({verify, restore, {login}, restored, failed, notVerified}));
+            concatenated({verify, restore, {loginIfAbsent}, restored, failed, notVerified}));
 }
 
 }  // namespace

@@ -191,9 +191,10 @@ TEST(ValueGate, AnAccentedListedNameIsUsable) {
             "A base AçAí já existe, Deseja importar o backup?\rTodos os dados da base serão "
             "perdidos.");
   ASSERT_EQ(window.system.writtenScripts.size(), 1u);
-  EXPECT_NE(window.system.files.at(window.system.writtenScripts[0])
-                .find("OSQL -E -d AçAí -Q \"SP_ADDUSER \"VELMORA\"\""),
-            std::string::npos);
+  EXPECT_NE(
+      window.system.files.at(window.system.writtenScripts[0])
+          .find("OSQL -E -d AçAí -Q \"IF USER_ID('VELMORA') IS NULL EXEC SP_ADDUSER \"VELMORA\"\""),
+      std::string::npos);
 }
 
 TEST(ValueGate, TheCodePageDecidesWhichLettersANameMayHold) {
