@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/local/engine/local_server.h"
+#include "platform/local/engine/progress_report.h"
 #include "platform/local/storage/backup_file.h"
 #include "platform/local/storage/catalogue.h"
 #include "platform/local/storage/file_names.h"
@@ -35,26 +37,6 @@ std::optional<std::string> Column(const platform::RowSet& rows, std::size_t row,
 
 std::string HeaderOnly(const fs::path& backup, const std::string& options = "") {
   return "RESTORE HEADERONLY FROM DISK = '" + backup.string() + "'" + options;
-}
-
-// Vendas as the catalogue and the disk hold it: its record, users, role members and the bytes
-// of both its files.
-std::string StateOfVendas(const fs::path& instance) {
-  platform::local::Catalogue catalogue(instance);
-  const auto record = catalogue.FindDatabase("Vendas");
-  if (!record) return "no Vendas";
-  std::string state = record->name + "|" + record->dataLogicalName + "|" + record->dataPath + "|" +
-                      record->logLogicalName + "|" + record->logPath + "\n";
-  for (const auto& user : catalogue.Users("Vendas")) {
-    state += "user " + user.name + " " + user.loginSid.value_or("-") + "\n";
-  }
-  for (const auto& member : catalogue.RoleMembers("Vendas")) {
-    state += "role " + member.role + " " + member.member + "\n";
-  }
-  for (const std::string& file : {record->dataPath, record->logPath}) {
-    state += "file " + test::ReadAll(platform::os::Utf8Path(file)) + "\n";
-  }
-  return state;
 }
 
 // Full, log and differential sets of Vendas, in that order, in the device's file.
@@ -154,6 +136,17 @@ TEST_F(BackupSetsTest, BackupsReportWhatTheyReadInTheTimeItTook) {
   EXPECT_TRUE(std::regex_search(restore[2], pages)) << restore[2];
 }
 
+// The figures are the ones given: 8 KB pages over the seconds taken, in thousandths.
+TEST(PagesAndRateTest, StatesThePagesAndTheTimeItIsGiven) {
+  using std::chrono::milliseconds;
+  EXPECT_EQ(platform::local::PagesAndRate(128, milliseconds(2000)),
+            "128 pages in 2.000 seconds (0.500 MB/sec)");
+  EXPECT_EQ(platform::local::PagesAndRate(3, milliseconds(1234)),
+            "3 pages in 1.234 seconds (0.019 MB/sec)");
+  EXPECT_EQ(platform::local::PagesAndRate(2, std::chrono::microseconds(10)),
+            "2 pages in 0.001 seconds (15.625 MB/sec)");
+}
+
 // Over the existing Vendas, every restore that cannot be done fails with the server's messages
 // and leaves Vendas's records and both its files exactly as they were.
 TEST_F(BackupSetsTest, EveryFailedRestoreOverADatabaseLeavesItAsItWas) {
@@ -204,10 +197,10 @@ TEST_F(BackupSetsTest, EveryFailedRestoreOverADatabaseLeavesItAsItWas) {
                        "' WITH " + moveData + "MOVE 'Vendas_Log' TO '" + otherCase + "', REPLACE",
                    {1834, 3013}});
 #endif
-  const std::string before = StateOfVendas(fixture_.Instance());
+  const std::string before = fixture_.StateOf("Vendas");
   for (const Case& c : cases) {
     EXPECT_EQ(fixture_.MessageNumbersOf(c.statement), c.numbers) << c.name;
-    EXPECT_EQ(StateOfVendas(fixture_.Instance()), before) << c.name;
+    EXPECT_EQ(fixture_.StateOf("Vendas"), before) << c.name;
   }
   fixture_.ExpectWholeAfterReopening();
   // The same restore of the full set goes through.
@@ -218,13 +211,13 @@ TEST_F(BackupSetsTest, EveryFailedRestoreOverADatabaseLeavesItAsItWas) {
 // A client killed while the restore writes its files leaves Vendas as it was.
 TEST_F(BackupSetsTest, AKilledRestoreLeavesTheDatabaseAsItWas) {
   fixture_.SetPayload("Vendas", "atual");
-  const std::string before = StateOfVendas(fixture_.Instance());
+  const std::string before = fixture_.StateOf("Vendas");
   for (const char* step : {"stage-listed", "restore-staged"}) {
     const auto killed = fixture_.StoppableOsql(
         fixture_.RestoreInto("Vendas", ", FILE = 1, REPLACE"), {{"UTILBD_STOP_AT", step}});
     EXPECT_NE(killed.exitCode, 0) << step << ": " << killed.out;
     fixture_.ExpectWholeAfterReopening();
-    EXPECT_EQ(StateOfVendas(fixture_.Instance()), before) << step;
+    EXPECT_EQ(fixture_.StateOf("Vendas"), before) << step;
   }
 }
 

@@ -57,6 +57,7 @@ TEST(ConcurrencyTest, ALockedCatalogueTimesOutWithTheServersMessageAndChangesNot
   // The production wait, shortened: the wait is the catalogue's, the answer the server's.
   LocalServer impatient(instance.Folder(), std::chrono::milliseconds(200));
   other.Execute("BEGIN EXCLUSIVE");
+  const auto started = std::chrono::steady_clock::now();
   try {
     impatient.Run("CREATE DATABASE NOVA", {}, "master");
     FAIL() << "ran on a locked catalogue";
@@ -64,6 +65,7 @@ TEST(ConcurrencyTest, ALockedCatalogueTimesOutWithTheServersMessageAndChangesNot
     EXPECT_EQ(error.Number(), 1222);
     EXPECT_STREQ(error.what(), "Lock request time out period exceeded.");
   }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
   other.Execute("ROLLBACK");
   EXPECT_FALSE(
       std::filesystem::exists(platform::local::DataFolder(instance.Folder()) / "NOVA.mdf"));
