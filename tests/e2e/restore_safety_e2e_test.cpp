@@ -314,21 +314,32 @@ TEST_P(RestoreSafetyEndToEnd, AFullDiskDuringTheRestoreCostsNothing) {
   EXPECT_EQ(StateOf(kTarget), before);
 }
 
-// The client killed while the restore writes ALVO's files, the script with it.
+#endif
+
+// The client killed while the restore writes ALVO's files: with the interpreter (utilbd-cmd runs
+// the client in its own process), or, on Windows, the client alone, after which the script goes
+// on to put the copy back with a client killed the same way.
 TEST_P(RestoreSafetyEndToEnd, AClientKilledDuringTheRestoreCostsNothing) {
   const fs::path file = BackupOf(instance, "ORIGEM", "pedidos de origem");
   BackupOf(instance, kTarget, "pedidos do alvo");
   const DatabaseState before = StateOf(kTarget);
   e2e::ProgramRun& run = Import(file, kTarget, [](e2e::ScriptRunningSystem& system) {
+#ifdef _WIN32
+    system.clientFolder = "osql-stoppable";
+#else
     system.interpreter = UTILBD_STOPPABLE_CMD_PATH;
+#endif
     system.interpreterEnvironment = {{"UTILBD_STOP_AT", "restore-staged"}};
   });
   ASSERT_EQ(run.system.launched.size(), 1u);
+#ifdef _WIN32
+  EXPECT_NE(run.system.output.find("A restauração falhou"), std::string::npos) << run.system.output;
+#else
   EXPECT_NE(run.system.exitCode, 0) << run.system.output;
+#endif
   EXPECT_EQ(run.system.output.find(kRestored), std::string::npos) << run.system.output;
   EXPECT_EQ(StateOf(kTarget), before);
 }
-#endif
 
 INSTANTIATE_TEST_SUITE_P(Servers, RestoreSafetyEndToEnd,
                          ::testing::Values("8.00.2039", "15.0.2000.5"),

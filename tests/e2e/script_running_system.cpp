@@ -52,6 +52,10 @@ void ScriptRunningSystem::LaunchScript(const std::string& path,
                                           QLatin1StringView(client)) +
                  u';' + searchPath;
   }
+  if (clientFolder) {
+    searchPath =
+        QDir::toNativeSeparators(QString::fromStdString(*clientFolder)) + u';' + searchPath;
+  }
   variables.insert(QStringLiteral("PATH"), searchPath);
   process.setProcessEnvironment(variables);
   process.start(variables.value(QStringLiteral("COMSPEC"), QStringLiteral("cmd.exe")),

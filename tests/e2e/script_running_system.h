@@ -50,6 +50,9 @@ class ScriptRunningSystem final : public platform::System {
   // In place of utilbd-cmd (not on Windows), with variables of its own (stop points).
   std::optional<std::string> interpreter;
   platform::Environment interpreterEnvironment;
+  // On Windows, a folder beside the test executable put first on the PATH, whose OSQL.exe the
+  // interpreter then runs.
+  std::optional<std::string> clientFolder;
   // What the last script printed, and its exit code.
   std::string output;
   int exitCode = -1;
