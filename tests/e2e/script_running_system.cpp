@@ -53,8 +53,9 @@ void ScriptRunningSystem::LaunchScript(const std::string& path,
                  u';' + searchPath;
   }
   if (clientFolder) {
-    searchPath =
-        QDir::toNativeSeparators(QString::fromStdString(*clientFolder)) + u';' + searchPath;
+    searchPath = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + u'/' +
+                                          QString::fromStdString(*clientFolder)) +
+                 u';' + searchPath;
   }
   variables.insert(QStringLiteral("PATH"), searchPath);
   process.setProcessEnvironment(variables);
