@@ -81,7 +81,7 @@ class UsageError : public std::runtime_error {
 
 int SetSecret(SettingName name, std::ostream& out) {
   StoredSettings settings;
-  settings.Set(name, PromptNewPassword());
+  settings.Set(name, PromptNewPassword(std::string(CommandNameOf(name))));
   out << CommandNameOf(name) << " gravada.\n";
   return kConfigDone;
 }

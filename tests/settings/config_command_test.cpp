@@ -90,6 +90,24 @@ TEST_F(ConfigCommandTest, RefusesAPasswordThatWouldBeCutAlteredOrTooLong) {
   EXPECT_EQ(SettingsFileText(), "");
 }
 
+// cmd writes the blank typed before "|" into the pipe: "echo SENHA | ..." would store "SENHA ".
+TEST_F(ConfigCommandTest, RefusesAPipedPasswordEndingInABlank) {
+  for (const char* setting : {"connection-password", "sa-password", "drop-password"}) {
+    const ConfigRun run = RunConfig({QStringLiteral("set"), QString::fromLatin1(setting)},
+                                    "SENHA_2024 \r\n", environment_);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("termina em espaço; nada foi gravado"), std::string::npos)
+        << run.output;
+#ifdef _WIN32
+    EXPECT_NE(run.output.find(std::string("echo SENHA| utilbd-config set ") + setting),
+              std::string::npos)
+        << run.output;
+#endif
+    EXPECT_EQ(run.output.find(" gravada"), std::string::npos) << run.output;
+  }
+  EXPECT_EQ(SettingsFileText(), "");
+}
+
 TEST_F(ConfigCommandTest, RefusesALoginPasswordTheStatementCannotCarry) {
   const std::string kBare = "sem aspas ao comando SP_ADDLOGIN";
   const std::pair<std::string, std::string> refused[] = {
