@@ -22,12 +22,16 @@ class FakeSettings final : public platform::Settings {
   std::string ClientChoice() override { return clientChoice; }
   std::optional<std::string> ConnectionLogin() override { return connectionLogin; }
   std::optional<std::string> ConnectionPassword() override { return Read(connectionPassword); }
+  std::string ServerAdapter() override { return serverAdapter; }
+  std::string OdbcDriver() override { return odbcDriver; }
 
   std::optional<std::string> saPassword;
   std::optional<std::string> serverName;
   std::string clientChoice = "auto";
   std::optional<std::string> connectionLogin;
   std::optional<std::string> connectionPassword;
+  std::string serverAdapter = "local";
+  std::string odbcDriver = "FreeTDS";
   std::optional<std::string> appLoginPassword = "Segredo1";
   std::optional<std::string> dropPassword = "APAGAR";
   bool storeAnswers = true;
