@@ -55,24 +55,27 @@ ${StrStr}
 ${UnStrRep}
 
 Var Path
+Var PathWhole
 
-; Reads the user's Path into $Path. Sets the error flag when the value exists but cannot be read
-; whole (NSIS reads at most 1023 characters), so that it is then left as it is.
+; Reads the user's Path into $Path, and sets $PathWhole to 0 when the value is there but cannot be
+; read whole (NSIS reads at most 1023 characters), so that it is then left as it is.
 !macro ReadUserPath
+  StrCpy $PathWhole 1
   ClearErrors
   ReadRegStr $Path HKCU "Environment" "Path"
   ${If} ${Errors}
     StrCpy $Path ""
-    ; A missing value also sets the flag; only one that is there but unreadable keeps it.
-    ClearErrors
+    ; A missing value fails too; only one that is there is too long.
     StrCpy $0 0
     ${Do}
+      ClearErrors
       EnumRegValue $1 HKCU "Environment" $0
-      ${If} $1 == ""
+      ${If} ${Errors}
+      ${OrIf} $1 == ""
         ${ExitDo}
       ${EndIf}
       ${If} $1 == "Path"
-        SetErrors
+        StrCpy $PathWhole 0
         ${ExitDo}
       ${EndIf}
       IntOp $0 $0 + 1
@@ -87,7 +90,7 @@ Var Path
 
 Function AddToUserPath
   !insertmacro ReadUserPath
-  ${If} ${Errors}
+  ${If} $PathWhole == 0
     DetailPrint "O Path do usuário é longo demais para ser mudado aqui; $INSTDIR não foi incluído."
     Return
   ${EndIf}
@@ -112,7 +115,7 @@ Function un.RemoveFromUserPath
     Return
   ${EndIf}
   !insertmacro ReadUserPath
-  ${If} ${Errors}
+  ${If} $PathWhole == 0
     Return
   ${EndIf}
   ${UnStrRep} $0 ";$Path;" ";$INSTDIR;" ";"
