@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -132,6 +133,17 @@ bool ReadUntil(int terminal, std::string& seen, const std::string& awaited) {
   return true;
 }
 
+// Typing before the program has turned the echo off could be flushed away with it.
+bool WaitForEchoOff(int terminal) {
+  for (int tries = 0; tries < 3000; ++tries) {
+    termios settings{};
+    if (tcgetattr(terminal, &settings) != 0) return false;
+    if ((settings.c_lflag & ECHO) == 0) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
 // Only a piped line's final blank is the shell's: a password typed at the prompt keeps its own.
 TEST_F(ConfigCommandTest, ATypedPasswordKeepsItsBlanks) {
   const std::string home = home_.path().toStdString();
@@ -147,6 +159,7 @@ TEST_F(ConfigCommandTest, ATypedPasswordKeepsItsBlanks) {
   std::string seen;
   for (const char* prompt : {"Nova senha: ", "Repita a nova senha: "}) {
     ASSERT_TRUE(ReadUntil(terminal, seen, prompt)) << seen;
+    ASSERT_TRUE(WaitForEchoOff(terminal)) << seen;
     ASSERT_EQ(write(terminal, " SENHA 2 \n", 10), 10);
   }
   ReadUntil(terminal, seen, "gravada");
