@@ -30,12 +30,12 @@ class FakeSettings final : public platform::Settings {
   std::string clientChoice = "auto";
   std::optional<std::string> connectionLogin;
   std::optional<std::string> connectionPassword;
-  std::string serverAdapter = "local";
-  std::string odbcDriver = "FreeTDS";
   std::optional<std::string> appLoginPassword = "Segredo1";
   std::optional<std::string> dropPassword = "APAGAR";
   bool storeAnswers = true;
   int dropChecks = 0;
+  const char* serverAdapter = "local";
+  const char* odbcDriver = "FreeTDS";
 
  private:
   std::optional<std::string> Read(const std::optional<std::string>& value) const {

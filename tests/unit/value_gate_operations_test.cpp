@@ -134,7 +134,7 @@ TEST(ValueGate, AfterAWarningOrAnErrorTheRefusedNameIsSelected) {
                        Case{"a backup the server cannot read", MessageKind::kError, true, true}}) {
     Window window;
     if (c.unreadableBackup)
-      window.connection.errors[std::string(scripts::kFileListQuery)] = "Not a backup";
+      window.connection.errors[scripts::FileListQuery(1)] = "Not a backup";
     window.Start();
     window.view.focus = Control::btnGerar;
     const std::string name = c.restore ? "LOJA2" : "MASTER";
