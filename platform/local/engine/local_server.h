@@ -14,8 +14,10 @@ namespace platform::local {
 // failure is a ServerError in the real server's words.
 class LocalServer {
  public:
-  // Opens the instance, creating it on first use.
-  explicit LocalServer(const std::filesystem::path& instance);
+  // Opens the instance, creating it on first use. A statement waits up to lockWait for the
+  // catalogue.
+  explicit LocalServer(const std::filesystem::path& instance,
+                       std::chrono::milliseconds lockWait = kCatalogueLockWait);
 
   // Checks a server login's password (SQL Server authentication) and returns the login's
   // default database. Raises error 18456.

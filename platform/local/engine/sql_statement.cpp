@@ -39,6 +39,7 @@ class Parser {
     if (IsWord("SELECT")) return ListDatabases();
     if (Accept("RESTORE")) {
       if (Accept("FILELISTONLY")) return FileList();
+      if (Accept("HEADERONLY")) return HeaderOnly();
       if (Accept("VERIFYONLY")) return Verify();
       return Restore();
     }
@@ -62,7 +63,28 @@ class Parser {
     return Finish(ListDatabasesStatement{});
   }
 
-  SqlStatement FileList() { return Finish(FileListStatement{DiskPath()}); }
+  SqlStatement FileList() {
+    FileListStatement list{DiskPath()};
+    WithOptions([&] { list.position = PositionOption("RESTORE"); });
+    return Finish(std::move(list));
+  }
+
+  SqlStatement HeaderOnly() {
+    HeaderOnlyStatement header{DiskPath(), std::nullopt};
+    WithOptions([&] { header.position = PositionOption("RESTORE"); });
+    return Finish(std::move(header));
+  }
+
+  // FILE = n, the only option of the statements that read one set's header.
+  SetPosition PositionOption(const std::string& statement) {
+    if (!Accept("FILE")) throw UnknownOption(statement);
+    return Position();
+  }
+
+  SetPosition Position() {
+    ExpectSymbol('=');
+    return Number();
+  }
 
   SqlStatement Restore() {
     RestoreStatement restore;
@@ -75,6 +97,8 @@ class Parser {
   void RestoreOption(RestoreStatement& restore) {
     if (Accept("REPLACE")) {
       restore.replace = true;
+    } else if (Accept("FILE")) {
+      restore.position = Position();
     } else if (Accept("MOVE")) {
       restore.moves.push_back(Move());
     } else if (Accept("STATS")) {
@@ -97,8 +121,7 @@ class Parser {
     } else if (Accept("CHECKSUM")) {
       verify.checksum = true;
     } else if (Accept("FILE")) {
-      ExpectSymbol('=');
-      verify.position = Number();
+      verify.position = Position();
     } else if (Accept("STATS")) {
       verify.stats = Stats();
     } else {
@@ -133,7 +156,8 @@ class Parser {
 
   SqlStatement Backup() {
     BackupStatement backup;
-    backup.database = DatabaseName();
+    backup.log = Accept("LOG");
+    backup.database = backup.log ? Name() : DatabaseName();
     Expect("TO");
     if (Accept("DISK")) {
       ExpectSymbol('=');
@@ -152,6 +176,8 @@ class Parser {
       backup.replaceSets = false;
     } else if (Accept("CHECKSUM")) {
       backup.checksum = true;
+    } else if (!backup.log && Accept("DIFFERENTIAL")) {
+      backup.differential = true;
     } else if (Accept("STATS")) {
       backup.stats = Stats();
     } else {

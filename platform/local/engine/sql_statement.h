@@ -13,8 +13,18 @@ namespace platform::local {
 // The user databases' list query that the program sends.
 struct ListDatabasesStatement {};
 
+// FILE = n: the set at that position of the backup file, from 1.
+using SetPosition = int;
+
 struct FileListStatement {
   std::string backupPath;
+  SetPosition position = 1;
+};
+
+// RESTORE HEADERONLY: every set of the file, or the one FILE = n names.
+struct HeaderOnlyStatement {
+  std::string backupPath;
+  std::optional<SetPosition> position;
 };
 
 struct CreateDatabaseStatement {
@@ -30,6 +40,8 @@ using StatsStep = std::optional<int>;
 
 struct BackupStatement {
   std::string database;
+  bool log = false;                 // BACKUP LOG
+  bool differential = false;        // WITH DIFFERENTIAL
   std::string device;               // a backup device's logical name, or
   std::optional<std::string> disk;  // TO DISK = 'path'
   bool replaceSets = false;         // INIT (or FORMAT); NOINIT appends
@@ -45,6 +57,7 @@ struct FileMove {
 struct RestoreStatement {
   std::string database;
   std::string backupPath;
+  SetPosition position = 1;
   std::vector<FileMove> moves;
   bool replace = false;
   StatsStep stats;
@@ -55,7 +68,7 @@ struct VerifyStatement {
   std::string backupPath;
   std::vector<FileMove> moves;
   bool checksum = false;
-  int position = 1;
+  SetPosition position = 1;
   StatsStep stats;
 };
 
@@ -65,7 +78,7 @@ struct ProcedureCall {
   std::vector<std::optional<std::string>> arguments;
 };
 
-using SqlStatement = std::variant<ListDatabasesStatement, FileListStatement,
+using SqlStatement = std::variant<ListDatabasesStatement, FileListStatement, HeaderOnlyStatement,
                                   CreateDatabaseStatement, DropDatabaseStatement, BackupStatement,
                                   RestoreStatement, VerifyStatement, ProcedureCall>;
 

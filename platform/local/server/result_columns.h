@@ -9,7 +9,8 @@
 namespace platform::local::tds {
 
 // The real server's type of each column the engine answers with: names nvarchar(128), the
-// file list's sizes numeric(20,0), its type char(1); any other column nvarchar(4000).
+// file list's sizes numeric(20,0), its type char(1), HEADERONLY's columns as the server types
+// them; any other column nvarchar(4000).
 std::vector<Column> ResultColumns(const std::vector<std::string>& names);
 
 // The number the real server gives an informational message of the engine (4035 for

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -66,6 +67,9 @@ class SqliteDatabase {
   void Execute(const std::string& sql);
   SqliteStatement Prepare(const std::string& sql) { return SqliteStatement(handle_, sql); }
   void SetBusyTimeout(int milliseconds);
+  // Makes COLLATE NAME compare UTF-8 texts with the function, on this connection.
+  using Comparison = int (*)(std::string_view, std::string_view);
+  void AddCollation(const char* name, Comparison compare);
 
  private:
   sqlite3* handle_ = nullptr;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <utility>
 
 #include "common/code_page.h"
 #include "common/utf8.h"
@@ -19,6 +21,10 @@ constexpr std::uint8_t kNCharType = 0xEF;
 constexpr std::uint8_t kCharType = 0xAF;
 constexpr std::uint8_t kNumericType = 0x6C;
 constexpr std::uint8_t kIntType = 0x26;
+constexpr std::uint8_t kBitType = 0x68;
+constexpr std::uint8_t kDateTimeType = 0x6F;
+constexpr std::uint8_t kGuidType = 0x24;
+constexpr std::uint8_t kVarBinaryType = 0xA5;
 constexpr std::uint16_t kNullLength = 0xFFFF;
 constexpr std::uint16_t kNullable = 0x0001;
 constexpr std::size_t kLargestTokenBody = 0xFFFF;
@@ -37,6 +43,54 @@ std::string SingleByte(const std::string& utf8) {
     common::AppendUtf8(held, kCodePage.Holds(character) ? character : U'?');
   }
   return *kCodePage.Encode(held);
+}
+
+std::optional<long long> Integer(const std::optional<std::string>& value) {
+  long long number = 0;
+  const bool readable =
+      value &&
+      std::from_chars(value->data(), value->data() + value->size(), number).ec == std::errc();
+  if (!readable) return std::nullopt;
+  return number;
+}
+
+// "YYYY-MM-DD HH:MM:SS.mmm" as datetime holds it: days since 1900-01-01 and 1/300 seconds.
+std::optional<std::pair<std::int32_t, std::uint32_t>> DateTime(const std::string& text) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+  if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d.%d", &year, &month, &day, &hour, &minute,
+                  &second, &millisecond) != 7) {
+    return std::nullopt;
+  }
+  // Days from the civil date (the proleptic Gregorian calendar), counted from 1900-01-01.
+  const int y = year - (month <= 2 ? 1 : 0);
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yearOfEra = y - era * 400;
+  const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  const std::int32_t sinceEpoch = era * 146097 + dayOfEra - 693901;
+  const auto milliseconds =
+      static_cast<std::uint32_t>(((hour * 60 + minute) * 60 + second) * 1000 + millisecond);
+  return std::pair{sinceEpoch, static_cast<std::uint32_t>((milliseconds * 3 + 5) / 10)};
+}
+
+// A uniqueidentifier's text as its 16 bytes: the first three groups little-endian.
+std::optional<std::vector<std::uint8_t>> GuidBytes(const std::string& text) {
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+    if (text[at] == '-') continue;
+    unsigned value = 0;
+    if (std::from_chars(text.data() + at, text.data() + at + 2, value, 16).ec != std::errc()) {
+      return std::nullopt;
+    }
+    bytes.push_back(static_cast<std::uint8_t>(value));
+    ++at;
+  }
+  if (bytes.size() != 16) return std::nullopt;
+  std::swap(bytes[0], bytes[3]);
+  std::swap(bytes[1], bytes[2]);
+  std::swap(bytes[4], bytes[5]);
+  std::swap(bytes[6], bytes[7]);
+  return bytes;
 }
 
 }  // namespace
@@ -132,7 +186,23 @@ void TokenWriter::TypeInfo(const ColumnType& type) {
       return;
     case ColumnKind::kInt:
       out_.U8(kIntType);
-      out_.U8(4);
+      out_.U8(static_cast<std::uint8_t>(type.size));
+      return;
+    case ColumnKind::kBit:
+      out_.U8(kBitType);
+      out_.U8(1);
+      return;
+    case ColumnKind::kDateTime:
+      out_.U8(kDateTimeType);
+      out_.U8(8);
+      return;
+    case ColumnKind::kUniqueIdentifier:
+      out_.U8(kGuidType);
+      out_.U8(16);
+      return;
+    case ColumnKind::kVarBinary:
+      out_.U8(kVarBinaryType);
+      out_.U16(type.size);
       return;
   }
 }
@@ -169,23 +239,51 @@ void TokenWriter::Value(const ColumnType& type, const std::optional<std::string>
       out_.Raw(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
       return;
     }
-    case ColumnKind::kNumeric:
     case ColumnKind::kInt: {
-      long long number = 0;
-      const bool readable =
-          value &&
-          std::from_chars(value->data(), value->data() + value->size(), number).ec == std::errc();
-      if (!readable) return out_.U8(0);
-      if (type.kind == ColumnKind::kInt) {
-        out_.U8(4);
-        out_.U32(static_cast<std::uint32_t>(number));
-        return;
+      const auto number = Integer(value);
+      if (!number) return out_.U8(0);
+      out_.U8(static_cast<std::uint8_t>(type.size));
+      for (std::uint16_t i = 0; i < type.size; ++i) {
+        out_.U8(static_cast<std::uint8_t>(static_cast<unsigned long long>(*number) >> (8 * i)));
       }
+      return;
+    }
+    case ColumnKind::kBit: {
+      const auto number = Integer(value);
+      if (!number) return out_.U8(0);
+      out_.U8(1);
+      out_.U8(*number != 0 ? 1 : 0);
+      return;
+    }
+    case ColumnKind::kDateTime: {
+      const auto parts = value ? DateTime(*value) : std::nullopt;
+      if (!parts) return out_.U8(0);
+      out_.U8(8);
+      out_.U32(static_cast<std::uint32_t>(parts->first));
+      out_.U32(parts->second);
+      return;
+    }
+    case ColumnKind::kUniqueIdentifier: {
+      const auto bytes = value ? GuidBytes(*value) : std::nullopt;
+      if (!bytes) return out_.U8(0);
+      out_.U8(16);
+      out_.Raw(bytes->data(), bytes->size());
+      return;
+    }
+    case ColumnKind::kVarBinary: {
+      if (!value) return out_.U16(kNullLength);
+      out_.U16(static_cast<std::uint16_t>(value->size()));
+      out_.Raw(reinterpret_cast<const std::uint8_t*>(value->data()), value->size());
+      return;
+    }
+    case ColumnKind::kNumeric: {
+      const auto number = Integer(value);
+      if (!number) return out_.U8(0);
       const std::uint8_t bytes = NumericBytes(type.size);
       out_.U8(static_cast<std::uint8_t>(1 + bytes));
-      out_.U8(number < 0 ? 0 : 1);
-      unsigned long long magnitude = number < 0 ? 0ULL - static_cast<unsigned long long>(number)
-                                                : static_cast<unsigned long long>(number);
+      out_.U8(*number < 0 ? 0 : 1);
+      unsigned long long magnitude = *number < 0 ? 0ULL - static_cast<unsigned long long>(*number)
+                                                 : static_cast<unsigned long long>(*number);
       for (std::uint8_t i = 0; i < bytes; ++i) {
         out_.U8(static_cast<std::uint8_t>(magnitude));
         magnitude = i < 7 ? magnitude >> 8 : 0;

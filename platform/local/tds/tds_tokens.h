@@ -11,11 +11,23 @@
 namespace platform::local::tds {
 
 // The server's column types the engine's answers use.
-enum class ColumnKind { kNVarChar, kNChar, kChar, kNumeric, kInt };
+enum class ColumnKind {
+  kNVarChar,
+  kNChar,
+  kChar,
+  kNumeric,
+  kInt,
+  kBit,
+  kDateTime,
+  kUniqueIdentifier,
+  kVarBinary
+};
 
 struct ColumnType {
   ColumnKind kind = ColumnKind::kNVarChar;
-  std::uint16_t size = 0;  // characters for texts, precision for numeric
+  // Characters for texts, precision for numeric, bytes for integers (1 tinyint, 2 smallint,
+  // 4 int, 8 bigint) and the most bytes of a varbinary.
+  std::uint16_t size = 0;
 };
 
 struct Column {
