@@ -63,7 +63,7 @@ const TokenCase kTokens[] = {
        w.ColumnMetadata({kName,
                          {"c", {ColumnKind::kChar, 1}},
                          {"s", {ColumnKind::kNumeric, 20}},
-                         {"i", {ColumnKind::kInt, 0}},
+                         {"i", {ColumnKind::kInt, 4}},
                          {"f", {ColumnKind::kNChar, 3}}});
      },
      "81 0500"
@@ -83,7 +83,7 @@ const TokenCase kTokens[] = {
        const std::vector<Column> columns = {kName,
                                             {"c", {ColumnKind::kChar, 1}},
                                             {"s", {ColumnKind::kNumeric, 20}},
-                                            {"i", {ColumnKind::kInt, 0}},
+                                            {"i", {ColumnKind::kInt, 4}},
                                             {"f", {ColumnKind::kNChar, 3}}};
        w.Row(columns, {"ab", "D", "1000", "-7", "é"});
        w.Row(columns, {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
@@ -92,6 +92,25 @@ const TokenCase kTokens[] = {
      " D1 FFFF FFFF 00 00 FFFF",
      "D1 0400 6100 6200 0100 44 0D 01 E803000000000000 00000000 04 F9FFFFFF 0600 E900 2000 2000"
      " D1 FFFF FFFF 00 00 FFFF"},
+    {"ColumnsAndValuesOfBitDateTimeGuidAndVarBinary",
+     [](TokenWriter& w) {
+       const std::vector<Column> columns = {{"b", {ColumnKind::kBit, 1}},
+                                            {"d", {ColumnKind::kDateTime, 8}},
+                                            {"g", {ColumnKind::kUniqueIdentifier, 16}},
+                                            {"v", {ColumnKind::kVarBinary, 16}},
+                                            {"l", {ColumnKind::kInt, 8}}};
+       w.ColumnMetadata(columns);
+       w.Row(columns,
+             {"1", "1900-01-02 00:00:01.000", "00112233-4455-6677-8899-AABBCCDDEEFF", "AB", "-2"});
+     },
+     "81 0500 0000 0100 68 01 01 6200 0000 0100 6F 08 01 6400 0000 0100 24 10 01 6700"
+     " 0000 0100 A5 1000 01 7600 0000 0100 26 08 01 6C00"
+     " D1 01 01 08 01000000 2C010000 10 33221100 5544 7766 8899 AABBCCDDEEFF 0200 4142"
+     " 08 FEFFFFFFFFFFFFFF",
+     "81 0500 00000000 0100 68 01 01 6200 00000000 0100 6F 08 01 6400 00000000 0100 24 10 01 6700"
+     " 00000000 0100 A5 1000 01 7600 00000000 0100 26 08 01 6C00"
+     " D1 01 01 08 01000000 2C010000 10 33221100 5544 7766 8899 AABBCCDDEEFF 0200 4142"
+     " 08 FEFFFFFFFFFFFFFF"},
     {"ReturnStatus", [](TokenWriter& w) { w.ReturnStatus(1); }, "79 01000000", "79 01000000"},
     {"ReturnValueOfAHandle", [](TokenWriter& w) { w.ReturnValue(0, "@h", 5); },
      "AC 0000 02 4000 6800 01 0000 0100 26 04 04 05000000",
