@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,13 +42,25 @@ class ScriptRunningSystem final : public platform::System {
                     const std::string& workingFolder) override;
   // What the stand-in offers: $UTILBD_CLIENTS, else both.
   bool OffersClient(const std::string& command) override;
+  platform::TrustedScriptLogin ScriptsTrustedLogin() override { return trustedLogin; }
 
   // The program-files folder in place of the system's (empty: missing from the registry).
   std::optional<std::string> programFilesDir;
+  // Run once the script is written, before it starts (a file changed meanwhile).
+  std::function<void()> beforeRun;
+  // In place of utilbd-cmd (not on Windows), with variables of its own (stop points).
+  std::optional<std::string> interpreter;
+  platform::Environment interpreterEnvironment;
+  // On Windows, a folder beside the test executable put first on the PATH, whose OSQL.exe the
+  // interpreter then runs.
+  std::optional<std::string> clientFolder;
   // What the last script printed, and its exit code.
   std::string output;
   int exitCode = -1;
   std::vector<std::string> launched;
+  // How utilbd-cmd's client logs in on a "-E" line: kConnectionLogin where the settings choose
+  // the ODBC adapter.
+  platform::TrustedScriptLogin trustedLogin = platform::TrustedScriptLogin::kWindowsIdentity;
 
  private:
   std::filesystem::path executableFolder_;

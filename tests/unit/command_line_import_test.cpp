@@ -7,6 +7,7 @@
 #include <string>
 
 #include "script_text.h"
+#include "scripts/import_backup.h"
 #include "window_fixture.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 using fakes::NativePath;
 using platform::Control;
 
-const std::string kFileList = "RESTORE FILELISTONLY FROM DISK = :P_CAMINHO_BASE \r\n";
+const std::string kFileList = scripts::FileListQuery(1);
 
 class CommandLineImportTest : public ::testing::Test {
  protected:
@@ -53,7 +54,7 @@ TEST_F(CommandLineImportTest, TheNameIsUpperCasedWithItsBlanksKept) {
   window.dialogs.inputValue = "loja_1 ";
   window.Start({"v.bak"});
   EXPECT_EQ(window.view.Text(Control::cbbDatabase), "LOJA_1 ");
-  EXPECT_NE(window.system.files.at(ImportScriptPath()).find("CREATE DATABASE LOJA_1\""),
+  EXPECT_NE(window.system.files.at(ImportScriptPath()).find("RESTORE DATABASE LOJA_1 FROM"),
             std::string::npos);
 }
 
@@ -104,15 +105,20 @@ TEST(CommandLineImportChecks, AMissingClientOrDataFolderIsSaidBeforeAnyQuestion)
     std::set<std::string> clients;
     std::string programFilesDir;
     bool masterTold;
+    platform::TrustedScriptLogin trustedLogin;
     std::string message;  // a part of it
   };
+  using enum platform::TrustedScriptLogin;
   const Case cases[] = {
-      {{}, "C:\\Program Files", true, "Nem o cliente OSQL nem o SQLCMD"},
-      {{"OSQL"}, "", false, "A pasta de dados do servidor não é conhecida"},
+      {{}, "C:\\Program Files", true, kWindowsIdentity, "Nem o cliente OSQL nem o SQLCMD"},
+      {{"OSQL"}, "", false, kWindowsIdentity, "A pasta de dados do servidor não é conhecida"},
+      // No connection login for the client's "-E" lines.
+      {{"OSQL"}, "C:\\Program Files", true, kConnectionLogin, "utilbd-config set connection-login"},
   };
   for (const Case& c : cases) {
     fakes::WindowFixture window;
     window.system.clients = c.clients;
+    window.system.trustedLogin = c.trustedLogin;
     window.system.programFilesDir = c.programFilesDir;
     if (!c.masterTold) window.AnswerMasterFile2000(std::nullopt);
     window.dialogs.inputValue = "VELMORA";

@@ -8,6 +8,7 @@
 #include "platform/local/engine/backup_statements.h"
 #include "platform/local/engine/database_statements.h"
 #include "platform/local/engine/procedure_call.h"
+#include "platform/local/engine/security_procedures.h"
 #include "platform/local/engine/server_facts.h"
 #include "platform/local/engine/sql_statement.h"
 #include "platform/local/storage/file_handle.h"
@@ -70,6 +71,8 @@ void Dispatch(const StatementContext& context, const SqlStatement& statement) {
           RunRestore(context, parsed);
         } else if constexpr (std::is_same_v<Parsed, VerifyStatement>) {
           RunVerify(context, parsed);
+        } else if constexpr (std::is_same_v<Parsed, IfAbsentStatement>) {
+          if (IsAbsent(context, parsed)) RunProcedure(context, parsed.call);
         } else {
           RunProcedure(context, parsed);
         }

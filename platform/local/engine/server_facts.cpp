@@ -2,6 +2,7 @@
 #include "platform/local/engine/server_facts.h"
 
 #include "common/text.h"
+#include "platform/local/storage/catalogue.h"
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/server_error.h"
 #include "platform/local/storage/server_identity.h"
@@ -19,6 +20,11 @@ constexpr const char* kDefaultDataPathQuery =
 constexpr const char* kSysfilesQuery = "SELECT FILENAME FROM MASTER..SYSFILES WHERE FILEID = 1";
 constexpr const char* kMasterFilesQuery =
     "SELECT PHYSICAL_NAME FROM SYS.MASTER_FILES WHERE DATABASE_ID = 1 AND FILE_ID = 1";
+// Every file of every database, as the program asks before it writes a restore script.
+constexpr const char* kSysaltfilesQuery =
+    "SELECT DB_NAME(DBID) AS DATABASE_NAME, FILENAME FROM MASTER..SYSALTFILES";
+constexpr const char* kAllMasterFilesQuery =
+    "SELECT DB_NAME(DATABASE_ID) AS DATABASE_NAME, PHYSICAL_NAME FROM SYS.MASTER_FILES";
 
 // Upper-cased, with each run of blanks made one space and none at the ends.
 std::string Normalised(const std::string& statement) {
@@ -49,6 +55,24 @@ std::optional<std::string> DefaultDataPath(const std::filesystem::path& instance
   return platform::os::Utf8String(DataFolder(instance) / "");
 }
 
+// Each database's data and log file, under the column the version names the path.
+ServerReply FilesOfEveryDatabase(const std::filesystem::path& instance, const std::string& column) {
+  Catalogue catalogue(instance);
+  std::vector<DatabaseRecord> databases;
+  {
+    SqliteTransaction transaction(catalogue.Sql(), SqliteTransaction::Kind::kRead);
+    databases = catalogue.Databases();
+  }
+  ServerReply reply;
+  reply.hasRows = true;
+  reply.rows.columns = {"DATABASE_NAME", column};
+  for (const DatabaseRecord& database : databases) {
+    reply.rows.rows.push_back({database.name, database.dataPath});
+    reply.rows.rows.push_back({database.name, database.logPath});
+  }
+  return reply;
+}
+
 }  // namespace
 
 std::optional<ServerReply> AnswerServerFact(const std::filesystem::path& instance,
@@ -72,6 +96,14 @@ std::optional<ServerReply> AnswerServerFact(const std::filesystem::path& instanc
       throw errors::InvalidObjectName("sys.master_files");
     }
     return Rows("physical_name", MasterFile(instance));
+  }
+  if (text == kSysaltfilesQuery) {
+    if (!PlaysSqlServer2000(instance)) throw errors::InvalidObjectName("master..sysaltfiles");
+    return FilesOfEveryDatabase(instance, "filename");
+  }
+  if (text == kAllMasterFilesQuery) {
+    if (PlaysSqlServer2000(instance)) throw errors::InvalidObjectName("sys.master_files");
+    return FilesOfEveryDatabase(instance, "physical_name");
   }
   return std::nullopt;
 }

@@ -46,6 +46,7 @@ class Parser {
     if (Accept("CREATE")) return Finish(CreateDatabaseStatement{DatabaseName()});
     if (Accept("DROP")) return Finish(DropDatabaseStatement{DatabaseName()});
     if (Accept("BACKUP")) return Backup();
+    if (Accept("IF")) return IfAbsent();
     if (Accept("EXEC") || Accept("EXECUTE")) return Procedure();
     if (tokens_.front().kind == Kind::kWord && !IsReserved(tokens_.front().value)) {
       return Procedure();
@@ -194,6 +195,25 @@ class Parser {
       } while (AcceptSymbol(','));
     }
     return Finish(std::move(call));
+  }
+
+  SqlStatement IfAbsent() {
+    IfAbsentStatement statement;
+    if (Accept("USER_ID")) {
+      statement.of = IfAbsentStatement::Of::kUser;
+    } else if (!Accept("SUSER_SID")) {
+      throw Unexpected();
+    }
+    ExpectSymbol('(');
+    if (AtEnd() || Current().kind != Kind::kString) throw Unexpected();
+    statement.name = Current().value;
+    ++at_;
+    ExpectSymbol(')');
+    Expect("IS");
+    Expect("NULL");
+    if (!Accept("EXEC")) Expect("EXECUTE");
+    statement.call = std::get<ProcedureCall>(Procedure());
+    return statement;
   }
 
   std::optional<std::string> Argument() {

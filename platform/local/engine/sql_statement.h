@@ -78,9 +78,19 @@ struct ProcedureCall {
   std::vector<std::optional<std::string>> arguments;
 };
 
-using SqlStatement = std::variant<ListDatabasesStatement, FileListStatement, HeaderOnlyStatement,
-                                  CreateDatabaseStatement, DropDatabaseStatement, BackupStatement,
-                                  RestoreStatement, VerifyStatement, ProcedureCall>;
+// IF SUSER_SID('name') IS NULL EXEC ... (a login) or IF USER_ID('name') IS NULL EXEC ... (a user
+// of the current database): the call runs only when there is none of that name.
+struct IfAbsentStatement {
+  enum class Of { kLogin, kUser };
+  Of of = Of::kLogin;
+  std::string name;
+  ProcedureCall call;
+};
+
+using SqlStatement =
+    std::variant<ListDatabasesStatement, FileListStatement, HeaderOnlyStatement,
+                 CreateDatabaseStatement, DropDatabaseStatement, BackupStatement, RestoreStatement,
+                 VerifyStatement, ProcedureCall, IfAbsentStatement>;
 
 // Recognises one statement; anything else raises the server's syntax error.
 SqlStatement ParseStatement(const std::vector<SqlToken>& tokens);
