@@ -17,6 +17,7 @@
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_gui_compat.h"
 #include "platform/qt/qt_main_view.h"
+#include "platform/qt/qt_message_log.h"
 #include "platform/qt/qt_translation.h"
 #include "platform/settings/server_settings.h"
 #include "platform/settings/stored_settings.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     platform::os::WriteForStartingConsole(*text);
     return 0;
   }
+  platform::qt::SendQtMessagesToLog();
   platform::qt::FontWarmUp fonts;
   platform::qt::compat::ScaleWindowsByScreenDpi();
   QApplication qtApplication(argc, argv);

@@ -153,12 +153,14 @@ std::string LocalServer::DatabaseName(const std::string& name) {
 }
 
 ServerReply LocalServer::Run(const std::string& statement, const platform::Parameters& parameters,
-                             const std::string& currentDatabase, MessageSink sink) {
+                             const std::string& currentDatabase, MessageSink sink,
+                             std::function<bool()> cancelled) {
   if (auto fact = AnswerServerFact(instance_, statement)) return *fact;
   const SqlStatement parsed = ParseStatement(Tokenize(statement, parameters));
   AsServerErrors(instance_, [&] { RefuseWhatTheVersionLacks(instance_, parsed); });
   ServerReply reply;
   reply.sink = std::move(sink);
+  reply.cancelled = std::move(cancelled);
   const StatementContext context{catalogue_, instance_, currentDatabase, reply};
   try {
     AsServerErrors(instance_, [&] { Dispatch(context, parsed); });

@@ -27,9 +27,11 @@ class LocalServer {
   std::string DatabaseName(const std::string& name);
 
   // Runs one statement; the current database serves the procedures that work inside one. With a
-  // sink, the messages that report progress reach it as the work goes.
+  // sink, the messages that report progress reach it as the work goes. `cancelled` is asked at
+  // every chunk of long work; true stops it with StatementCancelled.
   ServerReply Run(const std::string& statement, const platform::Parameters& parameters,
-                  const std::string& currentDatabase, MessageSink sink = {});
+                  const std::string& currentDatabase, MessageSink sink = {},
+                  std::function<bool()> cancelled = {});
 
   const std::filesystem::path& InstanceFolder() const { return instance_; }
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,8 +21,19 @@ struct ServerReply {
   std::vector<std::string> messages;
   // With a sink, messages sent through Inform go to it at once instead of into messages.
   MessageSink sink;
+  // Asked at every chunk of long work (a backup's, a restore's, a verify's); true stops it.
+  std::function<bool()> cancelled;
 
   void Inform(const std::string& message);
+  // Raises StatementCancelled when the client has cancelled.
+  void StopIfCancelled() const;
+};
+
+// A statement stopped because its client cancelled it; what it had begun is undone as after
+// any failure.
+class StatementCancelled : public std::runtime_error {
+ public:
+  StatementCancelled() : std::runtime_error("cancelado pelo cliente") {}
 };
 
 // What a running statement may use.
