@@ -30,13 +30,33 @@ bool SameToken(const SqlToken& left, const SqlToken& right) {
   return left.kind == right.kind && common::EqualsIgnoringAsciiCase(left.value, right.value);
 }
 
+// Words that begin a statement: one ends the statement before it.
+constexpr std::array<std::string_view, 30> kStatementWords = {
+    "SELECT", "INSERT",   "UPDATE",  "DELETE",   "ALTER",  "USE",      "GRANT",  "DECLARE",
+    "SET",    "IF",       "WHILE",   "BEGIN",    "PRINT",  "TRUNCATE", "CREATE", "DROP",
+    "BACKUP", "RESTORE",  "EXEC",    "EXECUTE",  "COMMIT", "ROLLBACK", "SAVE",   "RAISERROR",
+    "DBCC",   "WAITFOR",  "RETURN",  "REVOKE",   "DENY",   "CHECKPOINT"};
+
+bool IsStatementWord(const SqlToken& token) {
+  if (token.kind != Kind::kWord) return false;
+  return std::any_of(kStatementWords.begin(), kStatementWords.end(), [&](std::string_view word) {
+    return common::EqualsIgnoringAsciiCase(token.value, word);
+  });
+}
+
 class Parser {
  public:
-  explicit Parser(const std::vector<SqlToken>& tokens) : tokens_(tokens) {}
+  Parser(const std::vector<SqlToken>& tokens, bool firstInBatch)
+      : tokens_(tokens), firstInBatch_(firstInBatch) {}
 
   SqlStatement Statement() {
     if (tokens_.empty()) throw errors::SyntaxNear("");
-    if (IsWord("SELECT")) return ListDatabases();
+    if (IsWord("SELECT")) return Select();
+    if (Accept("USE")) return Finish(UseStatement{Name()});
+    if (Accept("SET")) return Set();
+    if (Accept("BEGIN")) return Transaction(TransactionStatement::Kind::kBegin, true);
+    if (Accept("COMMIT")) return Transaction(TransactionStatement::Kind::kCommit, false);
+    if (Accept("ROLLBACK")) return Transaction(TransactionStatement::Kind::kRollback, false);
     if (Accept("RESTORE")) {
       if (Accept("FILELISTONLY")) return FileList();
       if (Accept("VERIFYONLY")) return Verify();
@@ -46,20 +66,59 @@ class Parser {
     if (Accept("DROP")) return Finish(DropDatabaseStatement{DatabaseName()});
     if (Accept("BACKUP")) return Backup();
     if (Accept("EXEC") || Accept("EXECUTE")) return Procedure();
-    if (tokens_.front().kind == Kind::kWord && !IsReserved(tokens_.front().value)) {
+    if (firstInBatch_ && tokens_.front().kind == Kind::kWord &&
+        !IsReserved(tokens_.front().value)) {
       return Procedure();
     }
     throw Unexpected();
   }
 
  private:
-  SqlStatement ListDatabases() {
+  // The program's list query runs on the catalogue's name index; any other SELECT is read by
+  // the engine's grammar.
+  SqlStatement Select() {
     const std::vector<SqlToken> expected = Tokenize(std::string(kListQuery), {});
-    for (const SqlToken& token : expected) {
-      if (AtEnd() || !SameToken(Current(), token)) throw Unexpected();
-      ++at_;
+    const bool listQuery =
+        tokens_.size() - (tokens_.back().value == ";" ? 1 : 0) == expected.size() &&
+        std::equal(expected.begin(), expected.end(), tokens_.begin(), SameToken);
+    if (listQuery) return ListDatabasesStatement{};
+    return SelectStatement{ParseSelect(tokens_)};
+  }
+
+  SqlStatement Set() {
+    SetStatement set;
+    if (Accept("TRANSACTION")) {
+      Expect("ISOLATION");
+      Expect("LEVEL");
+      set.option = "TRANSACTION ISOLATION LEVEL";
+      while (!AtEnd() && Current().kind == Kind::kWord) {
+        if (!set.value.empty()) set.value += " ";
+        set.value += common::UpperCase(tokens_[at_++].value);
+      }
+      return Finish(std::move(set));
     }
-    return Finish(ListDatabasesStatement{});
+    set.option = common::UpperCase(Word());
+    if (AtEnd()) throw Unexpected();
+    const SqlToken& value = Current();
+    const bool plain = value.kind == Kind::kWord || value.kind == Kind::kNumber ||
+                       value.kind == Kind::kString;
+    if (!plain) throw Unexpected();
+    set.value = common::UpperCase(value.value);
+    ++at_;
+    return Finish(std::move(set));
+  }
+
+  // BEGIN TRAN[SACTION] [name], COMMIT [TRAN[SACTION]|WORK] [name], ROLLBACK likewise.
+  SqlStatement Transaction(TransactionStatement::Kind kind, bool needsWord) {
+    const bool word = Accept("TRAN") || Accept("TRANSACTION") || (!needsWord && Accept("WORK"));
+    if (needsWord && !word) throw Unexpected();
+    if (word && !AtEnd() && !IsSymbol(';')) Name();
+    return Finish(TransactionStatement{kind});
+  }
+
+  std::string Word() {
+    if (AtEnd() || Current().kind != Kind::kWord) throw Unexpected();
+    return tokens_[at_++].value;
   }
 
   SqlStatement FileList() { return Finish(FileListStatement{DiskPath()}); }
@@ -275,13 +334,53 @@ class Parser {
   }
 
   const std::vector<SqlToken>& tokens_;
+  bool firstInBatch_;
   std::size_t at_ = 0;
 };
 
+// Where each statement of the batch begins and ends.
+std::vector<std::vector<SqlToken>> StatementsOf(const std::vector<SqlToken>& tokens) {
+  std::vector<std::vector<SqlToken>> statements;
+  int depth = 0;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const SqlToken& token = tokens[i];
+    const bool symbol = token.kind == Kind::kSymbol;
+    if (symbol && token.value == "(") ++depth;
+    if (symbol && token.value == ")") --depth;
+    const bool starts = statements.empty() ||
+                        (depth == 0 && IsStatementWord(token) && !statements.back().empty());
+    if (starts) statements.emplace_back();
+    if (symbol && token.value == ";" && depth == 0) {
+      statements.back().push_back(token);
+      statements.emplace_back();
+      continue;
+    }
+    statements.back().push_back(token);
+  }
+  if (!statements.empty() && statements.back().empty()) statements.pop_back();
+  return statements;
+}
+
 }  // namespace
 
-SqlStatement ParseStatement(const std::vector<SqlToken>& tokens) {
-  return Parser(tokens).Statement();
+SqlStatement ParseStatement(const std::vector<SqlToken>& tokens, bool firstInBatch) {
+  return Parser(tokens, firstInBatch).Statement();
+}
+
+std::vector<BatchStatement> ParseBatch(const std::vector<SqlToken>& tokens) {
+  if (tokens.empty()) return {};
+  std::vector<BatchStatement> batch;
+  for (const std::vector<SqlToken>& statement : StatementsOf(tokens)) {
+    const bool empty = statement.size() == 1 && statement[0].value == ";" &&
+                       statement[0].kind == Kind::kSymbol;
+    if (empty) continue;
+    try {
+      batch.push_back({ParseStatement(statement, batch.empty()), statement.front().line});
+    } catch (const ServerError& error) {
+      throw UnreadableBatch{error, statement.front().line};
+    }
+  }
+  return batch;
 }
 
 }  // namespace platform::local

@@ -6,7 +6,9 @@
 #include <variant>
 #include <vector>
 
+#include "platform/local/engine/select_query.h"
 #include "platform/local/engine/sql_token.h"
+#include "platform/local/storage/server_error.h"
 
 namespace platform::local {
 
@@ -65,11 +67,49 @@ struct ProcedureCall {
   std::vector<std::optional<std::string>> arguments;
 };
 
-using SqlStatement = std::variant<ListDatabasesStatement, FileListStatement,
-                                  CreateDatabaseStatement, DropDatabaseStatement, BackupStatement,
-                                  RestoreStatement, VerifyStatement, ProcedureCall>;
+struct UseStatement {
+  std::string database;
+};
 
-// Recognises one statement; anything else raises the server's syntax error.
-SqlStatement ParseStatement(const std::vector<SqlToken>& tokens);
+// SET option value (ON, OFF, a number or a word), or SET TRANSACTION ISOLATION LEVEL ...
+struct SetStatement {
+  std::string option;  // upper-cased; "TRANSACTION ISOLATION LEVEL" for the level
+  std::string value;   // upper-cased, the level's words joined by a space
+};
+
+struct TransactionStatement {
+  enum class Kind { kBegin, kCommit, kRollback };
+  Kind kind;
+};
+
+// Any other SELECT: constants, the server's variables and functions, the catalogue's views.
+struct SelectStatement {
+  SelectQuery query;
+};
+
+using SqlStatement =
+    std::variant<ListDatabasesStatement, FileListStatement, CreateDatabaseStatement,
+                 DropDatabaseStatement, BackupStatement, RestoreStatement, VerifyStatement,
+                 ProcedureCall, UseStatement, SetStatement, TransactionStatement, SelectStatement>;
+
+// Recognises one statement; anything else raises the server's syntax error. A procedure may be
+// named without EXEC only when it comes first in its batch.
+SqlStatement ParseStatement(const std::vector<SqlToken>& tokens, bool firstInBatch = true);
+
+// A batch the server cannot read: the error, and the line of the statement it stands in.
+struct UnreadableBatch {
+  ServerError error;
+  int line;
+};
+
+struct BatchStatement {
+  SqlStatement statement;
+  int line;  // where it starts in the batch
+};
+
+// Splits a batch into its statements, as the server does: at ";" and where a word that begins a
+// statement stands outside parentheses. The whole batch is read before any of it runs: a
+// syntax error anywhere raises the server's error, with the line where it stands.
+std::vector<BatchStatement> ParseBatch(const std::vector<SqlToken>& tokens);
 
 }  // namespace platform::local

@@ -5,9 +5,9 @@
 
 namespace platform::local {
 
-void ServerReply::Inform(const std::string& message) {
+void ServerReply::Inform(const ServerMessage& message) {
   if (sink) {
-    sink(message);
+    sink(message.text);
   } else {
     messages.push_back(message);
   }
