@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "platform/local/server/tds_login.h"
-#include "platform/local/server/tds_packet.h"
+#include "platform/local/tds/tds_login.h"
+#include "platform/local/tds/tds_packet.h"
 
 namespace testing_support {
 namespace {

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "platform/local/server/session_statements.h"
-#include "platform/local/server/tds_login.h"
-#include "platform/local/server/tds_packet.h"
-#include "platform/local/server/tds_rpc.h"
+#include "platform/local/tds/tds_login.h"
+#include "platform/local/tds/tds_packet.h"
+#include "platform/local/tds/tds_rpc.h"
 
 namespace {
 

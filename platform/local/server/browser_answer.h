@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/local/server/tds_bytes.h"
+#include "platform/local/tds/tds_bytes.h"
 
 namespace platform::local::tds {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/local/server/rpc_binding.h"
-#include "platform/local/server/tds_rpc.h"
+#include "platform/local/tds/tds_rpc.h"
 
 namespace platform::local::tds {
 

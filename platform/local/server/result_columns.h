@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/local/server/tds_tokens.h"
+#include "platform/local/tds/tds_tokens.h"
 
 namespace platform::local::tds {
 

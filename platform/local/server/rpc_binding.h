@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/database.h"
-#include "platform/local/server/tds_rpc.h"
+#include "platform/local/tds/tds_rpc.h"
 
 namespace platform::local::tds {
 

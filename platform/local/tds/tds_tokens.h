@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/local/server/tds_bytes.h"
+#include "platform/local/tds/tds_bytes.h"
 
 namespace platform::local::tds {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "platform/local/server/tds_login.h"
+#include "platform/local/tds/tds_login.h"
 
 #include <array>
 #include <vector>
 
-#include "platform/local/server/product_version.h"
+#include "platform/local/tds/product_version.h"
 
 namespace platform::local::tds {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/local/server/tds_bytes.h"
+#include "platform/local/tds/tds_bytes.h"
 
 namespace platform::local::tds {
 

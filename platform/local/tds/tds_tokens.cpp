@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "platform/local/server/tds_tokens.h"
+#include "platform/local/tds/tds_tokens.h"
 
 #include <charconv>
 
 #include "common/code_page.h"
 #include "common/utf8.h"
-#include "platform/local/server/product_version.h"
+#include "platform/local/tds/product_version.h"
 
 namespace platform::local::tds {
 

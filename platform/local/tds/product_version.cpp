@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/local/server/product_version.h"
+#include "platform/local/tds/product_version.h"
 
 #include <sstream>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/local/server/tds_rpc.h"
+#include "platform/local/tds/tds_rpc.h"
 
 #include <cstdio>
 

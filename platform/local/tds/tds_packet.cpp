@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/local/server/tds_packet.h"
+#include "platform/local/tds/tds_packet.h"
 
 #include <algorithm>
 #include <string>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/local/server/tds_bytes.h"
+#include "platform/local/tds/tds_bytes.h"
 
 #include "common/utf8.h"
 

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/local/tds/tds_packet.h"
+#include "tests/tds/hex.h"
+
+namespace platform::local::tds {
+namespace {
+
+// Reads from `bytes` as a socket would deliver them.
+ReadExactly ReaderOf(const Bytes& bytes, std::size_t& at) {
+  return [&bytes, &at](std::uint8_t* data, std::size_t size) {
+    if (at + size > bytes.size()) throw std::runtime_error("end of input");
+    std::memcpy(data, bytes.data() + at, size);
+    at += size;
+  };
+}
+
+TEST(PacketBytes, AReplyIsCutIntoNumberedPacketsTheLastMarkedAsTheEnd) {
+  const std::vector<Bytes> packets =
+      SplitIntoPackets(PacketType::kTabularResult, FromHex("0102030405060708090A"), 16);
+  ASSERT_EQ(packets.size(), 2u);
+  EXPECT_EQ(ToHex(packets[0]), ToHex(FromHex("04 00 0010 0000 01 00 0102030405060708")));
+  EXPECT_EQ(ToHex(packets[1]), ToHex(FromHex("04 01 000A 0000 02 00 090A")));
+}
+
+TEST(PacketBytes, AMessageIsJoinedFromItsPackets) {
+  const Bytes input = FromHex("01 00 000A 0000 01 00 4100  01 01 000A 0000 02 00 4200");
+  std::size_t at = 0;
+  const Message message = ReadMessage(ReaderOf(input, at), 100);
+  EXPECT_EQ(message.type, 1);
+  EXPECT_EQ(ToHex(message.payload), ToHex(FromHex("4100 4200")));
+  EXPECT_EQ(at, input.size());
+}
+
+TEST(PacketBytes, LyingLengthsAndMixedTypesAreProtocolErrors) {
+  for (const char* input : {"01 01 0007 0000 01 00",  // below its header
+                            "01 01 8000 0000 01 00",  // beyond the largest packet
+                            "01 00 0009 0000 01 00 41 03 01 0009 0000 02 00 42",  // type changes
+                            "01 00 000C 0000 01 00 41424344 01 01 000C 0000 02 00 45464748"}) {
+    const Bytes bytes = FromHex(input);
+    std::size_t at = 0;
+    EXPECT_THROW(ReadMessage(ReaderOf(bytes, at), 6), ProtocolError) << input;
+  }
+}
+
+}  // namespace
+}  // namespace platform::local::tds

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: MIT
+// Each token as the server writes it, byte for byte, at 7.1 (2000) and 7.2 to 7.4 (2005 and
+// later), whose field widths differ.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/local/tds/tds_login.h"
+#include "platform/local/tds/tds_tokens.h"
+#include "tests/tds/hex.h"
+
+namespace platform::local::tds {
+namespace {
+
+struct TokenCase {
+  const char* name;
+  std::function<void(TokenWriter&)> write;
+  const char* at71;  // the bytes at 7.1
+  const char* at72;  // the bytes at 7.2, 7.3 and 7.4
+};
+
+const ServerMessage kMessage{5701, 2, 10, "Hi", "S", "", 1};
+const Column kName{"n", {ColumnKind::kNVarChar, 128}};
+
+const TokenCase kTokens[] = {
+    {"DoneCountsRowsInFourBytesThenEight",
+     [](TokenWriter& w) { w.Done(DoneToken::kDone, kDoneCount, kSelectCommand, 3); },
+     "FD 1000 C100 03000000", "FD 1000 C100 0300000000000000"},
+    {"DoneWithAttention", [](TokenWriter& w) { w.Done(DoneToken::kDone, kDoneAttention, 0, 0); },
+     "FD 2000 0000 00000000", "FD 2000 0000 0000000000000000"},
+    {"DoneInProcAndDoneProc",
+     [](TokenWriter& w) {
+       w.Done(DoneToken::kDoneInProc, kDoneMore, 0, 0);
+       w.Done(DoneToken::kDoneProc, kDoneError, kExecuteCommand, 0);
+     },
+     "FF 0100 0000 00000000 FE 0200 E000 00000000",
+     "FF 0100 0000 0000000000000000 FE 0200 E000 0000000000000000"},
+    {"InfoNumbersItsLineInTwoBytesThenFour", [](TokenWriter& w) { w.Info(kMessage); },
+     "AB 1200 45160000 02 0A 0200 4800 6900 01 5300 00 0100",
+     "AB 1400 45160000 02 0A 0200 4800 6900 01 5300 00 01000000"},
+    {"Error",
+     [](TokenWriter& w) {
+       w.Error({18456, 1, 14, "x", "", "", 1});
+     },
+     "AA 0E00 18480000 01 0E 0100 7800 00 00 0100",
+     "AA 1000 18480000 01 0E 0100 7800 00 00 01000000"},
+    {"EnvironmentChangeOfDatabase",
+     [](TokenWriter& w) { w.Environment(EnvChange::kDatabase, "ab", "m"); },
+     "E3 0900 01 02 6100 6200 01 6D00", "E3 0900 01 02 6100 6200 01 6D00"},
+    {"EnvironmentChangeOfPacketSize",
+     [](TokenWriter& w) { w.Environment(EnvChange::kPacketSize, "512", "4096"); },
+     "E3 1100 04 03 350031003200 04 3400300039003600",
+     "E3 1100 04 03 350031003200 04 3400300039003600"},
+    {"Collation", [](TokenWriter& w) { w.Collation(); }, "E3 0800 07 05 0904D00034 00",
+     "E3 0800 07 05 0904D00034 00"},
+    {"LoginAckNamesTheVersionAndTheProduct",
+     [](TokenWriter& w) { w.LoginAck(0x74000004, "15.0.2000.5"); },
+     "AD 3200 01 74000004 14 " UTILBD_MICROSOFT_SQL_SERVER " 0F 00 07D0",
+     "AD 3200 01 74000004 14 " UTILBD_MICROSOFT_SQL_SERVER " 0F 00 07D0"},
+    {"ColumnMetadataGivesUserTypesInTwoBytesThenFour",
+     [](TokenWriter& w) {
+       w.ColumnMetadata({kName,
+                         {"c", {ColumnKind::kChar, 1}},
+                         {"s", {ColumnKind::kNumeric, 20}},
+                         {"i", {ColumnKind::kInt, 0}},
+                         {"f", {ColumnKind::kNChar, 3}}});
+     },
+     "81 0500"
+     " 0000 0100 E7 0001 0904D00034 01 6E00"
+     " 0000 0100 AF 0100 0904D00034 01 6300"
+     " 0000 0100 6C 0D 14 00 01 7300"
+     " 0000 0100 26 04 01 6900"
+     " 0000 0100 EF 0600 0904D00034 01 6600",
+     "81 0500"
+     " 00000000 0100 E7 0001 0904D00034 01 6E00"
+     " 00000000 0100 AF 0100 0904D00034 01 6300"
+     " 00000000 0100 6C 0D 14 00 01 7300"
+     " 00000000 0100 26 04 01 6900"
+     " 00000000 0100 EF 0600 0904D00034 01 6600"},
+    {"RowOfEachTypeAndNulls",
+     [](TokenWriter& w) {
+       const std::vector<Column> columns = {kName,
+                                            {"c", {ColumnKind::kChar, 1}},
+                                            {"s", {ColumnKind::kNumeric, 20}},
+                                            {"i", {ColumnKind::kInt, 0}},
+                                            {"f", {ColumnKind::kNChar, 3}}};
+       w.Row(columns, {"ab", "D", "1000", "-7", "é"});
+       w.Row(columns, {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+     },
+     "D1 0400 6100 6200 0100 44 0D 01 E803000000000000 00000000 04 F9FFFFFF 0600 E900 2000 2000"
+     " D1 FFFF FFFF 00 00 FFFF",
+     "D1 0400 6100 6200 0100 44 0D 01 E803000000000000 00000000 04 F9FFFFFF 0600 E900 2000 2000"
+     " D1 FFFF FFFF 00 00 FFFF"},
+    {"ReturnStatus", [](TokenWriter& w) { w.ReturnStatus(1); }, "79 01000000", "79 01000000"},
+    {"ReturnValueOfAHandle", [](TokenWriter& w) { w.ReturnValue(0, "@h", 5); },
+     "AC 0000 02 4000 6800 01 0000 0100 26 04 04 05000000",
+     "AC 0000 02 4000 6800 01 00000000 0100 26 04 04 05000000"},
+};
+
+class TokenBytes : public testing::TestWithParam<TokenCase> {};
+
+TEST_P(TokenBytes, AtEachProtocolLevel) {
+  for (const int level : {0x71, 0x72, 0x73, 0x74}) {
+    TokenWriter writer(level);
+    GetParam().write(writer);
+    EXPECT_EQ(ToHex(writer.Take()),
+              ToHex(FromHex(level == 0x71 ? GetParam().at71 : GetParam().at72)))
+        << "level 0x" << std::hex << level;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tokens, TokenBytes, testing::ValuesIn(kTokens),
+                         [](const testing::TestParamInfo<TokenCase>& token) {
+                           return std::string(token.param.name);
+                         });
+
+TEST(PreLoginBytes, TheAnswerNamesTheVersionAndTheEncryption) {
+  EXPECT_EQ(ToHex(PreLoginAnswer("15.0.2000.5")),
+            ToHex(FromHex("00 0015 0006 01 001B 0001 02 001C 0001 04 001D 0001 FF"
+                          " 0F 00 07D0 0000 02 00 00")));
+}
+
+}  // namespace
+}  // namespace platform::local::tds
