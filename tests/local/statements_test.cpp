@@ -52,11 +52,12 @@ TEST_F(StatementsTest, ListQueryGivesUserDatabasesSortedWhateverItsSpacingAndCas
   }
 }
 
-TEST_F(StatementsTest, ListQueryWithAnotherFilterIsRefused) {
+TEST_F(StatementsTest, ListQueryWithAnotherFilterIsEvaluatedOverTheCatalogue) {
   const std::string other =
       "SELECT CATALOG_NAME = NAME, DESCRIPTION = CONVERT(NVARCHAR(1),NULL) "
-      "FROM MASTER.DBO.SYSDATABASES WHERE NAME NOT IN ('MASTER') ORDER BY NAME";
-  EXPECT_EQ(instance_.ErrorNumberOf(other), 170);
+      "FROM MASTER.DBO.SYSDATABASES WHERE NAME NOT IN ('MASTER', 'vendas') ORDER BY NAME";
+  EXPECT_EQ(Names(instance_.Run(other).rows),
+            (std::vector<std::string>{"estoque", "model", "msdb", "tempdb"}));
 }
 
 TEST_F(StatementsTest, CreateMakesBothFilesAndDropRemovesThem) {
@@ -120,7 +121,7 @@ TEST_F(StatementsTest, RoleMembersNeedAFixedRoleAndAUser) {
         instance_.ErrorNumberOf(std::string("SP_ADDROLEMEMBER ") + role + ", VELMORA", "Vendas"), 0)
         << role;
   }
-  EXPECT_EQ(instance_.Run("sp_addrolemember \"DB_OWNER\", \"VELMORA\"", "Vendas").messages,
+  EXPECT_EQ(test::Texts(instance_.Run("sp_addrolemember \"DB_OWNER\", \"VELMORA\"", "Vendas")),
             (std::vector<std::string>{"'VELMORA' added to role 'db_owner'."}));
 }
 
@@ -162,7 +163,8 @@ TEST_F(StatementsTest, FailuresCarryTheServersNumbers) {
       {"sp_change_users_login 'Update_One', 'NINGUEM', 'VELMORA'", "Vendas", 15291},
       {"sp_change_users_login 'Update_One', 'VELMORA', 'NINGUEM'", "Vendas", 15291},
       {"SP_NADA 1", "master", 2812},
-      {"SELECT * FROM sysdatabases", "master", 170},
+      {"SELECT * FROM sysobjects", "master", 208},
+      {"SELECT nome FROM sysdatabases", "master", 207},
       {"UPDATE x SET y = 1", "master", 170},
       {"EXEC SP_DROPDEVICE 'VendasDEV", "master", 105},
   };

@@ -407,8 +407,9 @@ TEST(ProtocolTest, WhatADriverAsksOnConnectingIsAnswered) {
     const std::vector<Token> tokens = client->Batch(options);
     EXPECT_TRUE(OfType(tokens, kError).empty()) << options;
   }
-  const std::vector<Token> hidden = client->Batch("SET NOCOUNT ON DROP DATABASE Vendas");
-  EXPECT_FALSE(OfType(hidden, kError).empty()) << "a statement behind SET is not passed over";
+  const std::vector<Token> hidden = client->Batch("SET NOCOUNT ON DROP DATABASE Nada");
+  ASSERT_EQ(OfType(hidden, kError).size(), 1u) << "a statement behind SET runs";
+  EXPECT_EQ(OfType(hidden, kError)[0].number, 3701);
   const std::vector<Token> spid = client->Batch("select @@spid");
   ASSERT_EQ(OfType(spid, kRow).size(), 1u);
   EXPECT_GE(std::stoi(*OfType(spid, kRow)[0].row[0]), 51);

@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: MIT
-// libFuzzer target: the packet reader, the parsers of PRELOGIN, LOGIN7 and RPC requests and the
-// reading of a connection's own statements, on
-// whatever a client could send. Any crash, leak or undefined behaviour is a finding; a
-// ProtocolError is the expected refusal.
+// libFuzzer target: the packet reader, the parsers of PRELOGIN, LOGIN7, RPC and Transaction
+// Manager requests and the engine's reading of a batch, on whatever a client could send. Any
+// crash, leak or undefined behaviour is a finding; a ProtocolError (or the server's error for a
+// batch it cannot read) is the expected refusal.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "platform/local/server/session_statements.h"
+#include "platform/local/engine/sql_statement.h"
 #include "platform/local/tds/tds_login.h"
 #include "platform/local/tds/tds_packet.h"
 #include "platform/local/tds/tds_rpc.h"
+#include "platform/local/tds/tds_transaction.h"
 
 namespace {
 
@@ -24,10 +25,15 @@ void ParseEverything(const Bytes& payload) {
     }
   }
   try {
-    ByteReader batch(payload.data(), payload.size());
-    AnswerSessionStatement(batch.Ucs2(payload.size() / 2),
-                           SessionFacts{51, "S", "8.00.2039", "master"});
+    ParseTransactionRequest(payload, 0);
   } catch (const ProtocolError&) {
+  }
+  try {
+    ByteReader batch(payload.data(), payload.size());
+    platform::local::ParseBatch(platform::local::Tokenize(batch.Ucs2(payload.size() / 2), {}));
+  } catch (const ProtocolError&) {
+  } catch (const platform::local::UnreadableBatch&) {
+  } catch (const platform::DatabaseError&) {
   }
   try {
     ParsePreLogin(payload);

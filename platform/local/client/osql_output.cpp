@@ -49,16 +49,25 @@ std::string FormatServerError(const ServerError& error, const std::string& serve
   std::string text;
   for (const ServerMessage& message : error.Messages()) {
     text += "Msg " + std::to_string(message.number) + ", Level " + std::to_string(message.level) +
-            ", State " + std::to_string(message.state) + ", Server " + serverName + ", Line 1\n" +
-            message.text + "\n";
+            ", State " + std::to_string(message.state) + ", Server " + serverName + ", Line " +
+            std::to_string(message.line) + "\n" + message.text + "\n";
   }
   return text;
 }
 
 std::string FormatReply(const ServerReply& reply) {
   std::string text;
-  for (const std::string& message : reply.messages) text += message + "\n";
+  for (const ServerMessage& message : reply.messages) text += message.text + "\n";
   if (reply.hasRows) text += FormatRows(reply.rows);
+  return text;
+}
+
+std::string FormatBatch(const BatchReply& batch, const std::string& serverName) {
+  std::string text;
+  for (const StatementOutcome& outcome : batch.statements) {
+    text += FormatReply(outcome.reply);
+    if (outcome.error) text += FormatServerError(*outcome.error, serverName);
+  }
   return text;
 }
 

@@ -3,16 +3,20 @@
 
 #include <string>
 
+#include "platform/local/engine/local_server.h"
 #include "platform/local/engine/statement_context.h"
 #include "platform/local/storage/server_error.h"
 
 namespace platform::local {
 
-// For each of the error's messages, "Msg N, Level L, State S, Server NAME, Line 1" and its text,
+// For each of the error's messages, "Msg N, Level L, State S, Server NAME, Line N" and its text,
 // each line ended.
 std::string FormatServerError(const ServerError& error, const std::string& serverName);
 
 // The informational messages, then the rows as a table and "(N rows affected)".
 std::string FormatReply(const ServerReply& reply);
+
+// Each statement of the batch in turn: its reply, or its error.
+std::string FormatBatch(const BatchReply& batch, const std::string& serverName);
 
 }  // namespace platform::local

@@ -1,41 +1,48 @@
 // SPDX-License-Identifier: MIT
 #include "platform/local/server/result_columns.h"
 
-#include <map>
-
 namespace platform::local::tds {
+namespace {
 
-std::vector<Column> ResultColumns(const std::vector<std::string>& names) {
-  static const std::map<std::string, ColumnType> kTypes = {
-      {"CATALOG_NAME", {ColumnKind::kNVarChar, 128}},
-      {"DESCRIPTION", {ColumnKind::kNVarChar, 1}},
-      {"LogicalName", {ColumnKind::kNVarChar, 128}},
-      {"PhysicalName", {ColumnKind::kNVarChar, 260}},
-      {"Type", {ColumnKind::kChar, 1}},
-      {"FileGroupName", {ColumnKind::kNVarChar, 128}},
-      {"Size", {ColumnKind::kNumeric, 20}},
-      {"MaxSize", {ColumnKind::kNumeric, 20}},
-      {"ProductVersion", {ColumnKind::kNVarChar, 128}},
-      {"InstanceName", {ColumnKind::kNVarChar, 128}},
-      {"filename", {ColumnKind::kNChar, 260}},
-      {"physical_name", {ColumnKind::kNVarChar, 260}},
-  };
-  std::vector<Column> columns;
-  for (const std::string& name : names) {
-    const auto known = kTypes.find(name);
-    columns.push_back(
-        {name, known != kTypes.end() ? known->second : ColumnType{ColumnKind::kNVarChar, 4000}});
+ColumnKind KindOf(SqlType::Kind kind) {
+  switch (kind) {
+    case SqlType::Kind::kNVarChar:
+      return ColumnKind::kNVarChar;
+    case SqlType::Kind::kNChar:
+      return ColumnKind::kNChar;
+    case SqlType::Kind::kVarChar:
+      return ColumnKind::kVarChar;
+    case SqlType::Kind::kChar:
+      return ColumnKind::kChar;
+    case SqlType::Kind::kTinyInt:
+      return ColumnKind::kTinyInt;
+    case SqlType::Kind::kSmallInt:
+      return ColumnKind::kSmallInt;
+    case SqlType::Kind::kInt:
+      return ColumnKind::kInt;
+    case SqlType::Kind::kBigInt:
+      return ColumnKind::kBigInt;
+    case SqlType::Kind::kBit:
+      return ColumnKind::kBit;
+    case SqlType::Kind::kNumeric:
+      return ColumnKind::kNumeric;
+    case SqlType::Kind::kDateTime:
+      return ColumnKind::kDateTime;
+    case SqlType::Kind::kVarBinary:
+      return ColumnKind::kVarBinary;
   }
-  return columns;
+  return ColumnKind::kNVarChar;
 }
 
-int InfoNumber(const std::string& text) {
-  if (text.starts_with("Processed ")) return 4035;
-  if (text.starts_with("BACKUP DATABASE successfully processed ") ||
-      text.starts_with("RESTORE DATABASE successfully processed ")) {
-    return 3014;
+}  // namespace
+
+std::vector<Column> ResultColumns(const std::vector<std::string>& names,
+                                  const std::vector<SqlType>& types) {
+  std::vector<Column> columns;
+  for (std::size_t i = 0; i < names.size() && i < types.size(); ++i) {
+    columns.push_back({names[i], {KindOf(types[i].kind), types[i].size}});
   }
-  return 0;
+  return columns;
 }
 
 }  // namespace platform::local::tds

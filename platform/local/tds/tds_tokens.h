@@ -11,11 +11,24 @@
 namespace platform::local::tds {
 
 // The server's column types the engine's answers use.
-enum class ColumnKind { kNVarChar, kNChar, kChar, kNumeric, kInt };
+enum class ColumnKind {
+  kNVarChar,
+  kNChar,
+  kVarChar,
+  kChar,
+  kNumeric,
+  kTinyInt,
+  kSmallInt,
+  kInt,
+  kBigInt,
+  kBit,
+  kDateTime,   // values "YYYY-MM-DD hh:mm:ss.mmm"
+  kVarBinary,  // values "0x" and hex digits
+};
 
 struct ColumnType {
   ColumnKind kind = ColumnKind::kNVarChar;
-  std::uint16_t size = 0;  // characters for texts, precision for numeric
+  std::uint16_t size = 0;  // characters for texts, bytes for binaries, precision for numeric
 };
 
 struct Column {
@@ -48,7 +61,10 @@ enum class EnvChange : std::uint8_t {
   kDatabase = 1,
   kLanguage = 2,
   kPacketSize = 4,
-  kCollation = 7
+  kCollation = 7,
+  kBeginTransaction = 8,
+  kCommitTransaction = 9,
+  kRollbackTransaction = 10,
 };
 
 // Writes the tokens of a server message for the negotiated protocol level (0x71 to 0x74), whose
@@ -59,6 +75,8 @@ class TokenWriter {
 
   void Environment(EnvChange type, const std::string& newValue, const std::string& oldValue);
   void Collation();
+  // A transaction begun (its descriptor the new value), committed or rolled back (the old one).
+  void TransactionEnvironment(EnvChange type, std::uint64_t descriptor);
   void LoginAck(std::uint32_t tdsVersion, const std::string& productVersion);
   void Info(const ServerMessage& message) { Message(0xAB, message); }
   void Error(const ServerMessage& message) { Message(0xAA, message); }
