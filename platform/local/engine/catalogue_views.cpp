@@ -79,14 +79,14 @@ std::vector<ViewColumn> ColumnsOf(ViewKind kind, int major) {
   const SqlType logicalName = major == 8 ? SqlType{Kind::kNChar, 128} : kSysname;
   switch (kind) {
     case ViewKind::kSysDatabases:
-      return {{"name", kSysname},     {"dbid", kSmallInt},    {"sid", kSid},
-              {"mode", kSmallInt},    {"status", kInt},       {"status2", kInt},
-              {"category", kInt},     {"cmptlevel", kTinyInt}, {"filename", kPath},
+      return {{"name", kSysname},    {"dbid", kSmallInt},     {"sid", kSid},
+              {"mode", kSmallInt},   {"status", kInt},        {"status2", kInt},
+              {"category", kInt},    {"cmptlevel", kTinyInt}, {"filename", kPath},
               {"version", kSmallInt}};
     case ViewKind::kSysAltFiles:
     case ViewKind::kSysFiles: {
       std::vector<ViewColumn> columns = {
-          {"fileid", kSmallInt}, {"groupid", kSmallInt}, {"size", kInt},   {"maxsize", kInt},
+          {"fileid", kSmallInt}, {"groupid", kSmallInt}, {"size", kInt}, {"maxsize", kInt},
           {"growth", kInt},      {"status", kInt},       {"perf", kInt}};
       if (kind == ViewKind::kSysAltFiles) columns.push_back({"dbid", kSmallInt});
       columns.push_back({"name", logicalName});
@@ -94,10 +94,10 @@ std::vector<ViewColumn> ColumnsOf(ViewKind kind, int major) {
       return columns;
     }
     case ViewKind::kSysLogins:
-      return {{"sid", kSid},          {"status", kSmallInt},  {"name", kSysname},
-              {"dbname", kSysname},   {"language", kSysname}, {"denylogin", kInt},
-              {"hasaccess", kInt},    {"isntname", kInt},     {"isntgroup", kInt},
-              {"isntuser", kInt},     {"sysadmin", kInt},     {"loginname", kSysname}};
+      return {{"sid", kSid},        {"status", kSmallInt},  {"name", kSysname},
+              {"dbname", kSysname}, {"language", kSysname}, {"denylogin", kInt},
+              {"hasaccess", kInt},  {"isntname", kInt},     {"isntgroup", kInt},
+              {"isntuser", kInt},   {"sysadmin", kInt},     {"loginname", kSysname}};
     case ViewKind::kDatabases:
       return {{"name", kSysname},
               {"database_id", kInt},
@@ -113,10 +113,12 @@ std::vector<ViewColumn> ColumnsOf(ViewKind kind, int major) {
               {"recovery_model", kTinyInt},
               {"recovery_model_desc", kDescription}};
     case ViewKind::kMasterFiles:
-      return {{"database_id", kInt},    {"file_id", kInt},       {"type", kTinyInt},
-              {"type_desc", kDescription}, {"data_space_id", kInt}, {"name", kSysname},
-              {"physical_name", kPath}, {"state", kTinyInt},     {"state_desc", kDescription},
-              {"size", kInt},           {"max_size", kInt},      {"growth", kInt},
+      return {{"database_id", kInt},        {"file_id", kInt},
+              {"type", kTinyInt},           {"type_desc", kDescription},
+              {"data_space_id", kInt},      {"name", kSysname},
+              {"physical_name", kPath},     {"state", kTinyInt},
+              {"state_desc", kDescription}, {"size", kInt},
+              {"max_size", kInt},           {"growth", kInt},
               {"is_percent_growth", kBit}};
     case ViewKind::kServerPrincipals:
       return {{"name", kSysname},
@@ -238,8 +240,8 @@ std::vector<Row> RowsOf(ViewKind kind, Catalogue& catalogue, const ServerIdentit
     case ViewKind::kMasterFiles:
       for (const Numbered& d : NumberedDatabases(catalogue)) {
         const std::string id = std::to_string(d.id);
-        rows.push_back({id, "1", "0", "ROWS", "1", d.record.dataLogicalName, d.record.dataPath,
-                        "0", "ONLINE", Pages(d.record.dataPath), "-1", "10", "1"});
+        rows.push_back({id, "1", "0", "ROWS", "1", d.record.dataLogicalName, d.record.dataPath, "0",
+                        "ONLINE", Pages(d.record.dataPath), "-1", "10", "1"});
         rows.push_back({id, "2", "1", "LOG", "0", d.record.logLogicalName, d.record.logPath, "0",
                         "ONLINE", Pages(d.record.logPath), "268435456", "10", "1"});
       }
@@ -295,13 +297,13 @@ void Fill(SqliteDatabase& sql, const std::string& table, const std::vector<ViewC
 CatalogueView OpenView(Catalogue& catalogue, const ServerIdentity& identity,
                        const std::string& currentDatabase, const TableName& name) {
   const int major = identity.MajorVersion();
-  const ViewKind kind = Resolve(name, major, currentDatabase);
   std::string database = name.database.empty() ? currentDatabase : name.database;
   if (!name.database.empty()) {
     const auto record = catalogue.FindDatabase(database);
     if (!record) throw errors::NoSuchDatabase(database);
     database = record->name;
   }
+  const ViewKind kind = Resolve(name, major, currentDatabase);
   CatalogueView view{TableOf(kind), ColumnsOf(kind, major)};
   Fill(catalogue.Sql(), view.table, view.columns, RowsOf(kind, catalogue, identity, database));
   return view;

@@ -106,8 +106,7 @@ class Translator {
       case Condition::Kind::kBetween: {
         const Translated value = Value(condition.operands[0]);
         return "(" + Compared(value) + (condition.negated ? " NOT BETWEEN " : " BETWEEN ") +
-               Value(condition.operands[1]).sql + " AND " + Value(condition.operands[2]).sql +
-               ")";
+               Value(condition.operands[1]).sql + " AND " + Value(condition.operands[2]).sql + ")";
       }
     }
     return "0";
@@ -187,9 +186,9 @@ class Translator {
       if (arguments.size() < least || arguments.size() > most) {
         std::string lower = name;
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        throw ServerError(174, 15, 1,
-                          "The " + lower + " function requires " +
-                              std::to_string(least) + " argument(s).");
+        throw ServerError(
+            174, 15, 1,
+            "The " + lower + " function requires " + std::to_string(least) + " argument(s).");
       }
     };
     if (name == "SERVERPROPERTY") {
@@ -218,8 +217,8 @@ class Translator {
     }
     if (name == "GETDATE") {
       count(0, 0);
-      return {"strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')", {Kind::kDateTime, 8},
-              std::nullopt};
+      return {
+          "strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')", {Kind::kDateTime, 8}, std::nullopt};
     }
     if (name == "ISNULL" || name == "COALESCE") {
       count(2, name == "ISNULL" ? 2 : 16);
@@ -233,6 +232,13 @@ class Translator {
       count(1, 1);
       const Translated inner = Value(arguments[0]);
       return {name + "(" + inner.sql + ")", inner.type, std::nullopt};
+    }
+    if (name == "COUNT(*)") return {"COUNT(*)", {Kind::kInt, 4}, std::nullopt};
+    if (name == "COUNT" || name == "MIN" || name == "MAX") {
+      count(1, 1);
+      const Translated inner = Value(arguments[0]);
+      const SqlType type = name == "COUNT" ? SqlType{Kind::kInt, 4} : inner.type;
+      return {name + "(" + Translator::Compared(inner) + ")", type, std::nullopt};
     }
     if (name == "LEN") {
       count(1, 1);
@@ -277,11 +283,10 @@ class Translator {
   }
 
   Translated Column(const Expression& column) {
-    const bool qualifies = column.qualifier.empty() ||
-                           (table_ && (common::EqualsIgnoringAsciiCase(column.qualifier,
-                                                                       table_->alias) ||
-                                       common::EqualsIgnoringAsciiCase(column.qualifier,
-                                                                       table_->object)));
+    const bool qualifies =
+        column.qualifier.empty() ||
+        (table_ && (common::EqualsIgnoringAsciiCase(column.qualifier, table_->alias) ||
+                    common::EqualsIgnoringAsciiCase(column.qualifier, table_->object)));
     if (!view_ || !qualifies) {
       throw InvalidColumn(column.qualifier.empty() ? column.text
                                                    : column.qualifier + "." + column.text);
@@ -296,8 +301,8 @@ class Translator {
 
   static Translated Convert(const Translated& inner, const SqlType& type) {
     if (type.IsText()) {
-      return {"substr(CAST(" + inner.sql + " AS TEXT), 1, " + std::to_string(type.size) + ")",
-              type, std::nullopt};
+      return {"substr(CAST(" + inner.sql + " AS TEXT), 1, " + std::to_string(type.size) + ")", type,
+              std::nullopt};
     }
     if (type.kind == Kind::kBit) {
       return {"(CASE WHEN " + inner.sql + " IS NULL THEN NULL WHEN CAST(" + inner.sql +

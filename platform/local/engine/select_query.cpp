@@ -16,13 +16,12 @@ using Kind = SqlToken::Kind;
 
 // Words that end an expression or an item where an alias could otherwise stand.
 constexpr std::array<std::string_view, 14> kClauseWords = {
-    "FROM", "WHERE", "ORDER", "GROUP", "HAVING", "UNION", "AND", "OR",
-    "NOT",  "IS",    "IN",    "LIKE",  "AS",     "BETWEEN"};
+    "FROM", "WHERE", "ORDER", "GROUP", "HAVING", "UNION", "AND",
+    "OR",   "NOT",   "IS",    "IN",    "LIKE",   "AS",    "BETWEEN"};
 
 bool AllDigits(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return c >= '0' && c <= '9';
-  });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 Expression Make(Expression::Kind kind, std::string text = {}) {
@@ -158,12 +157,12 @@ class SelectParser {
       const SqlToken& token = tokens_[i];
       if (token.kind == Kind::kSymbol && token.value == "(") ++depth;
       if (token.kind == Kind::kSymbol && token.value == ")" && --depth == 0) return false;
-      const bool comparison = token.kind == Kind::kSymbol &&
-                              (token.value == "=" || token.value == "<" || token.value == ">" ||
-                               token.value == "!");
-      const bool word = token.kind == Kind::kWord &&
-                        (Is(token, "AND") || Is(token, "OR") || Is(token, "NOT") ||
-                         Is(token, "IN") || Is(token, "LIKE") || Is(token, "IS"));
+      const bool comparison =
+          token.kind == Kind::kSymbol &&
+          (token.value == "=" || token.value == "<" || token.value == ">" || token.value == "!");
+      const bool word =
+          token.kind == Kind::kWord && (Is(token, "AND") || Is(token, "OR") || Is(token, "NOT") ||
+                                        Is(token, "IN") || Is(token, "LIKE") || Is(token, "IS"));
       if (comparison || word) return true;
     }
     return false;
@@ -186,7 +185,8 @@ class SelectParser {
       ExpectSymbol(')');
       return in;
     }
-    if (Accept("LIKE")) return {Condition::Kind::kLike, "", negated, {std::move(left), Value()}, {}};
+    if (Accept("LIKE"))
+      return {Condition::Kind::kLike, "", negated, {std::move(left), Value()}, {}};
     if (Accept("BETWEEN")) {
       Condition between{Condition::Kind::kBetween, "", negated, {std::move(left), Value()}, {}};
       Expect("AND");
@@ -346,6 +346,11 @@ class SelectParser {
   Expression Function() {
     Expression function = Make(Expression::Kind::kFunction, common::UpperCase(tokens_[at_].value));
     at_ += 2;
+    if (function.text == "COUNT" && AcceptSymbol('*')) {
+      function.text = "COUNT(*)";
+      ExpectSymbol(')');
+      return function;
+    }
     if (!AcceptSymbol(')')) {
       do {
         function.operands.push_back(Value());
@@ -369,7 +374,7 @@ class SelectParser {
     const SqlToken& token = Current();
     const bool isName = token.kind == Kind::kWord || token.kind == Kind::kBracketed ||
                         token.kind == Kind::kQuotedName;
-    if (!isName) throw Unexpected();
+    if (!isName || IsClauseWord(token) || Is(token, "SELECT")) throw Unexpected();
     if (token.value.size() > 128) throw errors::IdentifierTooLong(token.value);
     ++at_;
     return token.value;
@@ -421,7 +426,7 @@ class SelectParser {
   // the end of the text.
   ServerError Unexpected(std::size_t back = 0) const {
     const std::size_t at = AtEnd() ? tokens_.size() - 1 : at_ - std::min(back, at_);
-    return errors::SyntaxNear(tokens_[at].value);
+    return errors::SyntaxNear(tokens_[at].value).AtLine(tokens_[at].line);
   }
 
   const std::vector<SqlToken>& tokens_;

@@ -14,15 +14,15 @@ namespace platform::local {
 // An expression of a SELECT, as the engine's own small grammar reads it.
 struct Expression {
   enum class Kind {
-    kNumber,    // text: the digits
-    kString,    // text: the value; unicode for N'...'
+    kNumber,  // text: the digits
+    kString,  // text: the value; unicode for N'...'
     kNull,
     kVariable,  // text: "@@VERSION", upper-cased
     kFunction,  // text: the name, upper-cased; operands: the arguments
     kColumn,    // text: the column's name; qualifier: the table alias before it, if any
     kConvert,   // operands[0] converted to `type`
     kNegate,
-    kBinary,    // text: "+", "-", "*", "/" or "%"
+    kBinary,  // text: "+", "-", "*", "/" or "%"
   };
   Kind kind = Kind::kNull;
   std::string text;

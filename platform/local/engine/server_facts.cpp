@@ -84,8 +84,7 @@ std::string VersionText(const ServerIdentity& identity) {
 }
 
 std::optional<std::string> ServerProperty(const std::filesystem::path& instance,
-                                          const ServerIdentity& identity,
-                                          const std::string& name) {
+                                          const ServerIdentity& identity, const std::string& name) {
   const std::string property = common::UpperCase(name);
   const int major = identity.MajorVersion();
   if (property == "PRODUCTVERSION") return identity.productVersion;

@@ -17,8 +17,7 @@ std::string VersionText(const ServerIdentity& identity);
 // an unknown name, as the server answers. InstanceDefaultDataPath comes with its final
 // separator, from 2012 on.
 std::optional<std::string> ServerProperty(const std::filesystem::path& instance,
-                                          const ServerIdentity& identity,
-                                          const std::string& name);
+                                          const ServerIdentity& identity, const std::string& name);
 
 // True when the instance plays SQL Server 2000 (MSDE 2000), whose statements lack what 2005
 // added.

@@ -32,10 +32,10 @@ bool SameToken(const SqlToken& left, const SqlToken& right) {
 
 // Words that begin a statement: one ends the statement before it.
 constexpr std::array<std::string_view, 30> kStatementWords = {
-    "SELECT", "INSERT",   "UPDATE",  "DELETE",   "ALTER",  "USE",      "GRANT",  "DECLARE",
-    "SET",    "IF",       "WHILE",   "BEGIN",    "PRINT",  "TRUNCATE", "CREATE", "DROP",
-    "BACKUP", "RESTORE",  "EXEC",    "EXECUTE",  "COMMIT", "ROLLBACK", "SAVE",   "RAISERROR",
-    "DBCC",   "WAITFOR",  "RETURN",  "REVOKE",   "DENY",   "CHECKPOINT"};
+    "SELECT", "INSERT",  "UPDATE", "DELETE",  "ALTER",  "USE",       "GRANT",  "DECLARE",
+    "SET",    "IF",      "WHILE",  "BEGIN",   "PRINT",  "TRUNCATE",  "CREATE", "DROP",
+    "BACKUP", "RESTORE", "EXEC",   "EXECUTE", "COMMIT", "ROLLBACK",  "SAVE",   "RAISERROR",
+    "DBCC",   "WAITFOR", "RETURN", "REVOKE",  "DENY",   "CHECKPOINT"};
 
 bool IsStatementWord(const SqlToken& token) {
   if (token.kind != Kind::kWord) return false;
@@ -100,8 +100,8 @@ class Parser {
     set.option = common::UpperCase(Word());
     if (AtEnd()) throw Unexpected();
     const SqlToken& value = Current();
-    const bool plain = value.kind == Kind::kWord || value.kind == Kind::kNumber ||
-                       value.kind == Kind::kString;
+    const bool plain =
+        value.kind == Kind::kWord || value.kind == Kind::kNumber || value.kind == Kind::kString;
     if (!plain) throw Unexpected();
     set.value = common::UpperCase(value.value);
     ++at_;
@@ -330,7 +330,7 @@ class Parser {
   // The server names the token where it stopped, or the last one at the end of the text.
   ServerError Unexpected() const {
     const SqlToken& token = AtEnd() ? tokens_.back() : Current();
-    return errors::SyntaxNear(token.value);
+    return errors::SyntaxNear(token.value).AtLine(token.line);
   }
 
   const std::vector<SqlToken>& tokens_;
@@ -347,8 +347,8 @@ std::vector<std::vector<SqlToken>> StatementsOf(const std::vector<SqlToken>& tok
     const bool symbol = token.kind == Kind::kSymbol;
     if (symbol && token.value == "(") ++depth;
     if (symbol && token.value == ")") --depth;
-    const bool starts = statements.empty() ||
-                        (depth == 0 && IsStatementWord(token) && !statements.back().empty());
+    const bool starts =
+        statements.empty() || (depth == 0 && IsStatementWord(token) && !statements.back().empty());
     if (starts) statements.emplace_back();
     if (symbol && token.value == ";" && depth == 0) {
       statements.back().push_back(token);
@@ -371,8 +371,8 @@ std::vector<BatchStatement> ParseBatch(const std::vector<SqlToken>& tokens) {
   if (tokens.empty()) return {};
   std::vector<BatchStatement> batch;
   for (const std::vector<SqlToken>& statement : StatementsOf(tokens)) {
-    const bool empty = statement.size() == 1 && statement[0].value == ";" &&
-                       statement[0].kind == Kind::kSymbol;
+    const bool empty =
+        statement.size() == 1 && statement[0].value == ";" && statement[0].kind == Kind::kSymbol;
     if (empty) continue;
     try {
       batch.push_back({ParseStatement(statement, batch.empty()), statement.front().line});

@@ -18,8 +18,8 @@ struct SqlToken {
     kSymbol,  // one punctuation character
   };
   Kind kind;
-  std::string value;  // the name, string or symbol without its quotes
-  int line = 1;       // of the batch, from 1
+  std::string value;     // the name, string or symbol without its quotes
+  int line = 1;          // of the batch, from 1
   bool unicode = false;  // N'text'
 };
 

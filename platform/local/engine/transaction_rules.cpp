@@ -10,7 +10,8 @@ namespace platform::local {
 namespace {
 
 ServerError BackupOrRestoreRefused(const char* operation) {
-  return ServerError(3021, 16, 0, "Cannot perform a backup or restore operation within a transaction.")
+  return ServerError(3021, 16, 0,
+                     "Cannot perform a backup or restore operation within a transaction.")
       .FollowedBy(errors::TerminatedAbnormally(operation));
 }
 
@@ -19,9 +20,9 @@ std::optional<ServerError> ProcedureRefusal(const ProcedureCall& call) {
                                                          "sp_adduser", "sp_addrolemember"};
   for (std::string_view name : kChecking) {
     if (common::EqualsIgnoringAsciiCase(call.name, name)) {
-      return ServerError(15002, 16, 1,
-                         "The procedure '" + std::string(name) +
-                             "' cannot be executed within a transaction.");
+      return ServerError(
+          15002, 16, 1,
+          "The procedure '" + std::string(name) + "' cannot be executed within a transaction.");
     }
   }
   if (common::EqualsIgnoringAsciiCase(call.name, "sp_change_users_login")) {

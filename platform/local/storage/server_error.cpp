@@ -31,15 +31,18 @@ int InformationNumber(const std::string& text) {
 
 // 2005 and later dropped "Line N: " from 170 and reworded 201 and 3701; 2008 reworded 911.
 ServerMessage AsGivenBy(ServerMessage message, int major, int line) {
-  message.line = line;
+  if (message.line == 1) message.line = line;
+  line = message.line;
   constexpr std::string_view kSyntax = "Line 1: Incorrect syntax near ";
   if (message.number == 170 && message.text.starts_with(kSyntax)) {
     const std::string rest = message.text.substr(std::string_view("Line 1: ").size());
     message.text = major == 8 ? "Line " + std::to_string(line) + ": " + rest : rest;
   } else if (message.number == 911 && major >= 10) {
-    if (const auto name = Between(message.text, "Could not locate entry in sysdatabases for database '",
-                                  "'. No entry found with that name. Make sure that the name is entered correctly.")) {
-      message.text = "Database '" + *name + "' does not exist. Make sure that the name is entered correctly.";
+    if (const auto name = Between(
+            message.text, "Could not locate entry in sysdatabases for database '",
+            "'. No entry found with that name. Make sure that the name is entered correctly.")) {
+      message.text =
+          "Database '" + *name + "' does not exist. Make sure that the name is entered correctly.";
     }
   } else if (message.number == 3701 && major >= 9) {
     if (const auto name = Between(message.text, "Cannot drop the database '",
@@ -69,6 +72,12 @@ ServerMessage::ServerMessage(std::string plain)
 
 ServerError::ServerError(std::vector<ServerMessage> messages)
     : platform::DatabaseError(messages.front().text), messages_(std::move(messages)) {}
+
+ServerError ServerError::AtLine(int line) const {
+  std::vector<ServerMessage> placed = messages_;
+  for (ServerMessage& message : placed) message.line = line;
+  return ServerError(std::move(placed));
+}
 
 ServerError ServerError::AsGivenBy(int majorVersion, int line) const {
   std::vector<ServerMessage> given;

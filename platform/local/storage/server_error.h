@@ -42,7 +42,10 @@ class ServerError : public platform::DatabaseError {
 
   // This error followed by the one that ends the statement.
   ServerError FollowedBy(const ServerError& ending) const;
-  // The same messages with their texts and line as a server of that major version gives them.
+  // The same messages at that line of the batch (a syntax error: the line of the token).
+  ServerError AtLine(int line) const;
+  // The same messages with their texts as a server of that major version gives them, at `line`
+  // unless they stand at a later one already.
   ServerError AsGivenBy(int majorVersion, int line) const;
   const std::vector<ServerMessage>& Messages() const { return messages_; }
 
