@@ -92,6 +92,40 @@ const TokenCase kTokens[] = {
      " D1 FFFF FFFF 00 00 FFFF",
      "D1 0400 6100 6200 0100 44 0D 01 E803000000000000 00000000 04 F9FFFFFF 0600 E900 2000 2000"
      " D1 FFFF FFFF 00 00 FFFF"},
+    {"TransactionsBegunAndEndedCarryTheirDescriptor",
+     [](TokenWriter& w) {
+       w.TransactionEnvironment(EnvChange::kBeginTransaction, 0x0102030405060708);
+       w.TransactionEnvironment(EnvChange::kCommitTransaction, 2);
+       w.TransactionEnvironment(EnvChange::kRollbackTransaction, 3);
+     },
+     "E3 0B00 08 08 0807060504030201 00 E3 0B00 09 00 08 0200000000000000"
+     " E3 0B00 0A 00 08 0300000000000000",
+     "E3 0B00 08 08 0807060504030201 00 E3 0B00 09 00 08 0200000000000000"
+     " E3 0B00 0A 00 08 0300000000000000"},
+    {"ColumnsOfTheCatalogueViewsAndTheirValues",
+     [](TokenWriter& w) {
+       const std::vector<Column> columns = {{"t", {ColumnKind::kTinyInt, 1}},
+                                            {"s", {ColumnKind::kSmallInt, 2}},
+                                            {"b", {ColumnKind::kBigInt, 8}},
+                                            {"x", {ColumnKind::kBit, 1}},
+                                            {"d", {ColumnKind::kDateTime, 8}},
+                                            {"v", {ColumnKind::kVarBinary, 85}},
+                                            {"a", {ColumnKind::kVarChar, 3}}};
+       w.ColumnMetadata(columns);
+       w.Row(columns, {"7", "-2", "5", "1", "1900-01-02 00:00:01.000", "0x01AB", "abcd"});
+       w.Row(columns, {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                       std::nullopt, std::nullopt});
+     },
+     "81 0700 0000 0100 26 01 01 7400 0000 0100 26 02 01 7300 0000 0100 26 08 01 6200"
+     " 0000 0100 68 01 01 7800 0000 0100 6F 08 01 6400 0000 0100 A5 5500 01 7600"
+     " 0000 0100 A7 0300 0904D00034 01 6100"
+     " D1 01 07 02 FEFF 08 0500000000000000 01 01 08 01000000 2C010000 0200 01AB 0300 616263"
+     " D1 00 00 00 00 00 FFFF FFFF",
+     "81 0700 00000000 0100 26 01 01 7400 00000000 0100 26 02 01 7300 00000000 0100 26 08 01 6200"
+     " 00000000 0100 68 01 01 7800 00000000 0100 6F 08 01 6400 00000000 0100 A5 5500 01 7600"
+     " 00000000 0100 A7 0300 0904D00034 01 6100"
+     " D1 01 07 02 FEFF 08 0500000000000000 01 01 08 01000000 2C010000 0200 01AB 0300 616263"
+     " D1 00 00 00 00 00 FFFF FFFF"},
     {"ReturnStatus", [](TokenWriter& w) { w.ReturnStatus(1); }, "79 01000000", "79 01000000"},
     {"ReturnValueOfAHandle", [](TokenWriter& w) { w.ReturnValue(0, "@h", 5); },
      "AC 0000 02 4000 6800 01 0000 0100 26 04 04 05000000",
