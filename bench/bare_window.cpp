@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The least a program can do to show the database box: a window of the main window's size
 // holding one editable combo box filled as the program fills its own (the same box settings,
-// the same sort of the names, one model set in one step) with the names of a file, one a line,
-// in the order the server lists them.
+// one model set in one step) with the names of a file, one a line, in the order the server
+// lists them. It sorts nothing: ordering the names is the program's work.
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -11,8 +11,6 @@
 #include <QStringListModel>
 #include <QWidget>
 #include <cstdio>
-
-#include "platform/qt/database_name_order.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -38,7 +36,6 @@ int main(int argc, char** argv) {
   box.setGeometry(4, 21, 352, 21);
   auto* model = new QStringListModel(&box);
   box.setModel(model);
-  platform::qt::SortDatabaseNames(names);
   model->setStringList(names);
   box.setCurrentIndex(-1);
   window.show();

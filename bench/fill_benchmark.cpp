@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "bench/fill_timing.h"
+#include "platform/qt/database_name_order.h"
 
 namespace {
 
@@ -28,6 +29,17 @@ void BM_SortNames(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Names a server already listed in the box's order: only the check that they are.
+void BM_SortOrderedNames(benchmark::State& state) {
+  QStringList names =
+      bench::ToQStringList(bench::RandomNames(static_cast<std::size_t>(state.range(0))));
+  platform::qt::SortDatabaseNames(names);
+  for (auto _ : state) {
+    SetManualTime(state, bench::TimeSort(names));
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 BENCHMARK(BM_FillDatabaseBox)
     ->Arg(1'000)
     ->Arg(10'000)
@@ -36,6 +48,12 @@ BENCHMARK(BM_FillDatabaseBox)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortNames)
     ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_SortOrderedNames)
     ->Arg(10'000)
     ->Arg(100'000)
     ->UseManualTime()

@@ -7,8 +7,9 @@
 #include <future>
 #include <iterator>
 #include <numeric>
-#include <thread>
 #include <vector>
+
+#include "platform/qt/usable_cores.h"
 
 namespace platform::qt {
 
@@ -19,10 +20,16 @@ constexpr qsizetype kLeastNamesPerPart = 2048;
 
 using SortKeys = std::vector<QCollatorSortKey>;
 
-// Each part gets a collator of its own: one is never used by two threads at once.
-SortKeys KeysOfPart(const QStringList& names, qsizetype begin, qsizetype end) {
+// The box's order: the user's locale, letter case ignored.
+QCollator ListCollator() {
   QCollator collator;
   collator.setCaseSensitivity(Qt::CaseInsensitive);
+  return collator;
+}
+
+// Each part gets a collator of its own: one is never used by two threads at once.
+SortKeys KeysOfPart(const QStringList& names, qsizetype begin, qsizetype end) {
+  const QCollator collator = ListCollator();
   SortKeys keys;
   keys.reserve(static_cast<std::size_t>(end - begin));
   for (qsizetype index = begin; index < end; ++index) {
@@ -35,7 +42,7 @@ SortKeys KeysOfPart(const QStringList& names, qsizetype begin, qsizetype end) {
 // locales with a full collation the keys cost several times the sort itself, so a long list
 // has them computed in parts on several threads.
 SortKeys KeysOf(const QStringList& names) {
-  const qsizetype threads = std::max(1U, std::thread::hardware_concurrency());
+  const auto threads = static_cast<qsizetype>(UsableCores());
   const qsizetype parts = std::clamp(names.size() / kLeastNamesPerPart, qsizetype{1}, threads);
   const qsizetype partSize = (names.size() + parts - 1) / parts;
   std::vector<std::future<SortKeys>> others;
@@ -52,9 +59,20 @@ SortKeys KeysOf(const QStringList& names) {
   return keys;
 }
 
+// A server lists its names already ordered; when its order is the box's, one comparison of each
+// name with the one before it is all the list costs.
+bool InListOrder(const QStringList& names) {
+  const QCollator collator = ListCollator();
+  for (qsizetype index = 1; index < names.size(); ++index) {
+    if (collator.compare(names[index - 1], names[index]) > 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void SortDatabaseNames(QStringList& names) {
+  if (InListOrder(names)) return;
   const SortKeys keys = KeysOf(names);
   std::vector<std::size_t> order(keys.size());
   std::iota(order.begin(), order.end(), std::size_t{0});

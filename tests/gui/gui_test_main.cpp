@@ -21,8 +21,10 @@ class ClearTerminationAfterEachCase : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  // CTest sets the platform; listing the tests at build time runs without it, and Wine passes
-  // no QT_* variable on, so a test executable may name its own.
+  // Listing the cases (at build time, for CTest) needs no application, nor its warnings.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+    // CTest sets the platform; listing the tests at build time runs without it, and Wine passes
+    // no QT_* variable on, so a test executable may name its own.
 #ifdef UTILBD_GUI_TEST_PLATFORM
   qputenv("QT_QPA_PLATFORM", UTILBD_GUI_TEST_PLATFORM);
 #else

@@ -8,6 +8,7 @@
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/server_error.h"
 #include "platform/local/storage/server_identity.h"
+#include "platform/local/storage/sqlite_database.h"
 #include "temporary_instance.h"
 
 namespace {
@@ -50,6 +51,26 @@ TEST_F(StatementsTest, ListQueryGivesUserDatabasesSortedWhateverItsSpacingAndCas
     EXPECT_EQ(Names(reply.rows), (std::vector<std::string>{"estoque", "Vendas"}));
     EXPECT_FALSE(reply.rows.rows.at(0).at(1).has_value());
   }
+}
+
+// The server's collation, not SQLite's: punctuation before digits before letters, accents only
+// between otherwise equal names; an instance made before the order was kept gets it on opening.
+TEST_F(StatementsTest, TheListFollowsTheServersCollationInOldAndNewCatalogues) {
+  for (const char* name : {"VENDAS2", "Éden", "VENDAS_2", "_TESTE", "Ação", "ACAO", "b1"}) {
+    instance_.Run(std::string("CREATE DATABASE [") + name + "]");
+  }
+  const std::vector<std::string> expected = {"_TESTE",  "ACAO",   "Ação",     "b1",     "Éden",
+                                             "estoque", "Vendas", "VENDAS_2", "VENDAS2"};
+  EXPECT_EQ(Names(instance_.Run(kListQuery).rows), expected);
+
+  {
+    platform::local::SqliteDatabase catalogue(
+        platform::local::CatalogueFile(instance_.Folder()),
+        platform::local::SqliteDatabase::Mode::kReadWriteCreate);
+    catalogue.Execute("DROP INDEX databases_in_server_order");
+  }
+  platform::local::LocalServer reopened(instance_.Folder());
+  EXPECT_EQ(Names(reopened.Run(kListQuery, {}, "master").rows), expected);
 }
 
 TEST_F(StatementsTest, ListQueryWithAnotherFilterIsEvaluatedOverTheCatalogue) {

@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/instance_seed.h"
+#include "platform/local/storage/name_collation.h"
 #include "platform/local/storage/server_error.h"
 #include "platform/local/storage/staged_files.h"
 #include "platform/os/utf8_path.h"
@@ -42,6 +43,11 @@ CREATE TABLE devices(
 constexpr const char* kPendingTable =
     "CREATE TABLE IF NOT EXISTS pending_files(step INTEGER PRIMARY KEY, temporary TEXT, "
     "target TEXT NOT NULL)";
+
+// The server lists its databases in its collation's order: an index of that order makes the
+// list a walk of the index.
+constexpr const char* kServerOrderIndex =
+    "CREATE INDEX IF NOT EXISTS databases_in_server_order ON databases(name COLLATE SERVER_ORDER)";
 
 constexpr const char* kDatabaseColumns =
     "SELECT name, is_system, data_logical_name, data_path, log_logical_name, log_path "
@@ -80,10 +86,14 @@ std::filesystem::path PrepareFolders(const std::filesystem::path& instance) {
   return file;
 }
 
-bool HasTable(SqliteDatabase& sql, const char* name) {
-  auto exists = sql.Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
-  exists.Bind(1, std::string(name));
+bool HasSchemaObject(SqliteDatabase& sql, const char* type, const char* name) {
+  auto exists = sql.Prepare("SELECT 1 FROM sqlite_master WHERE type = ?1 AND name = ?2");
+  exists.Bind(1, std::string(type)).Bind(2, std::string(name));
   return exists.Step();
+}
+
+bool HasTable(SqliteDatabase& sql, const char* name) {
+  return HasSchemaObject(sql, "table", name);
 }
 
 bool IsSystemDatabaseName(std::string_view name) {
@@ -97,8 +107,10 @@ bool IsSystemDatabaseName(std::string_view name) {
 Catalogue::Catalogue(const std::filesystem::path& instance)
     : sql_(PrepareFolders(instance), SqliteDatabase::Mode::kReadWriteCreate) {
   sql_.SetBusyTimeout(kBusyTimeoutMilliseconds);
+  sql_.AddCollation(kServerNameCollation, CompareNamesAsServer);
   CreateIfNeeded(instance);
   AddPendingTable();
+  AddServerOrderIndex();
   RecoverFiles(*this, instance, DataFolder(instance));
 }
 
@@ -135,6 +147,17 @@ void Catalogue::AddPendingTable() {
   transaction.Commit();
 }
 
+// Catalogues of earlier versions list in SQLite's own order.
+void Catalogue::AddServerOrderIndex() {
+  {
+    SqliteTransaction look(sql_, SqliteTransaction::Kind::kRead);
+    if (HasSchemaObject(sql_, "index", "databases_in_server_order")) return;
+  }
+  SqliteTransaction transaction(sql_, SqliteTransaction::Kind::kWrite);
+  sql_.Execute(kServerOrderIndex);
+  transaction.Commit();
+}
+
 std::optional<DatabaseRecord> Catalogue::FindDatabase(const std::string& name) {
   auto query = sql_.Prepare(std::string(kDatabaseColumns) + "WHERE name = ?1");
   query.Bind(1, name);
@@ -151,7 +174,7 @@ std::vector<DatabaseRecord> Catalogue::Databases() {
 
 // The four are left out here rather than in SQL: a filter there costs more than the whole scan.
 std::vector<std::string> Catalogue::UserDatabaseNames() {
-  auto query = sql_.Prepare("SELECT name FROM databases ORDER BY name");
+  auto query = sql_.Prepare("SELECT name FROM databases ORDER BY name COLLATE SERVER_ORDER");
   std::vector<std::string> names;
   while (query.Step()) {
     std::string name = query.Text(0);

@@ -58,6 +58,7 @@ class Catalogue {
  private:
   void CreateIfNeeded(const std::filesystem::path& instance);
   void AddPendingTable();
+  void AddServerOrderIndex();
 
   SqliteDatabase sql_;
 };

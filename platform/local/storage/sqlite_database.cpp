@@ -110,6 +110,21 @@ SqliteDatabase::SqliteDatabase(const std::filesystem::path& file, Mode mode) {
   sqlite3_extended_result_codes(handle_, 1);
 }
 
+void SqliteDatabase::AddCollation(const char* name, Comparison compare) {
+  const auto call = [](void* function, int leftSize, const void* left, int rightSize,
+                       const void* right) {
+    return (*static_cast<Comparison*>(function))(
+        {static_cast<const char*>(left), static_cast<std::size_t>(leftSize)},
+        {static_cast<const char*>(right), static_cast<std::size_t>(rightSize)});
+  };
+  const auto release = [](void* function) { delete static_cast<Comparison*>(function); };
+  auto* copy = new Comparison(compare);
+  const int code = sqlite3_create_collation_v2(handle_, name, SQLITE_UTF8, copy, call, release);
+  // A refused collation's copy is not released by SQLite.
+  if (code != SQLITE_OK) delete copy;
+  Check(handle_, code);
+}
+
 SqliteDatabase::~SqliteDatabase() {
   sqlite3_close(handle_);
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -68,6 +69,9 @@ class SqliteDatabase {
   void SetBusyTimeout(int milliseconds);
   // True while a transaction is open on this connection.
   bool InTransaction() const;
+  // Makes COLLATE NAME compare UTF-8 texts with the function, on this connection.
+  using Comparison = int (*)(std::string_view, std::string_view);
+  void AddCollation(const char* name, Comparison compare);
 
  private:
   sqlite3* handle_ = nullptr;
