@@ -188,6 +188,32 @@ TEST_P(EngineSession, SystemTablesOfMasterAreSeenFromOtherDatabasesFrom2005On) {
   EXPECT_EQ(Errors("SELECT name FROM nada..sysdatabases"), (std::vector<int>{911}));
 }
 
+// A query's values are bound, never spliced into SQLite's SQL: a quote in a value stays in it,
+// and nothing but a read of the views runs.
+TEST_P(EngineSession, NoValueOfAQueryChangesWhatReachesTheCatalogue) {
+  const auto quoted = Batch(
+      "SELECT name FROM master..sysdatabases WHERE name = 'x'' OR 1=1 OR name = ''master' "
+      "OR name = N'y''); DELETE FROM databases; --'");
+  ASSERT_FALSE(quoted.statements.at(0).error);
+  EXPECT_TRUE(quoted.statements.at(0).reply.rows.rows.empty());
+  EXPECT_EQ(Errors("SELECT name FROM databases"), (std::vector<int>{208}));
+  EXPECT_EQ(Errors("SELECT name FROM temp.view_0"), (std::vector<int>{208}));
+  EXPECT_EQ(Batch("SELECT COUNT(*) FROM master..sysdatabases").statements[0].reply.rows.rows,
+            (std::vector<Row>{{"6"}}));
+}
+
+// Names compare and sort in the server's collation: letter case aside, accents apart.
+TEST_P(EngineSession, QueriesCompareAndSortNamesAsTheServer) {
+  EXPECT_EQ(Errors("CREATE DATABASE [Ação] CREATE DATABASE ACAO CREATE DATABASE _TESTE"),
+            (std::vector<int>{0, 0, 0}));
+  const auto same = Batch("SELECT name FROM master..sysdatabases WHERE name = 'acao'");
+  EXPECT_EQ(same.statements.at(0).reply.rows.rows, (std::vector<Row>{{"ACAO"}}));
+  const auto sorted =
+      Batch("SELECT name FROM master..sysdatabases WHERE dbid > 4 ORDER BY name DESC");
+  EXPECT_EQ(sorted.statements.at(0).reply.rows.rows,
+            (std::vector<Row>{{"Vendas"}, {"estoque"}, {"Ação"}, {"ACAO"}, {"_TESTE"}}));
+}
+
 TEST_P(EngineSession, ABatchRunsEachStatementAndGoesOnAfterAFailure) {
   const BatchReply reply =
       Batch("SELECT 1\nSELECT 2; USE Vendas\nDROP DATABASE Nada\nSELECT DB_NAME() AS d;");
@@ -319,8 +345,9 @@ TEST_P(EngineSession, AConnectionThatEndsInATransactionLeavesNothingOfIt) {
   const std::filesystem::path folder = instance_->Folder();
   instance_.reset();
   LocalServer after(folder);
-  EXPECT_EQ(after.RunBatch("EXEC sp_dropdevice 'NovoDEV'", {}).statements.at(0).error->Number(),
-            15012);
+  const auto dropped = after.RunBatch("EXEC sp_dropdevice 'NovoDEV'", {}).statements.at(0);
+  ASSERT_TRUE(dropped.error) << "the device outlived its connection's transaction";
+  EXPECT_EQ(dropped.error->Number(), 15012);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, EngineSession, testing::Values(k2000, k2019));

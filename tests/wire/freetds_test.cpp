@@ -112,15 +112,15 @@ TEST_P(FreeTdsTest, ItsToolsListTheDatabasesWithTheirOwnQueries) {
       UTILBD_TSQL_PATH, {"-H", "127.0.0.1", "-p", port, "-U", test::kLogin, "-P", test::kPassword},
       "SELECT name FROM master..sysdatabases ORDER BY name\ngo\nSELECT @@VERSION\ngo\n"
       "BEGIN TRAN\nSELECT @@TRANCOUNT AS n\nROLLBACK\nSELECT @@TRANCOUNT AS n\ngo\nexit\n");
-  EXPECT_NE(tsql.out.find("name\nestoque\nmaster\nmodel\nmsdb\ntempdb\nVendas\n"), std::string::npos)
+  EXPECT_NE(tsql.out.find("name\nestoque\nmaster\nmodel\nmsdb\ntempdb\nVendas\n"),
+            std::string::npos)
       << tsql.out;
   EXPECT_NE(tsql.out.find("Microsoft SQL Server "), std::string::npos) << tsql.out;
   EXPECT_NE(tsql.out.find("n\n1\n(1 row affected)\nn\n0\n"), std::string::npos) << tsql.out;
 
-  const ToolResult bsqldb =
-      RunTool(UTILBD_BSQLDB_PATH,
-              {"-S", "127.0.0.1:" + port, "-U", test::kLogin, "-P", test::kPassword},
-              "SELECT name, dbid FROM master.dbo.sysdatabases WHERE dbid > 4 ORDER BY dbid\n");
+  const ToolResult bsqldb = RunTool(
+      UTILBD_BSQLDB_PATH, {"-S", "127.0.0.1:" + port, "-U", test::kLogin, "-P", test::kPassword},
+      "SELECT name, dbid FROM master.dbo.sysdatabases WHERE dbid > 4 ORDER BY dbid\n");
   EXPECT_EQ(bsqldb.exitCode, 0) << bsqldb.out;
   EXPECT_NE(bsqldb.out.find("Vendas"), std::string::npos) << bsqldb.out;
   EXPECT_NE(bsqldb.out.find("estoque"), std::string::npos) << bsqldb.out;
@@ -174,6 +174,7 @@ TEST(PyodbcTest, WithItsDefaultSettingsItListsChangesAndRollsBack) {
       << python.out;
   EXPECT_EQ(instance.Engine().CheckLogin(test::kLogin, test::kPassword), "estoque");
   const auto dropped = instance.Engine().RunBatch("EXEC SP_DROPDEVICE 'NovoDEV'", {});
+  ASSERT_TRUE(dropped.statements.at(0).error) << "the device was kept";
   EXPECT_EQ(dropped.statements.at(0).error->Number(), 15012);
 }
 

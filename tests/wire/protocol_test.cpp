@@ -457,6 +457,7 @@ TEST(ProtocolTest, TransactionManagerRequestsBeginAndEndTheTransactionByItsDescr
   EXPECT_EQ(OfType(rolledBack, kEnvChange)[0].environment, 10);
   EXPECT_EQ(OfType(rolledBack, kEnvChange)[0].oldValue, change.newValue);
   const auto dropped = instance.Engine().RunBatch("EXEC SP_DROPDEVICE 'NovoDEV'", {});
+  ASSERT_TRUE(dropped.statements.at(0).error) << "the device was kept";
   EXPECT_EQ(dropped.statements.at(0).error->Number(), 15012) << "the rollback undid the device";
 
   client->SendMessage(14, TransactionRequest(*client, kCommitRequest));

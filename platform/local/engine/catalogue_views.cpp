@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "common/text.h"
+#include "platform/local/storage/name_collation.h"
 #include "platform/local/storage/server_error.h"
 #include "platform/os/utf8_path.h"
 
@@ -272,8 +273,10 @@ void Fill(SqliteDatabase& sql, const std::string& table, const std::vector<ViewC
       definition += ", ";
       markers += ", ";
     }
-    definition += "c" + std::to_string(i) +
-                  (columns[i].type.IsInteger() ? " INTEGER" : " TEXT COLLATE NOCASE");
+    definition +=
+        "c" + std::to_string(i) +
+        (columns[i].type.IsInteger() ? std::string(" INTEGER")
+                                     : std::string(" TEXT COLLATE ") + kServerNameCollation);
     markers += "?" + std::to_string(i + 1);
   }
   sql.Execute("DROP TABLE IF EXISTS " + table);

@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "platform/local/engine/catalogue_views.h"
 #include "platform/local/engine/server_facts.h"
+#include "platform/local/storage/name_collation.h"
 #include "platform/local/storage/server_error.h"
 
 namespace platform::local {
@@ -17,6 +18,8 @@ using Kind = SqlType::Kind;
 using Bound = std::variant<std::monostate, std::int64_t, std::string>;
 
 constexpr std::int64_t kLargestInt = 2147483647;
+// Texts compare and sort as the server's collation has them (case-insensitive, accent-sensitive).
+const std::string kCollated = std::string(" COLLATE ") + kServerNameCollation;
 
 struct Translated {
   std::string sql;
@@ -114,9 +117,9 @@ class Translator {
 
   const std::vector<Bound>& Values() const { return values_; }
 
-  // Text compares as the server's default collation does: without regard to letter case.
+  // Text compares as the server's collation does.
   static std::string Compared(const Translated& value) {
-    return value.type.IsText() ? value.sql + " COLLATE NOCASE" : value.sql;
+    return value.type.IsText() ? value.sql + kCollated : value.sql;
   }
 
  private:
@@ -124,7 +127,7 @@ class Translator {
     const Translated left = Value(condition.operands[0]);
     const Translated right = Value(condition.operands[1]);
     const bool text = left.type.IsText() || right.type.IsText();
-    return {text ? left.sql + " COLLATE NOCASE" : left.sql, right.sql};
+    return {text ? left.sql + kCollated : left.sql, right.sql};
   }
 
   Translated Bind(Bound value, SqlType type) {
@@ -371,7 +374,7 @@ std::string OrderBy(const SelectQuery& query, const std::vector<Output>& outputs
                               " is out of range of the number of items in the select list.");
       }
       term = "o" + std::to_string(position - 1);
-      if (outputs[position - 1].type.IsText()) term += " COLLATE NOCASE";
+      if (outputs[position - 1].type.IsText()) term += kCollated;
     } else {
       std::optional<std::size_t> alias;
       if (expression.kind == Expression::Kind::kColumn && expression.qualifier.empty()) {
@@ -384,7 +387,7 @@ std::string OrderBy(const SelectQuery& query, const std::vector<Output>& outputs
       }
       if (alias) {
         term = "o" + std::to_string(*alias);
-        if (outputs[*alias].type.IsText()) term += " COLLATE NOCASE";
+        if (outputs[*alias].type.IsText()) term += kCollated;
       } else {
         term = Translator::Compared(translator.Value(expression));
       }
