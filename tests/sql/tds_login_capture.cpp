@@ -26,10 +26,11 @@ tds::Message ReadMessage(const net::Socket& client, const net::Deadline& deadlin
       kLargestLogin);
 }
 
-void AnswerPreLogin(const net::Socket& client) {
-  for (const tds::Bytes& packet : tds::SplitIntoPackets(
-           tds::PacketType::kTabularResult, tds::PreLoginAnswer("8.00.2039"), kPacketSize)) {
-    net::SendAll(client, packet.data(), packet.size());
+void AnswerPreLogin(const net::Socket& client, const net::Deadline& deadline) {
+  const tds::Bytes answer = tds::PreLoginAnswer("8.00.2039", tds::Encryption::kNotSupported);
+  for (const tds::Bytes& packet :
+       tds::SplitIntoPackets(tds::PacketType::kTabularResult, answer, kPacketSize)) {
+    net::SendAll(client, packet.data(), packet.size(), deadline);
   }
 }
 
@@ -42,7 +43,7 @@ CapturedLogin Capture(const net::Socket& listener) {
   const net::Socket client = net::Accept(listener, peer);
   tds::Message message = ReadMessage(client, deadline);
   if (message.type == static_cast<std::uint8_t>(tds::PacketType::kPreLogin)) {
-    AnswerPreLogin(client);
+    AnswerPreLogin(client, deadline);
     message = ReadMessage(client, deadline);
   }
   if (message.type != static_cast<std::uint8_t>(tds::PacketType::kLogin7)) {

@@ -150,9 +150,49 @@ INSTANTIATE_TEST_SUITE_P(Tokens, TokenBytes, testing::ValuesIn(kTokens),
                          });
 
 TEST(PreLoginBytes, TheAnswerNamesTheVersionAndTheEncryption) {
-  EXPECT_EQ(ToHex(PreLoginAnswer("15.0.2000.5")),
+  EXPECT_EQ(ToHex(PreLoginAnswer("15.0.2000.5", Encryption::kNotSupported)),
             ToHex(FromHex("00 0015 0006 01 001B 0001 02 001C 0001 04 001D 0001 FF"
                           " 0F 00 07D0 0000 02 00 00")));
+  EXPECT_EQ(ToHex(PreLoginAnswer("8.00.2039", Encryption::kOn)),
+            ToHex(FromHex("00 0015 0006 01 001B 0001 02 001C 0001 04 001D 0001 FF"
+                          " 08 00 07F7 0000 01 00 00")));
+}
+
+TEST(PreLoginBytes, AServerWithACertificateEncryptsWhatEachClientAsks) {
+  struct Case {
+    Encryption client;
+    Encryption withCertificate;
+  };
+  for (const Case c :
+       {Case{Encryption::kOff, Encryption::kOff}, Case{Encryption::kOn, Encryption::kOn},
+        Case{Encryption::kRequired, Encryption::kOn},
+        Case{Encryption::kNotSupported, Encryption::kNotSupported}}) {
+    EXPECT_EQ(AnswerEncryption(c.client, true), c.withCertificate);
+    EXPECT_EQ(AnswerEncryption(c.client, false), Encryption::kNotSupported);
+  }
+  // The high bit (a client certificate) does not change what is asked.
+  EXPECT_EQ(ParsePreLogin(FromHex("01 0006 0001 FF 81")).encryption, Encryption::kOn);
+}
+
+TEST(TokenTexts, EveryTextIsCutToWhatItsLengthFieldCounts) {
+  const std::string huge(70000, 'x');
+  for (const int level : {0x71, 0x74}) {
+    TokenWriter writer(level);
+    writer.Error({2714, 1, 16, huge, "S", "", 1});
+    writer.Environment(EnvChange::kDatabase, huge, "");
+    const Bytes bytes = writer.Take();
+    const std::size_t errorBody = bytes[1] | (bytes[2] << 8);
+    EXPECT_EQ(bytes[0], 0xAA);
+    EXPECT_LE(errorBody, 0xFFFFu);
+    // The text's own count agrees with what was written, and the next token follows at once.
+    const std::size_t units = bytes[9] | (bytes[10] << 8);
+    EXPECT_EQ(errorBody, 4 + 1 + 1 + 2 + 2 * units + 3 + 1 + (level == 0x71 ? 2u : 4u));
+    ASSERT_GT(bytes.size(), 3 + errorBody);
+    EXPECT_EQ(bytes[3 + errorBody], 0xE3);
+    EXPECT_EQ(bytes[3 + errorBody + 3 + 1], 255) << "a B_VARCHAR holds at most 255 characters";
+  }
+  // Never half a surrogate pair.
+  EXPECT_EQ(Utf16Cut("a\xF0\x9F\x98\x80", 2), std::u16string(u"a"));
 }
 
 }  // namespace

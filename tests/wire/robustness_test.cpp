@@ -45,9 +45,15 @@ TEST(RobustnessTest, EachBadClientLosesItsConnectionAndTheServerGoesOn) {
          packet.resize(100, 0xFF);
          c.SendRaw(packet);
        },
-       "tempo esgotado"},
-      {"a client that sends nothing", [](WireClient&) {}, "tempo esgotado"},
+       "o login não terminou em 1000 ms"},
+      {"a client that sends nothing", [](WireClient&) {}, "o login não terminou em 1000 ms"},
       {"a batch before the login", [](WireClient& c) { c.SendMessage(1, test::Ucs2("SELECT 1")); },
+       "esperava PRELOGIN"},
+      {"a second PRELOGIN where LOGIN7 belongs",
+       [](WireClient& c) {
+         c.PreLogin();
+         c.PreLogin();
+       },
        "esperava LOGIN7"},
       {"a LOGIN7 whose user name lies outside the packet",
        [good](WireClient& c) {
@@ -155,27 +161,37 @@ TEST(RobustnessTest, AClientTricklingItsLoginIsCutAtTheLoginTimeout) {
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_TRUE(closed) << "still open after 16 bytes in 4 s";
   EXPECT_LT(elapsed, std::chrono::milliseconds(2500));
-  EXPECT_TRUE(instance.Server().WaitForLog("tempo esgotado")) << instance.Server().Log();
+  EXPECT_TRUE(instance.Server().WaitForLog("o login não terminou")) << instance.Server().Log();
 }
 
 }  // namespace
 
 namespace {
 
-TEST(RobustnessTest, ConnectionsBeyondTheBoundAreClosedAndOneFreedIsTakenAgain) {
-  test::WireInstance instance("8.00.2039", "", {"--max-connections", "2"});
-  auto first = instance.LoggedIn();
-  const auto second = instance.LoggedIn();
-  {
-    WireClient third(instance.Port());
-    EXPECT_TRUE(third.ClosedByServer(5000));
+TEST(RobustnessTest, AClientBeyondTheBoundIsToldTheServerIsFullAndAFreedPlaceIsTakenAgain) {
+  for (const char* version : {"8.00.2039", "15.0.2000.5"}) {
+    test::WireInstance instance(version, "", {"--max-connections", "2"});
+    auto first = instance.LoggedIn();
+    const auto second = instance.LoggedIn();
+    {
+      WireClient third(instance.Port());
+      third.PreLogin();
+      test::LoginRequest request;
+      request.password = test::kPassword;
+      const auto errors = test::OfType(third.Login(request), 0xAA);
+      ASSERT_EQ(errors.size(), 1u) << version;
+      EXPECT_EQ(errors[0].number, 17809);
+      EXPECT_EQ(errors[0].level, 20);
+      EXPECT_NE(errors[0].text.find("maximum number of '2'"), std::string::npos) << errors[0].text;
+      EXPECT_TRUE(third.ClosedByServer(5000));
+    }
+    EXPECT_TRUE(instance.Server().WaitForLog("o servidor já atende 2 conexões (17809)"));
+    first.reset();
+    ASSERT_TRUE(instance.Server().WaitForLog("encerrada: o cliente fechou a conexão"));
+    const auto again = instance.LoggedIn();
+    EXPECT_EQ(test::OfType(again->Batch(test::ListQuery()), 0xD1).size(), 2u);
+    EXPECT_EQ(test::OfType(second->Batch(test::ListQuery()), 0xD1).size(), 2u);
   }
-  EXPECT_TRUE(instance.Server().WaitForLog("recusada: já há 2 conexões"));
-  first.reset();
-  ASSERT_TRUE(instance.Server().WaitForLog("encerrada: o cliente fechou a conexão"));
-  const auto again = instance.LoggedIn();
-  EXPECT_EQ(test::OfType(again->Batch(test::ListQuery()), 0xD1).size(), 2u);
-  EXPECT_EQ(test::OfType(second->Batch(test::ListQuery()), 0xD1).size(), 2u);
 }
 
 }  // namespace

@@ -59,8 +59,9 @@ class WireClient {
   WireClient(const WireClient&) = delete;
   WireClient& operator=(const WireClient&) = delete;
 
-  // PRELOGIN with this ENCRYPTION byte; returns the server's ENCRYPTION answer, -1 if absent.
-  int PreLogin(std::uint8_t encryption = 0);
+  // PRELOGIN with this ENCRYPTION byte (ENCRYPT_NOT_SUP: this client has no TLS); returns the
+  // server's ENCRYPTION answer, -1 if absent.
+  int PreLogin(std::uint8_t encryption = 2);
   std::vector<Token> Login(const LoginRequest& request);
   std::vector<Token> Batch(const std::string& text);
   // An RPC by number (sp_executesql: 10, ...) or by name, with nvarchar and int parameters.

@@ -169,7 +169,7 @@ void LocalServer::Use(const std::string& database) {
 }
 
 BatchReply LocalServer::RunBatch(const std::string& batch, const platform::Parameters& parameters,
-                                 MessageSink sink) {
+                                 MessageSink sink, std::function<bool()> cancelled) {
   BatchReply reply;
   std::vector<BatchStatement> statements;
   try {
@@ -187,16 +187,17 @@ BatchReply LocalServer::RunBatch(const std::string& batch, const platform::Param
     return reply;
   }
   for (const BatchStatement& statement : statements) {
-    reply.statements.push_back(RunStatement(statement, sink));
+    reply.statements.push_back(RunStatement(statement, sink, cancelled));
   }
   return reply;
 }
 
-StatementOutcome LocalServer::RunStatement(const BatchStatement& statement,
-                                           const MessageSink& sink) {
+StatementOutcome LocalServer::RunStatement(const BatchStatement& statement, const MessageSink& sink,
+                                           const std::function<bool()>& cancelled) {
   StatementOutcome outcome;
   outcome.line = statement.line;
   outcome.reply.sink = sink;
+  outcome.reply.cancelled = cancelled;
   outcome.procedure = std::holds_alternative<ProcedureCall>(statement.statement);
   outcome.query = std::holds_alternative<SelectStatement>(statement.statement) ||
                   std::holds_alternative<ListDatabasesStatement>(statement.statement);
@@ -330,9 +331,10 @@ ServerReply LocalServer::RollbackTransaction(bool beginAnother) {
 }
 
 ServerReply LocalServer::Run(const std::string& statement, const platform::Parameters& parameters,
-                             const std::string& currentDatabase, MessageSink sink) {
+                             const std::string& currentDatabase, MessageSink sink,
+                             std::function<bool()> cancelled) {
   database_ = currentDatabase;
-  BatchReply batch = RunBatch(statement, parameters, std::move(sink));
+  BatchReply batch = RunBatch(statement, parameters, std::move(sink), std::move(cancelled));
   ServerReply reply;
   for (StatementOutcome& outcome : batch.statements) {
     if (outcome.error) throw *outcome.error;

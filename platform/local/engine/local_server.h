@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,14 +57,16 @@ class LocalServer {
 
   // Runs a batch of statements, each to its end, as the server does: a batch it cannot read runs
   // none of them (one outcome with the error); a statement that fails does not stop the rest.
-  // With a sink, the messages that report progress reach it as the work goes.
+  // With a sink, the messages that report progress reach it as the work goes. `cancelled` is
+  // asked at every chunk of long work; true stops it with StatementCancelled, and the batch.
   BatchReply RunBatch(const std::string& batch, const platform::Parameters& parameters,
-                      MessageSink sink = {});
+                      MessageSink sink = {}, std::function<bool()> cancelled = {});
 
   // Runs a batch from `currentDatabase` and gives the messages of all its statements with the
   // rows of the last one that returned any; raises the first error.
   ServerReply Run(const std::string& statement, const platform::Parameters& parameters,
-                  const std::string& currentDatabase, MessageSink sink = {});
+                  const std::string& currentDatabase, MessageSink sink = {},
+                  std::function<bool()> cancelled = {});
 
   // A client's transaction manager requests. Raise 3902 / 3903 with no transaction to end.
   ServerReply BeginTransaction();
@@ -74,7 +77,8 @@ class LocalServer {
 
  private:
   void ReplaceOutdatedHash(const std::string& login, const std::string& password);
-  StatementOutcome RunStatement(const BatchStatement& statement, const MessageSink& sink);
+  StatementOutcome RunStatement(const BatchStatement& statement, const MessageSink& sink,
+                                const std::function<bool()>& cancelled);
   void Execute(const BatchStatement& statement, StatementOutcome& outcome);
   void RunSessionStatement(const BatchStatement& statement, ServerReply& reply);
   void Begin(ServerReply& reply);

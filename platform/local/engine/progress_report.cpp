@@ -10,6 +10,7 @@ ProgressReport::ProgressReport(ServerReply& reply, StatsStep step, std::uint64_t
     : reply_(reply), step_(step.value_or(0)), total_(total), words_(std::move(words)) {}
 
 void ProgressReport::Add(std::uint64_t bytes) {
+  reply_.StopIfCancelled();
   if (step_ <= 0) return;
   done_ += bytes;
   const long double share = total_ == 0 ? 1.0L : static_cast<long double>(done_) / total_;

@@ -15,6 +15,7 @@ class ProgressReport {
  public:
   ProgressReport(ServerReply& reply, StatsStep step, std::uint64_t total, std::string words);
 
+  // Each chunk done; raises StatementCancelled when the client has cancelled.
   void Add(std::uint64_t bytes);
   // Reports 100 percent when the last step fell short of it.
   void Finish();

@@ -5,6 +5,10 @@
 
 namespace platform::local {
 
+void ServerReply::StopIfCancelled() const {
+  if (cancelled && cancelled()) throw StatementCancelled();
+}
+
 void ServerReply::Inform(const ServerMessage& message) {
   if (sink) {
     sink(message.text);

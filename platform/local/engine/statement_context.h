@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,11 +34,22 @@ struct ServerReply {
   std::vector<ServerMessage> messages;
   // With a sink, messages sent through Inform go to it at once instead of into messages.
   MessageSink sink;
+  // Asked at every chunk of long work (a backup's, a restore's, a verify's); true stops it.
+  std::function<bool()> cancelled;
   // USE: the database left, and the one now current.
   std::optional<std::pair<std::string, std::string>> databaseChange;
   std::vector<TransactionChange> transactionChanges;
 
   void Inform(const ServerMessage& message);
+  // Raises StatementCancelled when the client has cancelled.
+  void StopIfCancelled() const;
+};
+
+// A statement stopped because its client cancelled it; what it had begun is undone as after
+// any failure.
+class StatementCancelled : public std::runtime_error {
+ public:
+  StatementCancelled() : std::runtime_error("cancelado pelo cliente") {}
 };
 
 // What a running statement may use.

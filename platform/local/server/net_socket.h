@@ -53,7 +53,8 @@ class Socket {
   std::intptr_t handle_ = kNone;
 };
 
-// Starts the system's socket library once (Winsock); nothing elsewhere.
+// Starts the system's socket library once (Winsock); elsewhere lifts the process's limit of open
+// descriptors to its hard limit, so that many idle clients cannot use them all up.
 void StartNetworking();
 
 // A TCP socket listening on a numeric address ("127.0.0.1", "::1"); port 0 takes a free one.
@@ -64,7 +65,11 @@ std::uint16_t LocalPort(const Socket& socket);
 
 // The index in `sockets` of one that can be read, or nullopt after `timeoutMs` (-1: no limit).
 std::optional<std::size_t> WaitReadable(const std::vector<const Socket*>& sockets, int timeoutMs);
+// The indexes of all that can be read (or have closed), empty after `timeoutMs`.
+std::vector<std::size_t> ReadyToRead(const std::vector<const Socket*>& sockets, int timeoutMs);
 
+// A client's socket, which never blocks (every wait goes through a deadline) and sends each
+// packet at once (TCP_NODELAY).
 Socket Accept(const Socket& listener, Peer& peer);
 
 // When waiting must end; nullopt for never.
@@ -82,8 +87,14 @@ inline int MillisecondsLeft(const Deadline& deadline) {
 // passes, NetError on a socket failure.
 void ReceiveExactly(const Socket& socket, std::uint8_t* data, std::size_t size,
                     const Deadline& deadline);
-// Raises PeerGone when the peer is gone.
-void SendAll(const Socket& socket, const std::uint8_t* data, std::size_t size);
+// What has arrived, up to `size` bytes, without waiting: 0 when nothing has. Raises PeerGone when
+// the peer has closed.
+std::size_t ReceiveSome(const Socket& socket, std::uint8_t* data, std::size_t size);
+// Sends all by `deadline`. Raises PeerGone when the peer is gone or stops reading that long.
+void SendAll(const Socket& socket, const std::uint8_t* data, std::size_t size,
+             const Deadline& deadline);
+// Sends what the socket takes at once; false when not all of it went.
+bool SendNow(const Socket& socket, const std::uint8_t* data, std::size_t size);
 
 // One datagram into `data`; returns its size and who sent it.
 std::size_t ReceiveFrom(const Socket& socket, std::uint8_t* data, std::size_t size, Peer& from,

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -95,7 +97,13 @@ void Socket::Shutdown() {
   if (Valid()) ::shutdown(static_cast<int>(handle_), SHUT_RDWR);
 }
 
-void StartNetworking() {}
+void StartNetworking() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
 
 Socket ListenTcp(const std::string& address, std::uint16_t port) {
   Socket socket = Bound(address, port, SOCK_STREAM);
@@ -130,14 +138,46 @@ std::optional<std::size_t> WaitReadable(const std::vector<const Socket*>& socket
   }
 }
 
+std::vector<std::size_t> ReadyToRead(const std::vector<const Socket*>& sockets, int timeoutMs) {
+  std::vector<pollfd> polled;
+  polled.reserve(sockets.size());
+  for (const Socket* socket : sockets) polled.push_back({Of(*socket), POLLIN, 0});
+  std::vector<std::size_t> ready;
+  const int count = ::poll(polled.data(), polled.size(), timeoutMs);
+  if (count < 0 && errno == EINTR) return ready;
+  if (count < 0) Fail("poll");
+  for (std::size_t i = 0; i < polled.size(); ++i) {
+    if (polled[i].revents != 0) ready.push_back(i);
+  }
+  return ready;
+}
+
 Socket Accept(const Socket& listener, Peer& peer) {
   sockaddr_storage storage{};
   socklen_t size = sizeof storage;
-  const Handle handle =
-      ::accept4(Of(listener), reinterpret_cast<sockaddr*>(&storage), &size, SOCK_CLOEXEC);
+  const Handle handle = ::accept4(Of(listener), reinterpret_cast<sockaddr*>(&storage), &size,
+                                  SOCK_CLOEXEC | SOCK_NONBLOCK);
   if (handle < 0) Fail("accept");
   peer = PeerOf(storage);
+  const int on = 1;
+  ::setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   return Socket(handle);
+}
+
+std::size_t ReceiveSome(const Socket& socket, std::uint8_t* data, std::size_t size) {
+  while (true) {
+    const ssize_t got = ::recv(Of(socket), data, size, MSG_DONTWAIT);
+    if (got > 0) return static_cast<std::size_t>(got);
+    if (got == 0) throw PeerGone("o cliente fechou a conexão");
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    throw PeerGone(std::string("o cliente sumiu: ") + std::strerror(errno));
+  }
+}
+
+bool SendNow(const Socket& socket, const std::uint8_t* data, std::size_t size) {
+  const ssize_t sent = ::send(Of(socket), data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+  return sent >= 0 && static_cast<std::size_t>(sent) == size;
 }
 
 void ReceiveExactly(const Socket& socket, std::uint8_t* data, std::size_t size,
@@ -145,13 +185,13 @@ void ReceiveExactly(const Socket& socket, std::uint8_t* data, std::size_t size,
   std::size_t done = 0;
   while (done < size) {
     const int left = MillisecondsLeft(deadline);
-    if (left == 0 || (left > 0 && !WaitReadable({&socket}, left))) {
+    if (left == 0 || !WaitReadable({&socket}, left)) {
       throw PeerGone("tempo esgotado esperando o cliente");
     }
-    const ssize_t got = ::recv(Of(socket), data + done, size - done, 0);
+    const ssize_t got = ::recv(Of(socket), data + done, size - done, MSG_DONTWAIT);
     if (got == 0) throw PeerGone("o cliente fechou a conexão");
     if (got < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
       if (errno == ECONNRESET) throw PeerGone("o cliente sumiu: a conexão foi desfeita");
       Fail("recv");
     }
@@ -159,15 +199,24 @@ void ReceiveExactly(const Socket& socket, std::uint8_t* data, std::size_t size,
   }
 }
 
-void SendAll(const Socket& socket, const std::uint8_t* data, std::size_t size) {
+void SendAll(const Socket& socket, const std::uint8_t* data, std::size_t size,
+             const Deadline& deadline) {
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t sent = ::send(Of(socket), data + done, size - done, MSG_NOSIGNAL);
-    if (sent < 0) {
-      if (errno == EINTR) continue;
+    const ssize_t sent = ::send(Of(socket), data + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent >= 0) {
+      done += static_cast<std::size_t>(sent);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
       throw PeerGone(std::string("o cliente sumiu: ") + std::strerror(errno));
     }
-    done += static_cast<std::size_t>(sent);
+    pollfd writable{Of(socket), POLLOUT, 0};
+    const int left = MillisecondsLeft(deadline);
+    if (left == 0 || ::poll(&writable, 1, left) == 0) {
+      throw PeerGone("o cliente parou de ler a resposta");
+    }
   }
 }
 

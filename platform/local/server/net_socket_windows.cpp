@@ -129,13 +129,44 @@ std::optional<std::size_t> WaitReadable(const std::vector<const Socket*>& socket
   return std::nullopt;
 }
 
+std::vector<std::size_t> ReadyToRead(const std::vector<const Socket*>& sockets, int timeoutMs) {
+  std::vector<WSAPOLLFD> polled;
+  polled.reserve(sockets.size());
+  for (const Socket* socket : sockets) polled.push_back({Of(*socket), POLLRDNORM, 0});
+  const int count = ::WSAPoll(polled.data(), static_cast<ULONG>(polled.size()), timeoutMs);
+  if (count == SOCKET_ERROR) Fail("WSAPoll");
+  std::vector<std::size_t> ready;
+  for (std::size_t i = 0; i < polled.size(); ++i) {
+    if (polled[i].revents != 0) ready.push_back(i);
+  }
+  return ready;
+}
+
 Socket Accept(const Socket& listener, Peer& peer) {
   sockaddr_storage storage{};
   int size = sizeof storage;
   const SOCKET handle = ::accept(Of(listener), reinterpret_cast<sockaddr*>(&storage), &size);
   if (handle == INVALID_SOCKET) Fail("accept");
   peer = PeerOf(storage);
+  u_long nonBlocking = 1;
+  ::ioctlsocket(handle, FIONBIO, &nonBlocking);
+  const BOOL on = TRUE;
+  ::setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
   return Socket(static_cast<std::intptr_t>(handle));
+}
+
+std::size_t ReceiveSome(const Socket& socket, std::uint8_t* data, std::size_t size) {
+  const int got = ::recv(Of(socket), reinterpret_cast<char*>(data), static_cast<int>(size), 0);
+  if (got > 0) return static_cast<std::size_t>(got);
+  if (got == 0) throw PeerGone("o cliente fechou a conexão");
+  if (::WSAGetLastError() == WSAEWOULDBLOCK) return 0;
+  throw PeerGone("o cliente sumiu: erro " + std::to_string(::WSAGetLastError()));
+}
+
+bool SendNow(const Socket& socket, const std::uint8_t* data, std::size_t size) {
+  const int sent =
+      ::send(Of(socket), reinterpret_cast<const char*>(data), static_cast<int>(size), 0);
+  return sent != SOCKET_ERROR && static_cast<std::size_t>(sent) == size;
 }
 
 void ReceiveExactly(const Socket& socket, std::uint8_t* data, std::size_t size,
@@ -143,13 +174,14 @@ void ReceiveExactly(const Socket& socket, std::uint8_t* data, std::size_t size,
   std::size_t done = 0;
   while (done < size) {
     const int left = MillisecondsLeft(deadline);
-    if (left == 0 || (left > 0 && !WaitReadable({&socket}, left))) {
+    if (left == 0 || !WaitReadable({&socket}, left)) {
       throw PeerGone("tempo esgotado esperando o cliente");
     }
     const int got =
         ::recv(Of(socket), reinterpret_cast<char*>(data + done), static_cast<int>(size - done), 0);
     if (got == 0) throw PeerGone("o cliente fechou a conexão");
     if (got == SOCKET_ERROR) {
+      if (::WSAGetLastError() == WSAEWOULDBLOCK) continue;
       if (::WSAGetLastError() == WSAECONNRESET)
         throw PeerGone("o cliente sumiu: a conexão foi desfeita");
       Fail("recv");
@@ -158,15 +190,24 @@ void ReceiveExactly(const Socket& socket, std::uint8_t* data, std::size_t size,
   }
 }
 
-void SendAll(const Socket& socket, const std::uint8_t* data, std::size_t size) {
+void SendAll(const Socket& socket, const std::uint8_t* data, std::size_t size,
+             const Deadline& deadline) {
   std::size_t done = 0;
   while (done < size) {
     const int sent = ::send(Of(socket), reinterpret_cast<const char*>(data + done),
                             static_cast<int>(size - done), 0);
-    if (sent == SOCKET_ERROR) {
+    if (sent != SOCKET_ERROR) {
+      done += static_cast<std::size_t>(sent);
+      continue;
+    }
+    if (::WSAGetLastError() != WSAEWOULDBLOCK) {
       throw PeerGone("o cliente sumiu: erro " + std::to_string(::WSAGetLastError()));
     }
-    done += static_cast<std::size_t>(sent);
+    WSAPOLLFD writable{Of(socket), POLLWRNORM, 0};
+    const int left = MillisecondsLeft(deadline);
+    if (left == 0 || ::WSAPoll(&writable, 1, left) == 0) {
+      throw PeerGone("o cliente parou de ler a resposta");
+    }
   }
 }
 

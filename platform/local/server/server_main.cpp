@@ -33,7 +33,8 @@ platform::local::WireServerSettings SettingsOf(const platform::local::ServerOpti
   platform::local::WireServerSettings settings;
   settings.session.instance = instance;
   settings.session.allowEmptyPassword = options.allowEmptyPassword;
-  settings.session.loginTimeoutMs = options.loginTimeoutSeconds * 1000;
+  settings.loginTimeoutMs = options.loginTimeoutSeconds * 1000;
+  settings.session.writeTimeoutMs = options.writeTimeoutSeconds * 1000;
   if (!options.addresses.empty()) settings.addresses = options.addresses;
   const bool named = !identity.instanceName.empty();
   settings.port = options.port.value_or(named ? 0 : 1433);
@@ -57,13 +58,17 @@ int Serve(const platform::local::ServerOptions& options) {
   for (const std::string& address : settings.addresses) {
     if (!platform::local::IsLoopback(address)) {
       Log("aviso: ouvindo em " + address +
-          ", fora do loopback: nada é criptografado e "
-          "qualquer um que alcance este endereço pode tentar logins");
+          ", fora do loopback: qualquer um que alcance este endereço pode tentar logins");
     }
   }
   platform::local::WireServer server(settings, Log);
   Log("instância " + platform::local::ServerNameOf(identity) + " (" + identity.productVersion +
       ") de " + platform::os::Utf8String(instance) + ", ouvindo em " + Listening(server));
+  const std::string fingerprint = server.TlsFingerprint();
+  Log(fingerprint.empty()
+          ? "sem criptografia: o PRELOGIN responde ENCRYPT_NOT_SUP"
+          : "TLS com o certificado " + platform::os::Utf8String(instance / "tls-certificate.pem") +
+                ", impressão digital SHA-256 " + fingerprint);
   if (server.HasBrowser()) {
     Log("o navegador responde por " + identity.instanceName + " na porta UDP " +
         std::to_string(settings.browserPort));

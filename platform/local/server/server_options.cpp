@@ -8,10 +8,13 @@ namespace platform::local {
 const char* const kServerUsage =
     "uso: utilbd-server [--port N] [--browser-port N] [--listen ENDEREÇO]...\n"
     "                   [--allow-empty-password] [--login-timeout SEGUNDOS]\n"
-    "                   [--max-connections N] [--help] [--version]\n"
+    "                   [--write-timeout SEGUNDOS] [--max-connections N] [--help]\n"
+    "                   [--version]\n"
     "Serve a instância do servidor local ($UTILBD_INSTANCE, senão\n"
-    "~/.local/share/utilbd/instance) pelo protocolo do SQL Server (TDS 7.1 a 7.4), sem\n"
-    "criptografia, em 127.0.0.1 e ::1, até receber Ctrl+C.\n"
+    "~/.local/share/utilbd/instance) pelo protocolo do SQL Server (TDS 7.1 a 7.4) em\n"
+    "127.0.0.1 e ::1, até receber Ctrl+C. Uma instância 2005 ou posterior criptografa (TLS)\n"
+    "o login, e a sessão inteira quando o cliente pede, com o certificado autoassinado\n"
+    "tls-certificate.pem da instância, feito na primeira partida; uma 2000 não criptografa.\n"
     "  --port N             a porta TCP (padrão: 1433 na instância padrão, uma livre\n"
     "                       numa instância nomeada; 0: uma livre)\n"
     "  --browser-port N     a porta UDP em que uma instância nomeada responde ao navegador\n"
@@ -19,8 +22,11 @@ const char* const kServerUsage =
     "  --listen ENDEREÇO    ouve neste endereço numérico em vez de 127.0.0.1 e ::1; pode\n"
     "                       repetir; fora do loopback dá um aviso\n"
     "  --allow-empty-password  aceita logins de senha vazia (por padrão recusados com 18456)\n"
-    "  --login-timeout S    segundos para o cliente concluir o login (padrão: 30)\n"
-    "  --max-connections N  conexões atendidas ao mesmo tempo (padrão: 256)\n"
+    "  --login-timeout S    segundos para o cliente concluir PRELOGIN e LOGIN7 (padrão: 5)\n"
+    "  --write-timeout S    segundos que um cliente pode passar sem ler a resposta antes\n"
+    "                       de ser desconectado (padrão: 30)\n"
+    "  --max-connections N  clientes com login atendidos ao mesmo tempo (padrão: 256); além\n"
+    "                       deles o cliente recebe o erro 17809\n"
     "  --help               mostra este resumo\n"
     "  --version            mostra a versão\n"
     "Cada conexão deixa uma linha na saída de erro: cliente, login e desfecho.";
@@ -58,7 +64,7 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& arguments) {
     }
     const bool takesValue = argument == "--port" || argument == "--browser-port" ||
                             argument == "--listen" || argument == "--login-timeout" ||
-                            argument == "--max-connections";
+                            argument == "--write-timeout" || argument == "--max-connections";
     if (!takesValue) throw ServerUsageError("utilbd-server: opção desconhecida: " + argument);
     if (at + 1 == arguments.size()) {
       throw ServerUsageError("utilbd-server: falta o valor de " + argument);
@@ -72,6 +78,8 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& arguments) {
       options.addresses.push_back(value);
     } else if (argument == "--login-timeout") {
       options.loginTimeoutSeconds = static_cast<int>(Number(argument, value, 1, 3600));
+    } else if (argument == "--write-timeout") {
+      options.writeTimeoutSeconds = static_cast<int>(Number(argument, value, 1, 3600));
     } else {
       options.largestConnectionCount = static_cast<std::size_t>(Number(argument, value, 1, 4096));
     }

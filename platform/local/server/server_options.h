@@ -18,7 +18,8 @@ struct ServerOptions {
   std::optional<std::uint16_t> browserPort;  // else 1434 for a named instance
   std::vector<std::string> addresses;        // else 127.0.0.1 and ::1
   bool allowEmptyPassword = false;
-  int loginTimeoutSeconds = 30;
+  int loginTimeoutSeconds = 5;
+  int writeTimeoutSeconds = 30;
   std::size_t largestConnectionCount = 256;
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/local/server/wire_server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -28,6 +29,17 @@ WireServer::WireServer(const WireServerSettings& settings, LogLine log)
       log_("aviso: não foi possível ouvir em " + settings_.addresses[i] + ": " + error.what());
     }
   }
+  if (ReadServerIdentity(settings_.session.instance).MajorVersion() >= 9) {
+    try {
+      tls_ = tls::OpenServerContext(settings_.session.instance);
+    } catch (const std::exception& error) {
+      log_(std::string("aviso: sem criptografia: ") + error.what());
+    }
+  }
+  gate_ = std::make_unique<LoginGate>(
+      LoginGateSettings{settings_.session.instance, settings_.loginTimeoutMs,
+                        settings_.largestPendingCount},
+      tls_, log_);
   if (settings_.browserPort != 0) {
     try {
       browser_ = net::BindUdp("127.0.0.1", settings_.browserPort);
@@ -46,47 +58,74 @@ WireServer::~WireServer() {
   while (threads_.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
+std::string WireServer::TlsFingerprint() const {
+  return tls_ ? tls::Fingerprint(*tls_) : "";
+}
+
 void WireServer::Run(const std::atomic<bool>& stop) {
-  std::vector<const net::Socket*> watched;
-  for (const net::Socket& listener : listeners_) watched.push_back(&listener);
-  if (browser_.Valid()) watched.push_back(&browser_);
+  std::vector<const net::Socket*> own;
+  for (const net::Socket& listener : listeners_) own.push_back(&listener);
+  if (browser_.Valid()) own.push_back(&browser_);
   while (!stop) {
-    const std::optional<std::size_t> ready = net::WaitReadable(watched, kStopCheckMs);
-    if (!ready) continue;
-    if (*ready < listeners_.size()) {
-      Admit(listeners_[*ready]);
-    } else {
-      AnswerBrowser();
+    const int untilExpiry = gate_->Expire();
+    const int wait = untilExpiry < 0 ? kStopCheckMs : std::min(kStopCheckMs, untilExpiry + 1);
+    std::vector<const net::Socket*> watched = own;
+    const std::vector<const net::Socket*> waiting = gate_->Watched();
+    watched.insert(watched.end(), waiting.begin(), waiting.end());
+    std::vector<std::size_t> ready;
+    try {
+      ready = net::ReadyToRead(watched, wait);
+    } catch (const net::NetError& error) {
+      log_(std::string("aviso: ") + error.what());
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      continue;
     }
+    std::vector<std::size_t> clients;
+    for (const std::size_t index : ready) {
+      if (index < listeners_.size()) {
+        Admit(listeners_[index]);
+      } else if (index < own.size()) {
+        AnswerBrowser();
+      } else {
+        clients.push_back(index - own.size());
+      }
+    }
+    for (Arrival& arrival : gate_->Serve(clients)) Start(std::move(arrival));
   }
 }
 
 void WireServer::Admit(const net::Socket& listener) {
   net::Peer peer;
-  net::Socket socket;
   try {
-    socket = net::Accept(listener, peer);
+    gate_->Add(net::Accept(listener, peer), peer);
   } catch (const net::NetError& error) {
     log_(std::string("aviso: ") + error.what());
     // A process out of descriptors would otherwise spin on a listener that stays ready.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return;
   }
+}
+
+void WireServer::Start(Arrival arrival) {
   if (active_.load() >= settings_.largestConnectionCount) {
-    log_("conexão de " + peer.Text() + ": recusada: já há " +
-         std::to_string(settings_.largestConnectionCount) + " conexões");
+    // Told on a thread of its own, so that a client that does not read cannot hold the gate.
+    ++threads_;
+    std::thread([this, arrival = std::move(arrival)]() mutable {
+      log_(RefuseConnection(std::move(arrival), settings_.largestConnectionCount));
+      --threads_;
+    }).detach();
     return;
   }
   ++active_;
   ++threads_;
   const int spid = nextSpid_++;
-  auto shared = std::make_shared<net::Socket>(std::move(socket));
+  const std::shared_ptr<net::Socket> socket = arrival.socket;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    open_[spid] = shared;
+    open_[spid] = socket;
   }
-  std::thread([this, shared, peer, spid] {
-    const std::string line = ServeConnection(*shared, peer, settings_.session, spid);
+  std::thread([this, spid, arrival = std::move(arrival)]() mutable {
+    const std::string line =
+        ServeConnection(std::move(arrival), settings_.session, spid, throttle_);
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       open_.erase(spid);

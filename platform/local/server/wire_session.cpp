@@ -5,11 +5,14 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "common/text.h"
 #include "platform/local/engine/local_server.h"
 #include "platform/local/server/driver_procedures.h"
+#include "platform/local/server/log_text.h"
 #include "platform/local/server/result_columns.h"
+#include "platform/local/server/wire_transport.h"
 #include "platform/local/storage/server_error.h"
 #include "platform/local/storage/server_identity.h"
 #include "platform/local/tds/tds_login.h"
@@ -26,10 +29,11 @@ using tds::DoneToken;
 using tds::PacketType;
 using tds::TokenWriter;
 
-constexpr std::size_t kLargestLogin = 64 * 1024;
 constexpr std::size_t kDefaultPacketSize = 4096;
 constexpr std::size_t kSmallestPacketSize = 512;
 constexpr int kProcedureFailed = 1;
+// The server's own message for what it does not do (not a number the real server uses).
+constexpr int kStandInMessage = 50000;
 
 // A login refused: the client has been told; the log line says why.
 struct LoginRefused {
@@ -51,17 +55,64 @@ std::string BatchText(const Bytes& payload, int level) {
   return reader.Ucs2(reader.Remaining() / 2);
 }
 
+// The message a client gets when the server is full, in its version's words.
+ServerError ConnectionsExhausted(int majorVersion, std::size_t largest) {
+  const std::string count = std::to_string(largest);
+  if (majorVersion <= 8) {
+    return ServerError(17809, 20, 1,
+                       "Unable to connect. The maximum number of '" + count +
+                           "' configured user connections are already connected. System "
+                           "Administrator can configure to a higher value with sp_configure.");
+  }
+  return ServerError(17809, 20, 1,
+                     "Could not connect because the maximum number of '" + count +
+                         "' user connections has already been reached. The system administrator "
+                         "can use sp_configure to increase the maximum value. The connection has "
+                         "been closed.");
+}
+
+// The level the client reads the tokens before LOGINACK in: the one it asked for.
+int ClientLevel(const tds::Login7& login) {
+  return std::min(tds::Level(login.tdsVersion), 0x74);
+}
+
 class Session {
  public:
-  Session(const net::Socket& socket, const net::Peer& peer, const SessionSettings& settings,
-          int spid)
-      : socket_(socket), peer_(peer), settings_(settings), spid_(spid) {}
+  Session(Arrival arrival, const SessionSettings& settings, int spid, LoginThrottle* throttle)
+      : socket_(arrival.socket),
+        transport_(*socket_, std::move(arrival.tls)),
+        peer_(arrival.peer),
+        settings_(settings),
+        spid_(spid),
+        throttle_(throttle),
+        identity_(arrival.identity),
+        serverName_(ServerNameOf(identity_)),
+        login7_(std::move(arrival.login7)),
+        encryptedLogin_(arrival.encryptedLogin) {}
 
   std::string Serve() {
-    std::string outcome;
-    try {
+    return Outcome([&] {
       LogIn();
       Converse();
+    });
+  }
+
+  std::string Refuse(std::size_t largest) {
+    return Outcome([&] {
+      const tds::Login7 login = tds::ParseLogin7(login7_);
+      login_ = login.integrated ? "(integrado)" : login.userName;
+      clientLevel_ = ClientLevel(login);
+      RefuseLogin(ConnectionsExhausted(identity_.MajorVersion(), largest),
+                  "o servidor já atende " + std::to_string(largest) + " conexões (17809)");
+    });
+  }
+
+ private:
+  template <typename Action>
+  std::string Outcome(Action action) {
+    std::string outcome;
+    try {
+      action();
     } catch (const LoginRefused& refused) {
       outcome = "recusada: " + refused.reason;
     } catch (const tds::ProtocolError& error) {
@@ -72,92 +123,112 @@ class Session {
       outcome = "fechada: " + std::string(error.what());
     }
     std::string line = "conexão de " + peer_.Text();
+    if (transport_.Encrypted() || encryptedLogin_) {
+      line += transport_.Encrypted() ? " (TLS)" : " (TLS no login)";
+    }
     if (!login_.empty()) line += ", login '" + login_ + "'";
     line += ": " + outcome;
     if (requests_ > 0) line += " (pedidos: " + std::to_string(requests_) + ")";
-    return line;
+    return EscapedForLog(line);
   }
 
- private:
   tds::Message Read(bool waitForever) {
     bool first = true;
     return tds::ReadMessage(
         [&](std::uint8_t* data, std::size_t size) {
-          net::ReceiveExactly(socket_, data, size, DeadlineOfRead(first && waitForever));
+          transport_.Receive(data, size, first && waitForever ? net::Deadline() : ReadDeadline());
           first = false;
         },
-        loggedIn_ ? settings_.largestRequest : kLargestLogin);
+        settings_.largestRequest);
   }
 
-  // The whole login has one deadline, so a client trickling bytes cannot hold a connection;
-  // after it each part of a packet has the same time.
-  net::Deadline DeadlineOfRead(bool waitForever) const {
-    if (!loggedIn_) return loginDeadline_;
-    if (waitForever) return std::nullopt;
-    return std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.loginTimeoutMs);
+  net::Deadline ReadDeadline() const {
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.readTimeoutMs);
+  }
+
+  tds::PacketMarks Marks(std::uint8_t firstNumber = 1) const {
+    return {static_cast<std::uint16_t>(spid_), firstNumber};
+  }
+
+  void SendPacket(const Bytes& packet) {
+    transport_.Send(
+        packet.data(), packet.size(),
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.writeTimeoutMs));
   }
 
   void Send(const Bytes& payload) {
     for (const Bytes& packet :
-         tds::SplitIntoPackets(PacketType::kTabularResult, payload, packetSize_)) {
-      net::SendAll(socket_, packet.data(), packet.size());
+         tds::SplitIntoPackets(PacketType::kTabularResult, payload, packetSize_, Marks())) {
+      SendPacket(packet);
     }
   }
 
-  // Sends a reply packet by packet; an ATTENTION arriving meanwhile ends it with DONE(ATTN).
-  void SendReply(const Bytes& payload) {
-    const std::vector<Bytes> packets =
-        tds::SplitIntoPackets(PacketType::kTabularResult, payload, packetSize_);
+  void SendAttentionDone() {
+    TokenWriter done(level_);
+    done.Done(DoneToken::kDone, tds::kDoneAttention, 0, 0);
+    Send(done.Take());
+  }
+
+  // Sends a reply packet by packet. An ATTENTION arriving meanwhile cuts it: the token going on
+  // is finished, so the message ends whole, and the DONE(ATTN) follows as a message of its own.
+  void SendReply(const tds::TokenStream& reply) {
+    if (attended_) {
+      attended_ = false;
+      return SendAttentionDone();
+    }
+    const std::size_t room = packetSize_ - tds::kHeaderSize;
+    std::size_t at = 0;
     std::uint8_t number = 1;
-    for (const Bytes& packet : packets) {
-      if (AttentionArrived()) {
-        TokenWriter done(level_);
-        done.Done(DoneToken::kDone, tds::kDoneAttention, 0, 0);
-        Bytes last = tds::SplitIntoPackets(PacketType::kTabularResult, done.Take(), packetSize_)[0];
-        last[6] = number;
-        net::SendAll(socket_, last.data(), last.size());
-        return;
+    do {
+      std::size_t to = std::min(at + room, reply.bytes.size());
+      if (at > 0 && AttentionArrived()) to = reply.EndOfTokenAt(at);
+      const std::vector<Bytes> packets = tds::SplitIntoPackets(
+          PacketType::kTabularResult, reply.bytes, packetSize_, Marks(number), at, to);
+      // A packet short of the end is the message's end only when the attention cut it there.
+      for (std::size_t i = 0; i < packets.size(); ++i) {
+        Bytes packet = packets[i];
+        const bool last = i + 1 == packets.size();
+        if (last && !attended_ && to < reply.bytes.size()) packet[1] = 0;
+        SendPacket(packet);
+        ++number;
       }
-      net::SendAll(socket_, packet.data(), packet.size());
-      ++number;
+      at = to;
+    } while (at < reply.bytes.size() && !attended_);
+    if (attended_) {
+      attended_ = false;
+      SendAttentionDone();
     }
   }
 
+  // Reads what waits on the connection without blocking for it: an ATTENTION marks the request
+  // attended; another request waits its turn.
   bool AttentionArrived() {
-    if (pending_ || !net::WaitReadable({&socket_}, 0)) return false;
+    if (attended_) return true;
+    if (pending_ || !transport_.Readable()) return false;
     tds::Message message = Read(false);
-    if (message.type == static_cast<std::uint8_t>(PacketType::kAttention)) return true;
+    if (message.type == static_cast<std::uint8_t>(PacketType::kAttention)) {
+      attended_ = true;
+      return true;
+    }
     pending_ = std::move(message);
     return false;
   }
 
   void LogIn() {
-    loginDeadline_ =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.loginTimeoutMs);
-    tds::Message message = Read(false);
-    if (message.type == static_cast<std::uint8_t>(PacketType::kPreLogin)) {
-      const tds::PreLoginRequest request = tds::ParsePreLogin(message.payload);
-      identity_ = ReadServerIdentity(settings_.instance);
-      Send(tds::PreLoginAnswer(identity_.productVersion));
-      if (request.DemandsEncryption()) {
-        throw LoginRefused{"o cliente exige criptografia, que este servidor não oferece"};
-      }
-      message = Read(false);
-    } else {
-      identity_ = ReadServerIdentity(settings_.instance);
-    }
-    if (message.type != static_cast<std::uint8_t>(PacketType::kLogin7)) {
-      throw tds::ProtocolError("esperava LOGIN7, veio o tipo " + std::to_string(message.type));
-    }
-    const tds::Login7 login = tds::ParseLogin7(message.payload);
-    serverName_ = ServerNameOf(identity_);
+    const tds::Login7 login = tds::ParseLogin7(login7_);
+    login_ = login.integrated ? "(integrado)" : login.userName;
+    clientLevel_ = ClientLevel(login);
     const std::uint32_t version =
         tds::NegotiatedVersion(login.tdsVersion, identity_.MajorVersion());
-    if (version == 0) throw LoginRefused{"versão do protocolo anterior a 7.1"};
+    if (version == 0) {
+      RefuseLogin(ServerError(kStandInMessage, 20, 1,
+                              "This server speaks TDS 7.1 and later; the client asked for an "
+                              "older version. The connection has been closed."),
+                  "versão do protocolo anterior a 7.1");
+    }
     level_ = tds::Level(version);
-    clientLevel_ = std::min(tds::Level(login.tdsVersion), 0x74);
-    login_ = login.integrated ? "(integrado)" : login.userName;
     Authenticate(login);
+    if (throttle_) throttle_->Succeeded(login.userName);
     AcknowledgeLogin(login, version);
     loggedIn_ = true;
   }
@@ -168,6 +239,13 @@ class Session {
     tokens.Done(DoneToken::kDone, tds::kDoneError, 0, 0);
     Send(tokens.Take());
     throw LoginRefused{reason};
+  }
+
+  // A wrong name or password waits longer each time before it is told.
+  [[noreturn]] void RefuseFailedLogin(const std::string& name, const ServerError& error,
+                                      const std::string& reason) {
+    if (throttle_) std::this_thread::sleep_for(throttle_->Failed(name));
+    RefuseLogin(error, reason);
   }
 
   void Authenticate(const tds::Login7& login) {
@@ -184,14 +262,15 @@ class Session {
     try {
       engine_ = std::make_unique<LocalServer>(settings_.instance);
       if (login.password.empty() && !settings_.allowEmptyPassword) {
-        RefuseLogin(errors::LoginFailed(login.userName),
-                    "senha vazia (18456; --allow-empty-password a aceita)");
+        RefuseFailedLogin(login.userName, errors::LoginFailed(login.userName),
+                          "senha vazia (18456; --allow-empty-password a aceita)");
       }
       const std::string defaultDatabase = engine_->CheckLogin(login.userName, login.password);
       engine_->SetProcessId(spid_);
       engine_->Use(OpenDatabase(login.database.empty() ? defaultDatabase : login.database));
     } catch (const ServerError& error) {
-      RefuseLogin(error, "login falhou (" + std::to_string(error.Number()) + ")");
+      RefuseFailedLogin(login.userName, error,
+                        "login falhou (" + std::to_string(error.Number()) + ")");
     }
   }
 
@@ -249,6 +328,13 @@ class Session {
         message = Read(true);
       }
       ++requests_;
+      // A request its client abandoned while sending it is not run: one DONE answers it.
+      if (message.ignored) {
+        TokenWriter done(level_);
+        done.Done(DoneToken::kDone, 0, 0, 0);
+        Send(done.Take());
+        continue;
+      }
       switch (static_cast<PacketType>(message.type)) {
         case PacketType::kSqlBatch:
           SendReply(Batch(BatchText(message.payload, level_)));
@@ -259,12 +345,9 @@ class Session {
         case PacketType::kTransactionManager:
           SendReply(TransactionManager(message.payload));
           break;
-        case PacketType::kAttention: {
-          TokenWriter tokens(level_);
-          tokens.Done(DoneToken::kDone, tds::kDoneAttention, 0, 0);
-          Send(tokens.Take());
+        case PacketType::kAttention:
+          SendAttentionDone();
           break;
-        }
         default:
           throw tds::ProtocolError("pedido de tipo " + std::to_string(message.type) +
                                    " não suportado");
@@ -272,10 +355,34 @@ class Session {
     }
   }
 
-  Bytes Batch(const std::string& text) {
+  tds::TokenStream Batch(const std::string& text) {
     TokenWriter tokens(level_);
-    Statements(tokens, engine_->RunBatch(text, {}), DoneToken::kDone, true, true);
-    return tokens.Take();
+    Statements(tokens, RunInEngine({text, {}}), DoneToken::kDone, true, true);
+    return tokens.TakeStream();
+  }
+
+  // Runs a batch in the engine, which a client's ATTENTION stops at its next chunk of work: the
+  // statement stopped then ends the batch, undone, and the client reads only the attention's
+  // DONE. A marker without a value fails as the driver's would.
+  BatchReply RunInEngine(const tds::BoundStatement& statement) {
+    try {
+      return engine_->RunBatch(statement.text, statement.parameters, {},
+                               [this] { return AttentionArrived(); });
+    } catch (const StatementCancelled&) {
+      BatchReply stopped;
+      stopped.statements.emplace_back();
+      return stopped;
+    } catch (const ServerError& error) {
+      return Failed(error);
+    } catch (const platform::DatabaseError& error) {
+      return Failed(ServerError(137, 15, 2, error.what()));
+    }
+  }
+
+  static BatchReply Failed(const ServerError& error) {
+    BatchReply batch;
+    batch.statements.emplace_back().error = error;
+    return batch;
   }
 
   // Writes each statement's messages, rows and DONE, the last one final when `last`; an EXEC of
@@ -349,7 +456,7 @@ class Session {
     }
   }
 
-  Bytes TransactionManager(const Bytes& payload) {
+  tds::TokenStream TransactionManager(const Bytes& payload) {
     const tds::TransactionRequest request =
         tds::ParseTransactionRequest(payload, tds::RequestDataStart(payload, level_));
     TokenWriter tokens(level_);
@@ -375,26 +482,38 @@ class Session {
       tokens.Error(MessageOf(error, serverName_));
       tokens.Done(DoneToken::kDone, tds::kDoneError, 0, 0);
     }
-    return tokens.Take();
+    return tokens.TakeStream();
   }
 
-  Bytes Rpc(const Bytes& payload) {
+  tds::TokenStream Rpc(const Bytes& payload) {
     const std::vector<tds::RpcCall> calls =
         tds::ParseRpcRequest(payload, tds::RequestDataStart(payload, level_));
     TokenWriter tokens(level_);
     for (std::size_t i = 0; i < calls.size(); ++i) Call(tokens, calls[i], i + 1 == calls.size());
-    return tokens.Take();
+    return tokens.TakeStream();
+  }
+
+  // A parameter of a type the engine's statements do not take is refused as the server refuses
+  // a type it cannot convert; the connection goes on.
+  static void RefuseUntakenTypes(const tds::RpcCall& call) {
+    for (const tds::RpcParameter& parameter : call.parameters) {
+      if (!parameter.untakenType.empty()) {
+        throw ServerError(
+            206, 16, 2,
+            "Operand type clash: " + parameter.untakenType + " is incompatible with nvarchar");
+      }
+    }
   }
 
   void Call(TokenWriter& tokens, const tds::RpcCall& call, bool last) {
     std::optional<int> handle;
     bool ok = true;
     try {
+      RefuseUntakenTypes(call);
       const tds::CallPlan plan = tds::PlanCall(call, prepared_);
       handle = plan.handle;
       if (plan.statement) {
-        ok = Statements(tokens, engine_->RunBatch(plan.statement->text, plan.statement->parameters),
-                        DoneToken::kDoneInProc, false, false);
+        ok = Statements(tokens, RunInEngine(*plan.statement), DoneToken::kDoneInProc, false, false);
       }
     } catch (const ServerError& error) {
       tokens.Error(MessageOf(error, serverName_));
@@ -409,19 +528,23 @@ class Session {
     tokens.Done(DoneToken::kDoneProc, status, tds::kExecuteCommand, 0);
   }
 
-  const net::Socket& socket_;
+  std::shared_ptr<net::Socket> socket_;
+  WireTransport transport_;
   net::Peer peer_;
   const SessionSettings& settings_;
   int spid_;
+  LoginThrottle* throttle_;
   ServerIdentity identity_;
   std::string serverName_;
+  Bytes login7_;
+  bool encryptedLogin_ = false;
+  bool attended_ = false;
   std::unique_ptr<LocalServer> engine_;
   std::string login_;
   int level_ = 0x74;
   int clientLevel_ = 0x74;
   std::size_t packetSize_ = kDefaultPacketSize;
   bool loggedIn_ = false;
-  net::Deadline loginDeadline_;
   std::size_t requests_ = 0;
   std::optional<tds::Message> pending_;
   tds::PreparedStatements prepared_;
@@ -429,9 +552,14 @@ class Session {
 
 }  // namespace
 
-std::string ServeConnection(const net::Socket& socket, const net::Peer& peer,
-                            const SessionSettings& settings, int spid) {
-  return Session(socket, peer, settings, spid).Serve();
+std::string ServeConnection(Arrival arrival, const SessionSettings& settings, int spid,
+                            LoginThrottle& throttle) {
+  return Session(std::move(arrival), settings, spid, &throttle).Serve();
+}
+
+std::string RefuseConnection(Arrival arrival, std::size_t largest) {
+  const SessionSettings settings;
+  return Session(std::move(arrival), settings, 0, nullptr).Refuse(largest);
 }
 
 }  // namespace platform::local

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/local/tds/tds_bytes.h"
 
+#include <algorithm>
+
 #include "common/utf8.h"
 
 namespace platform::local::tds {
@@ -61,16 +63,23 @@ void ByteWriter::U32BigEndian(std::uint32_t value) {
   U16BigEndian(static_cast<std::uint16_t>(value));
 }
 
-void ByteWriter::BVarChar(std::string_view utf8) {
+std::u16string Utf16Cut(std::string_view utf8, std::size_t largestUnits) {
   std::u16string text = Utf16(utf8);
-  if (text.size() > 255) text.resize(255);
+  if (text.size() <= largestUnits) return text;
+  text.resize(largestUnits);
+  // Never half a surrogate pair.
+  if (!text.empty() && text.back() >= 0xD800 && text.back() < 0xDC00) text.pop_back();
+  return text;
+}
+
+void ByteWriter::BVarChar(std::string_view utf8) {
+  const std::u16string text = Utf16Cut(utf8, 255);
   U8(static_cast<std::uint8_t>(text.size()));
   for (const char16_t unit : text) U16(unit);
 }
 
-void ByteWriter::UsVarChar(std::string_view utf8) {
-  std::u16string text = Utf16(utf8);
-  if (text.size() > 65535) text.resize(65535);
+void ByteWriter::UsVarChar(std::string_view utf8, std::size_t largestUnits) {
+  const std::u16string text = Utf16Cut(utf8, std::min<std::size_t>(largestUnits, 65535));
   U16(static_cast<std::uint16_t>(text.size()));
   for (const char16_t unit : text) U16(unit);
 }

@@ -22,6 +22,8 @@ class ProtocolError : public std::runtime_error {
 // U+FFFD.
 std::u16string Utf16(std::string_view utf8);
 std::string Utf8(std::u16string_view utf16);
+// At most `largestUnits` UTF-16 code units of the text, never ending in half a surrogate pair.
+std::u16string Utf16Cut(std::string_view utf8, std::size_t largestUnits);
 
 // Appends little-endian values and texts, the protocol's byte order inside a message.
 class ByteWriter {
@@ -36,9 +38,10 @@ class ByteWriter {
     bytes_.insert(bytes_.end(), data, data + size);
   }
   void Raw(const Bytes& data) { Raw(data.data(), data.size()); }
-  // A text preceded by its length in characters: one byte (B_VARCHAR) or two (US_VARCHAR).
+  // A text preceded by its length in characters: one byte (B_VARCHAR) or two (US_VARCHAR),
+  // cut to what the length can count (or to `largestUnits`).
   void BVarChar(std::string_view utf8);
-  void UsVarChar(std::string_view utf8);
+  void UsVarChar(std::string_view utf8, std::size_t largestUnits = 65535);
 
   std::size_t Size() const { return bytes_.size(); }
   const Bytes& Data() const { return bytes_; }

@@ -104,19 +104,26 @@ PreLoginRequest ParsePreLogin(const Bytes& payload) {
       throw ProtocolError("PRELOGIN com opção fora do pacote");
     }
     if (option == kEncryptionOption && length >= 1) {
-      request.encryption = static_cast<Encryption>(payload[at]);
+      // The high bit asks for a client certificate, which this server does not check.
+      const std::uint8_t value = payload[at] & 0x7F;
+      request.encryption = value <= 3 ? static_cast<Encryption>(value) : Encryption::kOn;
     }
   }
 }
 
-Bytes PreLoginAnswer(const std::string& productVersion) {
+Encryption AnswerEncryption(Encryption client, bool serverCanEncrypt) {
+  if (!serverCanEncrypt || client == Encryption::kNotSupported) return Encryption::kNotSupported;
+  return client == Encryption::kOff ? Encryption::kOff : Encryption::kOn;
+}
+
+Bytes PreLoginAnswer(const std::string& productVersion, Encryption encryption) {
   const ProductVersion version = ParseProductVersion(productVersion);
   const std::vector<std::pair<std::uint8_t, Bytes>> options = {
       {kVersionOption,
        {static_cast<std::uint8_t>(version.major), static_cast<std::uint8_t>(version.minor),
         static_cast<std::uint8_t>(version.build >> 8), static_cast<std::uint8_t>(version.build), 0,
         0}},
-      {kEncryptionOption, {static_cast<std::uint8_t>(Encryption::kNotSupported)}},
+      {kEncryptionOption, {static_cast<std::uint8_t>(encryption)}},
       {kInstanceOption, {0}},
       {kMarsOption, {0}},
   };

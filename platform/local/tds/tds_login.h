@@ -23,8 +23,18 @@ struct PreLoginRequest {
 // Raises ProtocolError for an option table that leaves the message.
 PreLoginRequest ParsePreLogin(const Bytes& payload);
 
-// The server's PRELOGIN answer: its product version, ENCRYPT_NOT_SUP, no instance check, no MARS.
-Bytes PreLoginAnswer(const std::string& productVersion);
+// The server's ENCRYPTION answer, as a server with a certificate gives it: OFF to a client that
+// offers (only the login is encrypted), ON to one that asks (the whole session), NOT_SUP to one
+// that cannot; always NOT_SUP from a server that cannot encrypt.
+Encryption AnswerEncryption(Encryption client, bool serverCanEncrypt);
+
+// After PRELOGIN, TLS runs for the login alone (OFF), the whole session (ON), or not at all.
+inline bool NeedsTls(Encryption answer) {
+  return answer == Encryption::kOff || answer == Encryption::kOn;
+}
+
+// The server's PRELOGIN answer: its product version, the encryption, no instance check, no MARS.
+Bytes PreLoginAnswer(const std::string& productVersion, Encryption encryption);
 
 // What a LOGIN7 message carries (MS-TDS 2.2.6.4); the password is decoded.
 struct Login7 {

@@ -104,8 +104,92 @@ class RpcReader {
     RpcParameter parameter;
     parameter.name = reader_.BVarChar();
     parameter.output = (reader_.U8() & 0x01) != 0;
-    parameter.value = TypedValue();
+    const std::uint8_t type = reader_.PeekU8();
+    if (const char* name = UntakenTypeName(type)) {
+      reader_.U8();
+      SkipUntakenValue(type);
+      parameter.untakenType = name;
+    } else {
+      parameter.value = TypedValue();
+    }
     return parameter;
+  }
+
+  static const char* UntakenTypeName(std::uint8_t type) {
+    switch (type) {
+      case 0x3B:
+      case 0x3E:
+      case 0x6D:
+        return "float";
+      case 0x3A:
+      case 0x3D:
+      case 0x6F:
+        return "datetime";
+      case 0x3C:
+      case 0x7A:
+      case 0x6E:
+        return "money";
+      case 0x24:
+        return "uniqueidentifier";
+      case 0x28:
+        return "date";
+      case 0x29:
+        return "time";
+      case 0x2A:
+        return "datetime2";
+      case 0x2B:
+        return "datetimeoffset";
+      case 0xA5:
+        return "varbinary";
+      case 0xAD:
+        return "binary";
+      case 0x22:
+        return "image";
+      default:
+        return nullptr;
+    }
+  }
+
+  void SkipUntakenValue(std::uint8_t type) {
+    switch (type) {
+      case 0x3A:
+      case 0x3B:
+      case 0x7A:
+        return reader_.Skip(4);
+      case 0x3C:
+      case 0x3D:
+      case 0x3E:
+        return reader_.Skip(8);
+      case 0x24:
+      case 0x6D:
+      case 0x6E:
+      case 0x6F:
+        reader_.U8();  // maximum size
+        return reader_.Skip(reader_.U8());
+      case 0x28:
+        return reader_.Skip(reader_.U8());
+      case 0x29:
+      case 0x2A:
+      case 0x2B:
+        if (reader_.U8() > 7) throw ProtocolError("escala inválida");
+        return reader_.Skip(reader_.U8());
+      case 0xA5:
+      case 0xAD: {
+        if (reader_.U16() == 0xFFFF) {
+          Chunks();
+          return;
+        }
+        const std::uint16_t size = reader_.U16();
+        if (size != kNullLength) reader_.Skip(size);
+        return;
+      }
+      default: {        // image
+        reader_.U32();  // maximum size
+        const std::uint32_t size = reader_.U32();
+        if (size != 0xFFFFFFFF) reader_.Skip(size);
+        return;
+      }
+    }
   }
 
   std::optional<std::string> Fixed(std::size_t size) { return Integer(reader_.Take(size), size); }
@@ -191,6 +275,13 @@ class RpcReader {
 
   // varchar(max) and nvarchar(max): a total length, then chunks until an empty one.
   std::optional<std::string> Chunked(bool wide) {
+    const std::optional<Bytes> data = Chunks();
+    if (!data) return std::nullopt;
+    return wide ? Utf16Text(data->data(), data->size())
+                : SingleByteText(data->data(), data->size());
+  }
+
+  std::optional<Bytes> Chunks() {
     const std::uint64_t total = reader_.U64();
     if (total == ~0ULL) return std::nullopt;
     Bytes data;
@@ -200,7 +291,7 @@ class RpcReader {
       const std::uint8_t* part = reader_.Take(chunk);
       data.insert(data.end(), part, part + chunk);
     }
-    return wide ? Utf16Text(data.data(), data.size()) : SingleByteText(data.data(), data.size());
+    return data;
   }
 
   std::optional<std::string> LongText(std::uint8_t type) {

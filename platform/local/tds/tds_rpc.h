@@ -24,6 +24,9 @@ struct RpcParameter {
   std::string name;  // with its "@", or empty
   bool output = false;
   std::optional<std::string> value;
+  // A type the protocol has and the engine's statements do not take ("float", "varbinary",
+  // "date", ...): its value was read past, not kept.
+  std::string untakenType;
 };
 
 struct RpcCall {
@@ -36,7 +39,7 @@ struct RpcCall {
 std::size_t RequestDataStart(const Bytes& payload, int level);
 
 // The calls of an RPC request from `start`. Raises ProtocolError for a call that leaves the
-// message or uses a type the server does not read.
+// message or uses a type the protocol does not have.
 std::vector<RpcCall> ParseRpcRequest(const Bytes& payload, std::size_t start);
 
 }  // namespace platform::local::tds

@@ -26,6 +26,7 @@ constexpr std::uint8_t kDateTimeType = 0x6F;
 constexpr std::uint8_t kVarBinaryType = 0xA5;
 constexpr std::uint16_t kNullLength = 0xFFFF;
 constexpr std::uint16_t kNullable = 0x0001;
+constexpr std::size_t kLargestTokenBody = 0xFFFF;
 
 // Bytes a numeric of this precision takes after its sign byte.
 std::uint8_t NumericBytes(int precision) {
@@ -111,6 +112,7 @@ void TokenWriter::Environment(EnvChange type, const std::string& newValue,
   body.U8(static_cast<std::uint8_t>(type));
   body.BVarChar(newValue);
   body.BVarChar(oldValue);
+  Boundary();
   out_.U8(0xE3);
   out_.U16(static_cast<std::uint16_t>(body.Size()));
   out_.Raw(body.Data());
@@ -128,6 +130,7 @@ void TokenWriter::TransactionEnvironment(EnvChange type, std::uint64_t descripto
 }
 
 void TokenWriter::Collation() {
+  Boundary();
   out_.U8(0xE3);
   out_.U16(1 + 1 + sizeof kCollation + 1);
   out_.U8(static_cast<std::uint8_t>(EnvChange::kCollation));
@@ -146,24 +149,31 @@ void TokenWriter::LoginAck(std::uint32_t tdsVersion, const std::string& productV
   body.U8(static_cast<std::uint8_t>(version.minor));
   body.U8(static_cast<std::uint8_t>(version.build >> 8));
   body.U8(static_cast<std::uint8_t>(version.build));
+  Boundary();
   out_.U8(0xAD);
   out_.U16(static_cast<std::uint16_t>(body.Size()));
   out_.Raw(body.Data());
 }
 
 void TokenWriter::Message(std::uint8_t token, const ServerMessage& message) {
+  ByteWriter names;
+  names.BVarChar(message.server);
+  names.BVarChar(message.procedure);
+  const std::size_t lineBytes = level_ >= 0x72 ? 4 : 2;
+  // The whole token counts its length in 16 bits, so the text takes what the rest leaves.
+  const std::size_t fixed = 4 + 1 + 1 + 2 + names.Size() + lineBytes;
   ByteWriter body;
   body.U32(static_cast<std::uint32_t>(message.number));
   body.U8(static_cast<std::uint8_t>(message.state));
   body.U8(static_cast<std::uint8_t>(message.level));
-  body.UsVarChar(message.text);
-  body.BVarChar(message.server);
-  body.BVarChar(message.procedure);
+  body.UsVarChar(message.text, (kLargestTokenBody - fixed) / 2);
+  body.Raw(names.Data());
   if (level_ >= 0x72) {
     body.U32(static_cast<std::uint32_t>(message.line));
   } else {
     body.U16(static_cast<std::uint16_t>(message.line));
   }
+  Boundary();
   out_.U8(token);
   out_.U16(static_cast<std::uint16_t>(body.Size()));
   out_.Raw(body.Data());
@@ -220,6 +230,7 @@ void TokenWriter::TypeInfo(const ColumnType& type) {
 }
 
 void TokenWriter::ColumnMetadata(const std::vector<Column>& columns) {
+  Boundary();
   out_.U8(0x81);
   out_.U16(static_cast<std::uint16_t>(columns.size()));
   for (const Column& column : columns) {
@@ -302,6 +313,7 @@ void TokenWriter::Value(const ColumnType& type, const std::optional<std::string>
 
 void TokenWriter::Row(const std::vector<Column>& columns,
                       const std::vector<std::optional<std::string>>& values) {
+  Boundary();
   out_.U8(0xD1);
   for (std::size_t i = 0; i < columns.size(); ++i) {
     Value(columns[i].type, i < values.size() ? values[i] : std::nullopt);
@@ -310,6 +322,7 @@ void TokenWriter::Row(const std::vector<Column>& columns,
 
 void TokenWriter::Done(DoneToken token, std::uint16_t status, std::uint16_t command,
                        std::uint64_t rows) {
+  Boundary();
   out_.U8(static_cast<std::uint8_t>(token));
   out_.U16(status);
   out_.U16(command);
@@ -321,6 +334,7 @@ void TokenWriter::Done(DoneToken token, std::uint16_t status, std::uint16_t comm
 }
 
 void TokenWriter::ReturnStatus(std::int32_t status) {
+  Boundary();
   out_.U8(0x79);
   out_.U32(static_cast<std::uint32_t>(status));
 }
@@ -330,6 +344,7 @@ void TokenWriter::ReturnValue(std::uint16_t ordinal, const std::string& name, st
   body.U16(ordinal);
   body.BVarChar(name);
   body.U8(0x01);  // an output parameter
+  Boundary();
   out_.U8(0xAC);
   out_.Raw(body.Data());
   UserType();
@@ -338,6 +353,25 @@ void TokenWriter::ReturnValue(std::uint16_t ordinal, const std::string& name, st
   out_.U8(4);
   out_.U8(4);
   out_.U32(static_cast<std::uint32_t>(value));
+}
+
+}  // namespace platform::local::tds
+
+namespace platform::local::tds {
+
+void TokenWriter::Boundary() {
+  starts_.push_back(out_.Size());
+}
+
+TokenStream TokenWriter::TakeStream() {
+  TokenStream stream{out_.Take(), std::move(starts_)};
+  starts_.clear();
+  return stream;
+}
+
+std::size_t TokenStream::EndOfTokenAt(std::size_t at) const {
+  const auto next = std::upper_bound(starts.begin(), starts.end(), at);
+  return next == starts.end() ? bytes.size() : *next;
 }
 
 }  // namespace platform::local::tds

@@ -67,8 +67,19 @@ enum class EnvChange : std::uint8_t {
   kRollbackTransaction = 10,
 };
 
+// A reply's tokens and where each begins.
+struct TokenStream {
+  Bytes bytes;
+  std::vector<std::size_t> starts;
+
+  // Where the token going on at `at` ends: the first start beyond `at`, else the end.
+  std::size_t EndOfTokenAt(std::size_t at) const;
+};
+
 // Writes the tokens of a server message for the negotiated protocol level (0x71 to 0x74), whose
 // field widths differ: 7.2 and later count rows in 8 bytes, number lines and user types in 4.
+// Texts are cut to what their length fields can count; the start of every token is kept, so
+// that a reply cut short (an attention) can still end on a whole token.
 class TokenWriter {
  public:
   explicit TokenWriter(int level) : level_(level) {}
@@ -88,8 +99,10 @@ class TokenWriter {
   void ReturnValue(std::uint16_t ordinal, const std::string& name, std::int32_t value);
 
   Bytes Take() { return out_.Take(); }
+  TokenStream TakeStream();
 
  private:
+  void Boundary();
   void Message(std::uint8_t token, const ServerMessage& message);
   void TypeInfo(const ColumnType& type);
   void Value(const ColumnType& type, const std::optional<std::string>& value);
@@ -97,6 +110,7 @@ class TokenWriter {
 
   int level_;
   ByteWriter out_;
+  std::vector<std::size_t> starts_;
 };
 
 // The collation every text travels in: SQL_Latin1_General_CP1_CI_AS.
