@@ -2,6 +2,7 @@
 #include "platform/local/engine/catalogue_views.h"
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -142,15 +143,19 @@ struct Numbered {
 // master 1, tempdb 2, model 3, msdb 4, then the others from 5 in the order they were made.
 std::vector<Numbered> NumberedDatabases(Catalogue& catalogue) {
   constexpr std::array<std::string_view, 4> kSystemOrder = {"master", "tempdb", "model", "msdb"};
-  std::vector<Numbered> numbered;
+  std::map<std::string, int> ids;  // by the name as the catalogue stores it
   int next = 5;
   for (const std::string& name : catalogue.DatabaseNamesInCreationOrder()) {
     int id = 0;
     for (std::size_t i = 0; i < kSystemOrder.size(); ++i) {
       if (Is(name, kSystemOrder[i])) id = static_cast<int>(i) + 1;
     }
-    if (id == 0) id = next++;
-    if (auto record = catalogue.FindDatabase(name)) numbered.push_back({std::move(*record), id});
+    ids[name] = id == 0 ? next++ : id;
+  }
+  std::vector<Numbered> numbered;
+  for (DatabaseRecord& record : catalogue.Databases()) {
+    const int id = ids[record.name];
+    numbered.push_back({std::move(record), id});
   }
   return numbered;
 }
@@ -218,9 +223,8 @@ std::vector<Row> RowsOf(ViewKind kind, Catalogue& catalogue, const ServerIdentit
       }
       break;
     case ViewKind::kSysFiles:
-      for (const Numbered& d : NumberedDatabases(catalogue)) {
-        if (!Is(d.record.name, database)) continue;
-        for (Row& row : FileRows(d, false)) rows.push_back(std::move(row));
+      if (auto record = catalogue.FindDatabase(database)) {
+        for (Row& row : FileRows({std::move(*record), 0}, false)) rows.push_back(std::move(row));
       }
       break;
     case ViewKind::kSysLogins:
