@@ -314,7 +314,9 @@ TEST_P(EngineSession, StatementsThatMustRunAloneAreRefusedInATransaction) {
   // With IMPLICIT_TRANSACTIONS on, as drivers set it without autocommit, too.
   EXPECT_EQ(Errors("SET IMPLICIT_TRANSACTIONS ON CREATE DATABASE Nova"),
             (std::vector<int>{0, 226}));
-  EXPECT_EQ(Errors("COMMIT"), (std::vector<int>{3902}));
+  EXPECT_EQ(Errors("SET ANSI_NULLS, IMPLICIT_TRANSACTIONS OFF SET LOCK_TIMEOUT -1 COMMIT"),
+            (std::vector<int>{0, 0, 3902}));
+  EXPECT_EQ(Errors("SET IMPLICIT_TRANSACTIONS 1"), (std::vector<int>{170}));
   EXPECT_EQ(Errors("ROLLBACK TRANSACTION"), (std::vector<int>{3903}));
 }
 

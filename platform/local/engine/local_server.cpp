@@ -261,8 +261,12 @@ void LocalServer::RunSessionStatement(const BatchStatement& batchStatement, Serv
     return;
   }
   if (const auto* set = std::get_if<SetStatement>(&statement)) {
-    if (set->option == "IMPLICIT_TRANSACTIONS") implicitTransactions_ = IsOn(*set);
-    if (set->option == "FMTONLY") metadataOnly_ = IsOn(*set);
+    std::vector<std::string> options = set->others;
+    options.push_back(set->option);
+    for (const std::string& option : options) {
+      if (option == "IMPLICIT_TRANSACTIONS") implicitTransactions_ = IsOn(*set);
+      if (option == "FMTONLY") metadataOnly_ = IsOn(*set);
+    }
     return;
   }
   if (metadataOnly_) return;

@@ -97,13 +97,16 @@ class Parser {
       }
       return Finish(std::move(set));
     }
+    // SET ANSI_NULLS, QUOTED_IDENTIFIER ON sets each option of the list.
     set.option = common::UpperCase(Word());
+    while (AcceptSymbol(',')) set.others.push_back(common::UpperCase(Word()));
+    const bool negative = AcceptSymbol('-');
     if (AtEnd()) throw Unexpected();
     const SqlToken& value = Current();
-    const bool plain =
-        value.kind == Kind::kWord || value.kind == Kind::kNumber || value.kind == Kind::kString;
-    if (!plain) throw Unexpected();
-    set.value = common::UpperCase(value.value);
+    const bool plain = value.kind == Kind::kWord || value.kind == Kind::kNumber ||
+                       (value.kind == Kind::kString && !negative);
+    if (!plain || (negative && value.kind != Kind::kNumber)) throw Unexpected();
+    set.value = (negative ? "-" : "") + common::UpperCase(value.value);
     ++at_;
     return Finish(std::move(set));
   }

@@ -73,8 +73,9 @@ struct UseStatement {
 
 // SET option value (ON, OFF, a number or a word), or SET TRANSACTION ISOLATION LEVEL ...
 struct SetStatement {
-  std::string option;  // upper-cased; "TRANSACTION ISOLATION LEVEL" for the level
-  std::string value;   // upper-cased, the level's words joined by a space
+  std::string option;               // upper-cased; "TRANSACTION ISOLATION LEVEL" for the level
+  std::vector<std::string> others;  // SET A, B, C ON: the options after the first
+  std::string value;                // upper-cased, the level's words joined by a space
 };
 
 struct TransactionStatement {
