@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/local/engine/catalogue_views.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
@@ -157,6 +158,9 @@ std::vector<Numbered> NumberedDatabases(Catalogue& catalogue) {
     const int id = ids[record.name];
     numbered.push_back({std::move(record), id});
   }
+  // Without ORDER BY the server gives them in the order of their ids.
+  std::sort(numbered.begin(), numbered.end(),
+            [](const Numbered& left, const Numbered& right) { return left.id < right.id; });
   return numbered;
 }
 
