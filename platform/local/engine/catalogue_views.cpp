@@ -287,6 +287,8 @@ void Fill(SqliteDatabase& sql, const std::string& table, const std::vector<ViewC
                                      : std::string(" TEXT COLLATE ") + kServerNameCollation);
     markers += "?" + std::to_string(i + 1);
   }
+  // The views live in memory: they are made anew for every query and never kept.
+  sql.Execute("PRAGMA temp_store = MEMORY");
   sql.Execute("DROP TABLE IF EXISTS " + table);
   sql.Execute("CREATE TABLE " + table + "(" + definition + ")");
   for (const Row& row : rows) {
