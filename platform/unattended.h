@@ -3,12 +3,25 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/system.h"
 
 namespace platform {
+
+// A file that one process at a time holds, through the operating system's own lock: the lock
+// goes with the process, however it ends.
+class HeldFile {
+ public:
+  virtual ~HeldFile() = default;
+
+  // Everything in the file, as it is now.
+  virtual std::string Text() = 0;
+  // Appends the line and "\n", on the disk before it returns. Raises SystemError.
+  virtual void Append(const std::string& line) = 0;
+};
 
 // The folder backups are written to, as this computer sees it (System renames its files). Paths
 // are UTF-8; every call but Exists raises SystemError with the system's reason.
@@ -19,12 +32,17 @@ class BackupFolder {
   // The folder as an absolute path, with the platform's separators and no separator at its end
   // but a root's own ("/", "C:\").
   virtual std::string AbsolutePath(const std::string& folder) = 0;
-  // The names of the files directly in the folder (no folders).
+  // The names of the regular files directly in the folder: no folders, no links, no devices.
   virtual std::vector<std::string> FileNames(const std::string& folder) = 0;
   // True when anything exists at the path.
   virtual bool Exists(const std::string& path) = 0;
   virtual std::uint64_t FileSize(const std::string& path) = 0;
   virtual void Remove(const std::string& path) = 0;
+  // Opens the file at the path, created for this user alone when missing and never through a
+  // link, and holds it until the result is destroyed. While another process holds it, tries again
+  // until `waitMilliseconds` have passed, then returns nullptr.
+  virtual std::unique_ptr<HeldFile> Hold(const std::string& path,
+                                         std::int64_t waitMilliseconds) = 0;
 };
 
 // A steady clock for durations (System tells the time of day).
@@ -43,6 +61,8 @@ class RunLog {
 
   // Appends the line and a line break. Raises SystemError.
   virtual void Append(const std::string& line) = 0;
+  // The lines so far, without their line breaks; none when there is no log yet.
+  virtual std::vector<std::string> Lines() = 0;
   virtual std::string Path() = 0;
 };
 
@@ -74,7 +94,9 @@ class Scheduler {
  public:
   virtual ~Scheduler() = default;
 
-  // Registers the job, in place of an earlier one of the same name; returns where it is kept.
+  // Registers the job, in place of an earlier one of the same name, and reads it back: a job the
+  // scheduler did not keep with this time and this command is removed again and raises
+  // SystemError saying what it kept. Returns where the job is kept.
   virtual std::string Register(const DailyJob& job) = 0;
   // False when no job has that name.
   virtual bool Remove(const std::string& name) = 0;

@@ -8,6 +8,7 @@
 #include "scripts/script_values.h"
 #include "unattended/backup_file_name.h"
 #include "unattended/checked_backup_folder.h"
+#include "unattended/last_run.h"
 #include "utilbd_version.h"
 
 namespace unattended {
@@ -24,10 +25,11 @@ constexpr const char* kHelpDetails =
     "Faz o backup da base NOME num arquivo novo, PASTA/NOME_AAAA-MM-DD_HHMMSS.bak, verifica-o\n"
     "com RESTORE VERIFYONLY e só então lhe dá esse nome; um backup que falha é apagado.\n"
     "  --manter N     depois de um backup verificado, apaga os backups mais antigos da base\n"
-    "                 nessa pasta além dos N mais novos (só arquivos com esse nome exato)\n"
+    "                 nessa pasta além dos N mais novos (só os que o utilbd-backup\n"
+    "                 verificou e anotou em PASTA/NOME.utilbd-backup)\n"
     "  --agendar      registra o mesmo comando no agendador do sistema, todo dia a HH:MM\n"
     "  --desagendar   remove o agendamento da base NOME\n"
-    "  --agendados    lista os backups agendados\n"
+    "  --agendados    lista os backups agendados e como terminou a última execução\n"
     "  --registrar-saida  manda o texto do console para o registro (as tarefas agendadas o usam)\n"
     "Cada execução acrescenta uma linha ao registro utilbd-backup.log, na pasta de dados do\n"
     "usuário: data e hora, base, arquivo, tamanho, duração e OK ou FALHOU com o motivo.\n"
@@ -102,8 +104,8 @@ BackupCommandLine Alone(const std::vector<std::string>& arguments, BackupAction 
 // The job runs this very program, with the folder made absolute, its output to the log.
 platform::DailyJob JobOf(const BackupCommandLine& line, const BackupPorts& ports) {
   const BackupRequest& request = line.request;
-  const std::string folder = CheckedBackupFolder(
-      request, BackupFileName(request.database, platform::LocalDateTime{}), ports);
+  const std::string folder =
+      CheckedBackupFolder(request, BackupFileName(request.database, {}), ports);
   platform::DailyJob job{request.database, line.hour, line.minute, {}};
   job.command = {ports.system.ExecutablePath(), request.database, folder};
   if (request.keep)
@@ -134,11 +136,19 @@ int Unschedule(const BackupCommandLine& line, const BackupPorts& ports,
   return kBackupDone;
 }
 
-int List(platform::Scheduler& scheduler, std::ostream& out) {
+// Each job's database and time, what its last run came to, and the command it runs.
+int List(platform::Scheduler& scheduler, platform::RunLog& log, std::ostream& out) {
   const std::vector<platform::ScheduledEntry> entries = scheduler.List();
-  if (entries.empty()) out << "Nenhum backup agendado.\n";
+  if (entries.empty()) {
+    out << "Nenhum backup agendado.\n";
+    return kBackupDone;
+  }
+  const std::vector<std::string> lines = log.Lines();
   for (const platform::ScheduledEntry& entry : entries) {
-    out << entry.name << " às " << entry.time << ": " << entry.command << '\n';
+    const auto last = LastRunResult(lines, entry.name);
+    out << entry.name << " às " << entry.time << ": "
+        << (last ? "última execução " + *last : std::string("nenhuma execução registrada"))
+        << "\n    " << entry.command << '\n';
   }
   return kBackupDone;
 }
@@ -155,7 +165,7 @@ int Dispatch(const BackupCommandLine& line, const BackupPorts& ports,
     case BackupAction::kUnschedule:
       return Unschedule(line, ports, scheduler(), out, err);
     case BackupAction::kList:
-      return List(scheduler(), out);
+      return List(scheduler(), ports.log, out);
     case BackupAction::kRun:
       break;
   }

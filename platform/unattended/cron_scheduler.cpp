@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/unattended/cron_scheduler.h"
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 
@@ -62,10 +63,22 @@ std::string WithoutJob(const std::string& table, const std::string& name) {
   return kept;
 }
 
+// The table is read back: a table without the line as written gets its earlier form again.
 std::string CronScheduler::Register(const platform::DailyJob& job) {
   const std::string line = CronLine(job);
-  Write(WithoutJob(Table(), job.name) + line + "\n");
-  return "crontab do usuário";
+  const std::string before = Table();
+  Write(WithoutJob(before, job.name) + line + "\n");
+  const std::vector<std::string> kept = Lines(Table());
+  if (std::find(kept.begin(), kept.end(), line) != kept.end()) return "crontab do usuário";
+  Write(before);
+  std::string read;
+  for (const std::string& keptLine : kept) {
+    if (IsLineOf(keptLine, job.name)) read = keptLine;
+  }
+  throw platform::SystemError(
+      "A crontab não guardou o agendamento como pedido (" +
+      (read.empty() ? std::string("a linha não está lá") : "ficou \"" + read + "\"") +
+      "); ela voltou a ser como era.");
 }
 
 bool CronScheduler::Remove(const std::string& name) {

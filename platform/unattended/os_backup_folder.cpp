@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/os/utf8_path.h"
+#include "platform/unattended/held_file.h"
 
 namespace platform::unattended {
 namespace {
@@ -35,8 +36,11 @@ std::vector<std::string> OsBackupFolder::FileNames(const std::string& folder) {
   std::filesystem::directory_iterator entries(Utf8Path(folder), error);
   if (error) Fail("listar a pasta", folder, error);
   for (const std::filesystem::directory_entry& entry : entries) {
+    // The entry itself: a link to a file is no file of the folder's.
     std::error_code typeError;
-    if (entry.is_regular_file(typeError)) names.push_back(Utf8String(entry.path().filename()));
+    if (std::filesystem::is_regular_file(entry.symlink_status(typeError))) {
+      names.push_back(Utf8String(entry.path().filename()));
+    }
   }
   return names;
 }
@@ -56,6 +60,11 @@ std::uint64_t OsBackupFolder::FileSize(const std::string& path) {
 void OsBackupFolder::Remove(const std::string& path) {
   std::error_code error;
   if (!std::filesystem::remove(Utf8Path(path), error) && error) Fail("apagar", path, error);
+}
+
+std::unique_ptr<platform::HeldFile> OsBackupFolder::Hold(const std::string& path,
+                                                         std::int64_t waitMilliseconds) {
+  return HoldFile(path, waitMilliseconds);
 }
 
 }  // namespace platform::unattended

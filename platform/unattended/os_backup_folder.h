@@ -13,6 +13,8 @@ class OsBackupFolder final : public platform::BackupFolder {
   bool Exists(const std::string& path) override;
   std::uint64_t FileSize(const std::string& path) override;
   void Remove(const std::string& path) override;
+  std::unique_ptr<platform::HeldFile> Hold(const std::string& path,
+                                           std::int64_t waitMilliseconds) override;
 };
 
 }  // namespace platform::unattended

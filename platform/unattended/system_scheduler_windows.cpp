@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <windows.h>
 
-#include <QDir>
 #include <QString>
+
+#include "platform/os/script_folder.h"
 
 #include "platform/unattended/system_scheduler.h"
 #include "platform/unattended/windows_scheduler.h"
@@ -23,9 +24,8 @@ std::string SchtasksPath() {
 }  // namespace
 
 std::unique_ptr<platform::Scheduler> SystemScheduler(CommandRunner& runner) {
-  return std::make_unique<WindowsScheduler>(
-      SchtasksPath(), static_cast<int>(::GetOEMCP()),
-      QDir::toNativeSeparators(QDir::tempPath()).toStdString(), runner);
+  return std::make_unique<WindowsScheduler>(SchtasksPath(), static_cast<int>(::GetOEMCP()),
+                                            platform::os::UserScriptFolder(), runner);
 }
 
 }  // namespace platform::unattended

@@ -9,7 +9,9 @@
 #include <sstream>
 #include <utility>
 
+#include "common/text.h"
 #include "platform/os/utf8_path.h"
+#include "platform/unattended/job_name.h"
 
 namespace platform::unattended {
 namespace {
@@ -23,29 +25,19 @@ bool KeptInUnitName(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// The inverse of UnitBaseName's escaping, for the part after the prefix.
-std::string Unescaped(std::string_view text) {
-  std::string name;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
-        HexValue(text[i + 2]) >= 0 && HexValue(text[i + 3]) >= 0) {
-      name += static_cast<char>(HexValue(text[i + 2]) * 16 + HexValue(text[i + 3]));
-      i += 3;
-    } else {
-      name += text[i];
-    }
-  }
-  return name;
-}
+// The longest escaped name a unit's name carries whole.
+constexpr std::size_t kMostNameInUnit = 64;
+constexpr std::string_view kDescribed = "utilbd-backup: backup diário da base ";
 
 std::string Description(const platform::DailyJob& job) {
-  return "Description=utilbd-backup: backup diário da base " + job.name;
+  return "Description=" + std::string(kDescribed) + job.name;
+}
+
+// The job's command as systemctl show gives it back: its words joined by blanks.
+std::string ArgvText(const platform::DailyJob& job) {
+  std::string text;
+  for (const std::string& argument : job.command) text += (text.empty() ? "" : " ") + argument;
+  return text;
 }
 
 void WriteFile(const std::string& path, const std::string& text) {
@@ -82,18 +74,18 @@ void RemoveFile(const std::string& path) {
 }  // namespace
 
 std::string UnitBaseName(const std::string& name) {
-  std::string unit(kPrefix);
+  std::string escapedName;
   for (const char c : name) {
     const auto byte = static_cast<unsigned char>(c);
     if (KeptInUnitName(byte)) {
-      unit += c;
+      escapedName += c;
     } else {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-      unit += escaped;
+      escapedName += escaped;
     }
   }
-  return unit;
+  return std::string(kPrefix) + CappedName(escapedName, kMostNameInUnit);
 }
 
 std::string SystemdQuoted(const std::string& argument) {
@@ -149,7 +141,9 @@ std::string SystemdScheduler::Register(const platform::DailyJob& job) {
   try {
     Systemctl({"daemon-reload"});
     Systemctl({"enable", "--now", timer});
+    CheckKept(job);
   } catch (const platform::SystemError&) {
+    runner_.Run("systemctl", {"--user", "disable", "--now", timer});
     RemoveFile(PathOf(job.name, ".service"));
     RemoveFile(PathOf(job.name, ".timer"));
     runner_.Run("systemctl", {"--user", "daemon-reload"});
@@ -174,9 +168,12 @@ std::vector<platform::ScheduledEntry> SystemdScheduler::List() {
     const std::string file = Utf8String(entry.path().filename());
     if (!file.starts_with(kPrefix) || !file.ends_with(".timer")) continue;
     const std::string base = file.substr(0, file.size() - std::string_view(".timer").size());
-    const std::string name = Unescaped(std::string_view(base).substr(kPrefix.size()));
     const std::string calendar = ValueOf(ReadFile(Utf8String(entry.path())), "OnCalendar");
     const std::string service = ReadFile(unitFolder_ + "/" + base + ".service");
+    // The name whole, even where the unit's name carries it cut and hashed.
+    const std::string described = ValueOf(service, "Description");
+    if (!described.starts_with(kDescribed)) continue;
+    const std::string name = described.substr(kDescribed.size());
     const std::string_view every = "*-*-* ";
     const std::string time = calendar.starts_with(every) ? calendar.substr(every.size(), 5) : "?";
     entries.push_back({name, time, ValueOf(service, "ExecStart")});
@@ -186,7 +183,24 @@ std::vector<platform::ScheduledEntry> SystemdScheduler::List() {
   return entries;
 }
 
-void SystemdScheduler::Systemctl(const std::vector<std::string>& arguments) {
+// What the user's systemd loaded: the timer active on the job's time, the service on its command.
+void SystemdScheduler::CheckKept(const platform::DailyJob& job) {
+  const std::string base = UnitBaseName(job.name);
+  const std::string timer =
+      Systemctl({"show", base + ".timer", "-p", "TimersCalendar", "-p", "ActiveState"});
+  const std::string service = Systemctl({"show", base + ".service", "-p", "ExecStart"});
+  const std::string calendar = "OnCalendar=*-*-* " + platform::TimeText(job) + ":00 ;";
+  const bool timeKept = timer.find(calendar) != std::string::npos &&
+                        timer.find("ActiveState=active") != std::string::npos;
+  const bool commandKept = service.find("argv[]=" + ArgvText(job) + " ;") != std::string::npos;
+  if (timeKept && commandKept) return;
+  throw platform::SystemError(
+      std::string("O systemd do usuário não guardou o agendamento como pedido (") +
+      (timeKept ? "o comando" : "a hora") + " não confere): " + common::Trim(timer) + " " +
+      common::Trim(service));
+}
+
+std::string SystemdScheduler::Systemctl(const std::vector<std::string>& arguments) {
   std::vector<std::string> all{"--user"};
   all.insert(all.end(), arguments.begin(), arguments.end());
   const CommandResult result = runner_.Run("systemctl", all);
@@ -195,6 +209,7 @@ void SystemdScheduler::Systemctl(const std::vector<std::string>& arguments) {
     for (const std::string& argument : all) shown += " " + argument;
     throw platform::SystemError(shown + " falhou: " + result.out);
   }
+  return result.out;
 }
 
 std::string SystemdScheduler::PathOf(const std::string& name, const char* suffix) const {

@@ -9,7 +9,8 @@
 namespace platform::unattended {
 
 // "utilbd-backup-" and the name, every byte but ASCII letters, digits and "_" as "\xHH", as
-// systemd-escape writes them: nothing in the name can make a template or another unit.
+// systemd-escape writes them: nothing in the name can make a template or another unit. An
+// escaped name over 64 characters is cut and given a hash of itself.
 std::string UnitBaseName(const std::string& name);
 
 // One argument of ExecStart=: double-quoted, "\" and '"' escaped, "%" and "$" doubled so that
@@ -30,7 +31,9 @@ class SystemdScheduler final : public platform::Scheduler {
   std::vector<platform::ScheduledEntry> List() override;
 
  private:
-  void Systemctl(const std::vector<std::string>& arguments);
+  void CheckKept(const platform::DailyJob& job);
+  // systemctl --user with the arguments; its output. Raises SystemError when it fails.
+  std::string Systemctl(const std::vector<std::string>& arguments);
   std::string PathOf(const std::string& name, const char* suffix) const;
 
   std::string unitFolder_;

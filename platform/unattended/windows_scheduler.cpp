@@ -2,46 +2,31 @@
 #include "platform/unattended/windows_scheduler.h"
 
 #include <QString>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <sstream>
 #include <utility>
 
 #include "common/code_page.h"
+#include "common/command_line.h"
 #include "common/path.h"
 #include "common/text.h"
+#include "platform/os/script_file.h"
 #include "platform/os/utf8_path.h"
+#include "platform/unattended/job_name.h"
 
 namespace platform::unattended {
 namespace {
 
 constexpr std::string_view kFolder = "\\utilbd-backup\\";
 
-std::string XmlText(const std::string& text) {
-  std::string escaped;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
-      case '\'':
-        escaped += "&apos;";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
+constexpr std::size_t kMostNameInTask = 64;
+
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
 }
 
 std::string ArgumentsText(const platform::DailyJob& job) {
@@ -84,10 +69,6 @@ std::string TimeOf(const std::string& nextRun) {
 
 }  // namespace
 
-std::string JobPath(const std::string& name) {
-  return std::string(kFolder) + name;
-}
-
 std::string WindowsQuoted(const std::string& argument) {
   if (argument.find('%') != std::string::npos) {
     throw platform::SystemError("O Agendador de Tarefas não aceita \"%\" num comando: " + argument);
@@ -107,50 +88,97 @@ std::string WindowsQuoted(const std::string& argument) {
   return quoted + "\"";
 }
 
+std::string TaskName(const std::string& name) {
+  return CappedName(name, kMostNameInTask);
+}
+
+std::string JobPath(const std::string& name) {
+  return std::string(kFolder) + TaskName(name);
+}
+
+// Written by Qt's XML writer, which escapes every text; the declaration is the file's own, UTF-16.
 std::string JobDefinition(const platform::DailyJob& job) {
   char start[32];
   std::snprintf(start, sizeof start, "2000-01-01T%02d:%02d:00", job.hour, job.minute);
-  const std::string lines[] = {
-      "<?xml version=\"1.0\" encoding=\"UTF-16\"?>",
-      "<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">",
-      "  <RegistrationInfo>",
-      "    <Description>" + XmlText("utilbd-backup: backup diário da base " + job.name) +
-          "</Description>",
-      "  </RegistrationInfo>",
-      "  <Triggers>",
-      "    <CalendarTrigger>",
-      "      <StartBoundary>" + std::string(start) + "</StartBoundary>",
-      "      <Enabled>true</Enabled>",
-      "      <ScheduleByDay>",
-      "        <DaysInterval>1</DaysInterval>",
-      "      </ScheduleByDay>",
-      "    </CalendarTrigger>",
-      "  </Triggers>",
-      "  <Principals>",
-      "    <Principal id=\"Author\">",
-      "      <LogonType>InteractiveToken</LogonType>",
-      "      <RunLevel>LeastPrivilege</RunLevel>",
-      "    </Principal>",
-      "  </Principals>",
-      "  <Settings>",
-      "    <MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>",
-      "    <DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>",
-      "    <StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>",
-      "    <StartWhenAvailable>true</StartWhenAvailable>",
-      "    <ExecutionTimeLimit>PT12H</ExecutionTimeLimit>",
-      "    <Enabled>true</Enabled>",
-      "  </Settings>",
-      "  <Actions Context=\"Author\">",
-      "    <Exec>",
-      "      <Command>" + XmlText(job.command.at(0)) + "</Command>",
-      "      <Arguments>" + XmlText(ArgumentsText(job)) + "</Arguments>",
-      "    </Exec>",
-      "  </Actions>",
-      "</Task>",
+  QString body;
+  QXmlStreamWriter xml(&body);
+  xml.setAutoFormatting(true);
+  xml.setAutoFormattingIndent(2);
+  // Version 1.2: what the scheduler of Windows Vista and 7 takes, and every later one.
+  xml.writeStartElement(QStringLiteral("Task"));
+  xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.2"));
+  xml.writeDefaultNamespace(
+      QStringLiteral("http://schemas.microsoft.com/windows/2004/02/mit/task"));
+  xml.writeStartElement(QStringLiteral("RegistrationInfo"));
+  xml.writeTextElement(QStringLiteral("Description"),
+                       Q("utilbd-backup: backup diário da base " + job.name));
+  xml.writeEndElement();
+  xml.writeStartElement(QStringLiteral("Triggers"));
+  xml.writeStartElement(QStringLiteral("CalendarTrigger"));
+  xml.writeTextElement(QStringLiteral("StartBoundary"), QString::fromLatin1(start));
+  xml.writeTextElement(QStringLiteral("Enabled"), QStringLiteral("true"));
+  xml.writeStartElement(QStringLiteral("ScheduleByDay"));
+  xml.writeTextElement(QStringLiteral("DaysInterval"), QStringLiteral("1"));
+  xml.writeEndElement();
+  xml.writeEndElement();
+  xml.writeEndElement();
+  xml.writeStartElement(QStringLiteral("Principals"));
+  xml.writeStartElement(QStringLiteral("Principal"));
+  xml.writeAttribute(QStringLiteral("id"), QStringLiteral("Author"));
+  xml.writeTextElement(QStringLiteral("LogonType"), QStringLiteral("InteractiveToken"));
+  xml.writeTextElement(QStringLiteral("RunLevel"), QStringLiteral("LeastPrivilege"));
+  xml.writeEndElement();
+  xml.writeEndElement();
+  xml.writeStartElement(QStringLiteral("Settings"));
+  const std::pair<const char*, const char*> settings[] = {
+      {"MultipleInstancesPolicy", "IgnoreNew"}, {"DisallowStartIfOnBatteries", "false"},
+      {"StopIfGoingOnBatteries", "false"},      {"StartWhenAvailable", "true"},
+      {"ExecutionTimeLimit", "PT12H"},          {"Enabled", "true"},
   };
-  std::string document;
-  for (const std::string& line : lines) document += line + "\r\n";
-  return document;
+  for (const auto& [name, value] : settings) {
+    xml.writeTextElement(QString::fromLatin1(name), QString::fromLatin1(value));
+  }
+  xml.writeEndElement();
+  xml.writeStartElement(QStringLiteral("Actions"));
+  xml.writeAttribute(QStringLiteral("Context"), QStringLiteral("Author"));
+  xml.writeStartElement(QStringLiteral("Exec"));
+  xml.writeTextElement(QStringLiteral("Command"), Q(job.command.at(0)));
+  xml.writeTextElement(QStringLiteral("Arguments"), Q(ArgumentsText(job)));
+  xml.writeEndElement();
+  xml.writeEndElement();
+  xml.writeEndElement();
+  return "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + body.toStdString();
+}
+
+KeptJob ReadKeptJob(const std::string& definition) {
+  std::string text = definition;
+  // The declaration names the file's encoding, which the text here no longer has.
+  if (text.starts_with("<?xml")) text.erase(0, text.find("?>") + 2);
+  QXmlStreamReader xml(Q(text));
+  std::map<QString, std::string> values;
+  QStringList path;
+  while (!xml.atEnd()) {
+    const QXmlStreamReader::TokenType token = xml.readNext();
+    if (token == QXmlStreamReader::StartElement) {
+      path << xml.name().toString();
+    } else if (token == QXmlStreamReader::EndElement) {
+      path.removeLast();
+    } else if (token == QXmlStreamReader::Characters && !xml.isWhitespace()) {
+      values[path.join(QLatin1Char('/'))] += xml.text().toString().toStdString();
+    }
+  }
+  KeptJob kept;
+  kept.readable = !xml.hasError();
+  const std::string boundary =
+      values[QStringLiteral("Task/Triggers/CalendarTrigger/StartBoundary")];
+  const std::size_t t = boundary.find('T');
+  if (t != std::string::npos &&
+      values[QStringLiteral("Task/Triggers/CalendarTrigger/ScheduleByDay/DaysInterval")] == "1") {
+    kept.time = boundary.substr(t + 1, 5);
+  }
+  kept.command = values[QStringLiteral("Task/Actions/Exec/Command")];
+  kept.arguments = values[QStringLiteral("Task/Actions/Exec/Arguments")];
+  return kept;
 }
 
 std::string Utf16Document(const std::string& utf8) {
@@ -170,20 +198,36 @@ WindowsScheduler::WindowsScheduler(std::string schtasks, int outputCodePage,
       definitionFolder_(std::move(definitionFolder)),
       runner_(runner) {}
 
+// The definition is written as a new file in the user's own folder, never through what stands
+// there, and removed once schtasks has read it; the task is then read back.
 std::string WindowsScheduler::Register(const platform::DailyJob& job) {
-  const std::string document = Utf16Document(JobDefinition(job));
   const std::string file =
-      definitionFolder_ + common::kPathSeparator + "utilbd-backup-" + job.name + ".xml";
-  {
-    std::ofstream out(platform::os::Utf8Path(file), std::ios::binary | std::ios::trunc);
-    out.write(document.data(), static_cast<std::streamsize>(document.size()));
-    if (!out.flush()) throw platform::SystemError("Não foi possível gravar \"" + file + "\".");
-  }
+      definitionFolder_ + common::kPathSeparator + "utilbd-backup-" + TaskName(job.name) + ".xml";
+  platform::os::WriteScriptFile(file, Utf16Document(JobDefinition(job)));
   const CommandResult result = Schtasks({"/Create", "/TN", JobPath(job.name), "/XML", file, "/F"});
   std::error_code ignored;
   std::filesystem::remove(platform::os::Utf8Path(file), ignored);
   if (result.exitCode != 0) throw platform::SystemError("schtasks /Create falhou: " + result.out);
+  CheckKept(job);
   return "tarefa " + JobPath(job.name) + " do Agendador de Tarefas";
+}
+
+void WindowsScheduler::CheckKept(const platform::DailyJob& job) {
+  const CommandResult result = Schtasks({"/Query", "/TN", JobPath(job.name), "/XML"});
+  const KeptJob kept = ReadKeptJob(result.exitCode == 0 ? result.out : std::string());
+  std::string missing;
+  if (result.exitCode != 0 || !kept.readable) {
+    missing = "a tarefa não pôde ser lida de volta";
+  } else if (kept.time != platform::TimeText(job)) {
+    missing = "falta o gatilho diário às " + platform::TimeText(job);
+  } else if (kept.command != job.command.at(0) || kept.arguments != ArgumentsText(job)) {
+    missing = "falta o comando " + job.command.at(0) + " " + ArgumentsText(job);
+  } else {
+    return;
+  }
+  Schtasks({"/Delete", "/TN", JobPath(job.name), "/F"});
+  throw platform::SystemError("O Agendador de Tarefas não guardou a tarefa " + JobPath(job.name) +
+                              " como pedido (" + missing + "); ela foi removida.");
 }
 
 bool WindowsScheduler::Remove(const std::string& name) {
@@ -202,14 +246,28 @@ std::vector<platform::ScheduledEntry> WindowsScheduler::List() {
   for (std::string line; std::getline(lines, line);) {
     const std::vector<std::string> fields = CsvFields(line);
     if (fields.size() < 9 || !fields[1].starts_with(kFolder)) continue;
-    entries.push_back({fields[1].substr(kFolder.size()), TimeOf(fields[2]), fields[8]});
+    // The database's name whole from the command, where the task's name carries it cut.
+    std::string name = fields[1].substr(kFolder.size());
+    const std::vector<std::string> words = common::SplitCommandLine(fields[8]);
+    if (words.size() > 1 && JobPath(words[1]) == fields[1]) name = words[1];
+    entries.push_back({name, TimeOf(fields[2]), fields[8]});
   }
   return entries;
 }
 
 CommandResult WindowsScheduler::Schtasks(const std::vector<std::string>& arguments) {
   CommandResult result = runner_.Run(schtasks_, arguments);
-  result.out = common::CodePage::Numbered(outputCodePage_).Decode(result.out);
+  // A definition may come as the scheduler keeps it, in UTF-16 LE, with or without its mark.
+  const bool wide = result.out.starts_with("\xFF\xFE") ||
+                    (result.out.size() > 1 && result.out[0] != '\0' && result.out[1] == '\0');
+  if (wide) {
+    const std::size_t from = result.out.starts_with("\xFF\xFE") ? 2 : 0;
+    result.out = QString::fromUtf16(reinterpret_cast<const char16_t*>(result.out.data() + from),
+                                    static_cast<qsizetype>((result.out.size() - from) / 2))
+                     .toStdString();
+  } else {
+    result.out = common::CodePage::Numbered(outputCodePage_).Decode(result.out);
+  }
   return result;
 }
 

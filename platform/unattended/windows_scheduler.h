@@ -8,6 +8,9 @@
 
 namespace platform::unattended {
 
+// The task's name: the database's, cut and hashed when over 64 bytes.
+std::string TaskName(const std::string& name);
+
 // "\utilbd-backup\NAME": the jobs of this program in a folder of their own.
 std::string JobPath(const std::string& name);
 
@@ -20,6 +23,16 @@ std::string WindowsQuoted(const std::string& argument);
 // user while logged on, run late when the time was missed, one instance at a time.
 std::string JobDefinition(const platform::DailyJob& job);
 
+// What a task definition holds of a daily job: its time ("HH:MM", empty without a daily
+// calendar trigger), the program and its arguments.
+struct KeptJob {
+  bool readable = false;
+  std::string time;
+  std::string command;
+  std::string arguments;
+};
+KeptJob ReadKeptJob(const std::string& definition);
+
 // The definition as schtasks reads it: UTF-16 LE with its byte order mark.
 std::string Utf16Document(const std::string& utf8);
 
@@ -27,7 +40,8 @@ std::string Utf16Document(const std::string& utf8);
 class WindowsScheduler final : public platform::Scheduler {
  public:
   // `schtasks`: the program's full path; `outputCodePage`: what its output is written in;
-  // `definitionFolder`: where the definition is written for schtasks to read.
+  // `definitionFolder`: the user's own folder, where the definition is written for schtasks to
+  // read.
   WindowsScheduler(std::string schtasks, int outputCodePage, std::string definitionFolder,
                    CommandRunner& runner);
 
@@ -36,6 +50,8 @@ class WindowsScheduler final : public platform::Scheduler {
   std::vector<platform::ScheduledEntry> List() override;
 
  private:
+  // Reads the task back; one that differs from the job is removed and raises SystemError.
+  void CheckKept(const platform::DailyJob& job);
   CommandResult Schtasks(const std::vector<std::string>& arguments);
 
   std::string schtasks_;

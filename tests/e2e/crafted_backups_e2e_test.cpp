@@ -115,13 +115,10 @@ class CraftedBackupsEndToEnd : public ::testing::TestWithParam<const char*> {
 
   fs::path ThirdFile() {
     const fs::path file = backups / "tres.bak";
-    const BackupSet set{
-        "TRES",
-        {Entry("Tres_Data", "tres.mdf", "D", 5), Entry("Tres_Log", "tres.ldf", "L", 5),
-         Entry("Tres_Mais", "tres.ndf", "D", 5)},
-        {},
-        {},
-        {}};
+    BackupSet set;
+    set.database = "TRES";
+    set.files = {Entry("Tres_Data", "tres.mdf", "D", 5), Entry("Tres_Log", "tres.ldf", "L", 5),
+                 Entry("Tres_Mais", "tres.ndf", "D", 5)};
     std::vector<fs::path> sources;
     for (int i = 0; i < 3; ++i) {
       sources.push_back(backups / ("fonte" + std::to_string(i)));
@@ -141,12 +138,10 @@ class CraftedBackupsEndToEnd : public ::testing::TestWithParam<const char*> {
     const std::int64_t second = 9223231300440166393;
     const std::uint64_t wrapped = media::StoredLength(first) + media::StoredLength(second);
     EXPECT_EQ(wrapped, 12288u) << "the sum really wraps";
-    const BackupSet set{
-        "TAMANHOS",
-        {Entry("Tam_Data", "tam.mdf", "D", first), Entry("Tam_Log", "tam.ldf", "L", second)},
-        {},
-        {},
-        {}};
+    BackupSet set;
+    set.database = "TAMANHOS";
+    set.files = {Entry("Tam_Data", "tam.mdf", "D", first),
+                 Entry("Tam_Log", "tam.ldf", "L", second)};
     const std::string header = media::EncodeSetHeader(set, media::kFirstSetOffset);
     const std::uint64_t end = media::kFirstSetOffset + header.size() + wrapped;
     platform::local::FileHandle out(file, platform::local::FileHandle::Open::kCreateNew);

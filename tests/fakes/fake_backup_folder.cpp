@@ -22,6 +22,27 @@ void FakeBackupFolder::Remove(const std::string& path) {
   removed.push_back(path);
 }
 
+namespace {
+
+class FakeHeldFile final : public platform::HeldFile {
+ public:
+  explicit FakeHeldFile(std::string& text) : text_(text) {}
+  std::string Text() override { return text_; }
+  void Append(const std::string& line) override { text_ += line + "\n"; }
+
+ private:
+  std::string& text_;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::HeldFile> FakeBackupFolder::Hold(const std::string& path,
+                                                           std::int64_t waitMilliseconds) {
+  waits.push_back(waitMilliseconds);
+  if (heldElsewhere.count(path) > 0) return nullptr;
+  return std::make_unique<FakeHeldFile>(files[path]);
+}
+
 std::vector<platform::ScheduledEntry> FakeScheduler::List() {
   std::vector<platform::ScheduledEntry> entries;
   for (const auto& [name, job] : jobs) {

@@ -25,6 +25,10 @@ class FakeBackupFolder final : public platform::BackupFolder {
   }
   std::uint64_t FileSize(const std::string& path) override { return files.at(path).size(); }
   void Remove(const std::string& path) override;
+  // The file's contents are the held file's text; a path in `heldElsewhere` is held by another
+  // run for as long as the test says.
+  std::unique_ptr<platform::HeldFile> Hold(const std::string& path,
+                                           std::int64_t waitMilliseconds) override;
 
   static std::string In(const std::string& folder, const std::string& name) {
     return folder + common::kPathSeparator + name;
@@ -34,6 +38,8 @@ class FakeBackupFolder final : public platform::BackupFolder {
   std::map<std::string, std::string>& files;
   std::vector<std::string> removed;
   std::set<std::string> undeletable;
+  std::set<std::string> heldElsewhere;
+  std::vector<std::int64_t> waits;  // what each Hold was told to wait
 };
 
 // A clock each reading of which is a little later.
@@ -55,6 +61,8 @@ class FakeRunLog final : public platform::RunLog {
     lines.push_back(line);
   }
   std::string Path() override { return "/home/ana/.local/share/utilbd/utilbd-backup.log"; }
+
+  std::vector<std::string> Lines() override { return lines; }
 
   std::vector<std::string> lines;
   bool fails = false;

@@ -85,7 +85,7 @@ TEST_F(BackupOptionsTest, InitReplacesTheSetsOfTheFileAndNoinitAppends) {
     const auto reply = fixture_.Run(BackupTo(" WITH INIT"));
     EXPECT_TRUE(reply.messages.at(0).text.ends_with("on file 1.")) << reply.messages.at(0).text;
     EXPECT_EQ(fixture_.PayloadInSet(1), payload);
-    EXPECT_EQ(fixture_.MessageNumbersOf(Verify(" WITH FILE = 2")), (std::vector<int>{3241, 3013}));
+    EXPECT_EQ(fixture_.MessageNumbersOf(Verify(" WITH FILE = 2")), (std::vector<int>{3246, 3013}));
     largest = std::max(largest, fs::file_size(fixture_.BackupFile()));
   }
   // Each new set goes where no visible set lies, and the file does not grow with every INIT.
@@ -130,7 +130,7 @@ TEST_F(BackupOptionsTest, FailuresEndWithTheTerminationMessage) {
             (std::vector<int>{3201, 3013}));
   EXPECT_EQ(fixture_.MessageNumbersOf("BACKUP DATABASE Nada TO DISK = 'v.bak'"),
             (std::vector<int>{911, 3013}));
-  EXPECT_EQ(fixture_.MessageNumbersOf(BackupTo(" WITH DIFFERENTIAL")), std::vector<int>{155});
+  EXPECT_EQ(fixture_.MessageNumbersOf(BackupTo(" WITH VELOCIDADE")), std::vector<int>{155});
   EXPECT_EQ(fixture_.MessageNumbersOf(BackupTo(" WITH STATS = x")), std::vector<int>{170});
 }
 

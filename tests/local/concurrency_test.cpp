@@ -54,14 +54,18 @@ TEST(ConcurrencyTest, ALockedCatalogueTimesOutWithTheServersMessageAndChangesNot
   test::TemporaryInstance instance;
   platform::local::SqliteDatabase other(platform::local::CatalogueFile(instance.Folder()),
                                         platform::local::SqliteDatabase::Mode::kReadWriteCreate);
+  // The production wait, shortened: the wait is the catalogue's, the answer the server's.
+  LocalServer impatient(instance.Folder(), std::chrono::milliseconds(200));
   other.Execute("BEGIN EXCLUSIVE");
+  const auto started = std::chrono::steady_clock::now();
   try {
-    instance.Run("CREATE DATABASE NOVA");
+    impatient.Run("CREATE DATABASE NOVA", {}, "master");
     FAIL() << "ran on a locked catalogue";
   } catch (const platform::local::ServerError& error) {
     EXPECT_EQ(error.Number(), 1222);
     EXPECT_STREQ(error.what(), "Lock request time out period exceeded.");
   }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
   other.Execute("ROLLBACK");
   EXPECT_FALSE(
       std::filesystem::exists(platform::local::DataFolder(instance.Folder()) / "NOVA.mdf"));

@@ -66,11 +66,11 @@ std::function<void(test::StorageFixture&)> ReplaceLeft(bool replaced) {
     }
     const std::string second =
         "RESTORE VERIFYONLY FROM DISK = '" + fixture.BackupFile().string() + "' WITH FILE = 2";
-    EXPECT_EQ(fixture.ErrorNumberOf(second), replaced ? 3241 : 0);
+    EXPECT_EQ(fixture.ErrorNumberOf(second), replaced ? 3246 : 0);
     fixture.SetPayload("Vendas", "terceiro");
     fixture.Run("BACKUP DATABASE Vendas TO VendasDEV WITH INIT");
     EXPECT_EQ(fixture.PayloadInSet(1), "terceiro");
-    EXPECT_EQ(fixture.ErrorNumberOf(second), 3241);
+    EXPECT_EQ(fixture.ErrorNumberOf(second), 3246);
   };
 }
 

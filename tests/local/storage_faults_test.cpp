@@ -75,8 +75,33 @@ TEST(StorageFaultsTest, AFullDiskFailsWithTheServersMessageAndKeepsEveryEarlierS
   EXPECT_EQ(fixture.PayloadInSet(1), std::string(3 * kMiB, 'w'));
 }
 
-// The restored files would not fit beside the old ones: VERIFYONLY says so and writes nothing.
+// The disk fills while a restore over Vendas writes its files: the server's message, and Vendas
+// as it was, records and bytes.
+TEST(StorageFaultsTest, AFullDiskDuringARestoreOverADatabaseLeavesItAsItWas) {
+  test::TemporaryFolder folder;
+  const Mount disk(folder.Path() / "disk", "size=16m");
+  if (!disk.Mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+  test::StorageFixture fixture(folder.Path() / "disk");
+  fixture.SetPayload("Vendas", std::string(3 * kMiB, 'v'));
+  fixture.Run("BACKUP DATABASE Vendas TO VendasDEV");
+  fixture.SetPayload("Vendas", std::string(3 * kMiB, 'w'));
+  const auto free = std::filesystem::space(folder.Path() / "disk").available;
+  std::ofstream(folder.Path() / "disk" / "filler", std::ios::binary)
+      << std::string(free - 2 * kMiB, 'f');
+  const std::string before = fixture.StateOf("Vendas");
+  EXPECT_EQ(fixture.MessageNumbersOf(fixture.RestoreInto("Vendas")),
+            (std::vector<int>{1105, 3013}));
+  EXPECT_EQ(fixture.StateOf("Vendas"), before);
+  fixture.ExpectWholeAfterReopening();
+  std::filesystem::remove(folder.Path() / "disk" / "filler");
+  EXPECT_EQ(fixture.MessageNumbersOf(fixture.RestoreInto("Vendas")), std::vector<int>{});
+  EXPECT_EQ(fixture.Payload("Vendas"), std::string(3 * kMiB, 'v'));
+}
+
+// The restored files would not fit beside the old ones: VERIFYONLY of 2005 and later says so and
+// writes nothing.
 TEST(StorageFaultsTest, VerifyingRefusesABackupTheDataFolderHasNoRoomFor) {
+  const test::ScopedVariable version("UTILBD_SERVER_VERSION", "9.00.1399.06");
   test::TemporaryFolder folder;
   const Mount disk(folder.Path() / "disk", "size=16m");
   if (!disk.Mounted()) GTEST_SKIP() << "mounting a small file system needs root";

@@ -17,6 +17,7 @@
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/server_error.h"
 #include "platform/local/storage/staged_files.h"
+#include "platform/os/utf8_path.h"
 
 namespace test {
 
@@ -102,6 +103,24 @@ std::string StorageFixture::PayloadInSet(int position) {
   }
   std::ifstream in(copy, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string StorageFixture::StateOf(const std::string& database) {
+  platform::local::Catalogue catalogue(instance_);
+  const auto record = catalogue.FindDatabase(database);
+  if (!record) return "no " + database;
+  std::string state = record->name + "|" + record->dataLogicalName + "|" + record->dataPath + "|" +
+                      record->logLogicalName + "|" + record->logPath + "\n";
+  for (const auto& user : catalogue.Users(database)) {
+    state += "user " + user.name + " " + user.loginSid.value_or("-") + "\n";
+  }
+  for (const auto& member : catalogue.RoleMembers(database)) {
+    state += "role " + member.role + " " + member.member + "\n";
+  }
+  for (const std::string& file : {record->dataPath, record->logPath}) {
+    state += "file " + ReadAll(platform::os::Utf8Path(file)) + "\n";
+  }
+  return state;
 }
 
 void StorageFixture::ExpectWholeAfterReopening() {

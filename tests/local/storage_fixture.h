@@ -44,6 +44,10 @@ class StorageFixture {
   // The data file's bytes in the backup set at that position.
   std::string PayloadInSet(int position);
 
+  // The database as the catalogue and the disk hold it: its record, users, role members and the
+  // bytes of both its files.
+  std::string StateOf(const std::string& database);
+
   // After opening: every database the catalogue names has its files, and no temporary is left.
   void ExpectWholeAfterReopening();
 

@@ -61,8 +61,11 @@ class VerifyOnlyTest : public ::testing::Test {
   fs::path Crafted() const { return fixture_.Instance().parent_path() / "copias" / "crafted.bak"; }
 
   // A backup of the given files, each holding a few bytes of its own.
-  fs::path CraftSet(const std::vector<BackupFileEntry>& files) {
-    BackupSet set{"Vendas", files, {}, {}, {}};
+  fs::path CraftSet(const std::vector<BackupFileEntry>& files, const std::string& madeBy = "") {
+    BackupSet set;
+    set.database = "Vendas";
+    set.files = files;
+    set.serverVersion = madeBy;
     std::vector<fs::path> sources;
     for (std::size_t i = 0; i < files.size(); ++i) {
       sources.push_back(fixture_.Instance().parent_path() / ("source" + std::to_string(i)));
@@ -80,12 +83,10 @@ class VerifyOnlyTest : public ::testing::Test {
     const std::int64_t second = 9223231300440166393;
     const std::uint64_t wrapped = media::StoredLength(first) + media::StoredLength(second);
     EXPECT_EQ(wrapped, 12288u);  // the fixture itself: the sum really wraps
-    const BackupSet set{"Vendas",
-                        {Entry("Vendas_Data", fixture_.DataFile("Vendas.mdf"), "D", first),
-                         Entry("Vendas_Log", fixture_.DataFile("Vendas.LDF"), "L", second)},
-                        {},
-                        {},
-                        {}};
+    BackupSet set;
+    set.database = "Vendas";
+    set.files = {Entry("Vendas_Data", fixture_.DataFile("Vendas.mdf"), "D", first),
+                 Entry("Vendas_Log", fixture_.DataFile("Vendas.LDF"), "L", second)};
     const std::string header = media::EncodeSetHeader(set, media::kFirstSetOffset);
     const std::uint64_t end = media::kFirstSetOffset + header.size() + wrapped;
     platform::local::FileHandle out(Crafted(), platform::local::FileHandle::Open::kCreateNew);
@@ -130,7 +131,30 @@ TEST_F(VerifyOnlyTest, EachDamagedOrCraftedBackupFailsWithTheServersMessagesAndC
       {"no second set",
        [&] { return fixture_.BackupFile(); },
        Moves() + ", FILE = 2",
-       {3241, 3013}},
+       {3246, 3013}},
+      {"no set at position 0",
+       [&] { return fixture_.BackupFile(); },
+       Moves() + ", FILE = 0",
+       {3250, 3013}},
+      {"a newer server's set",
+       [&] {
+         return CraftSet({Entry("Vendas_Data", fixture_.DataFile("a.mdf"), "D", 5),
+                          Entry("Vendas_Log", fixture_.DataFile("a.ldf"), "L", 5)},
+                         "10.0.1600.22");
+       },
+       "",
+       {3169, 3013}},
+      {"the first format's two sets, the second with checksums",
+       [&] { return Earlier("media_format_1_ouro.bak"); },
+       "MOVE 'Ouro_Data' TO '" + fixture_.DataFile("Ouro.mdf").string() +
+           "', MOVE 'Ouro_Log' TO '" + fixture_.DataFile("Ouro.LDF").string() +
+           "', FILE = 2, CHECKSUM",
+       {}},
+      {"the first format's set without checksums",
+       [&] { return Earlier("media_format_1_ouro.bak"); },
+       "MOVE 'Ouro_Data' TO '" + fixture_.DataFile("Ouro.mdf").string() +
+           "', MOVE 'Ouro_Log' TO '" + fixture_.DataFile("Ouro.LDF").string() + "', CHECKSUM",
+       {3187, 3013}},
       {"a flipped bit in the data",
        [&] { return FlipABitOfThePayload(fixture_.BackupFile(), "pedido 1"); },
        "",
@@ -231,6 +255,56 @@ TEST(VerifyOnlyOn2000Test, AnswersAsSqlServer2000) {
             (std::vector<int>{170}));
   EXPECT_EQ(fixture.MessageNumbersOf(verify + " WITH CHECKSUM"), (std::vector<int>{155}));
   EXPECT_EQ(fixture.MessageNumbersOf(verify + " WITH NOREWIND"), (std::vector<int>{155}));
+}
+
+// A sound backup made on another computer, whose folders do not exist here: SQL Server 2000
+// checks only that the set is whole and readable, later servers also where its files would go.
+// A newer server's set fails on both; a damaged one on 2000 (later ones stop at the paths).
+TEST(VerifyOnlyEachServerTest, OnlyLaterServersLookAtTheRecordedPaths) {
+  struct Server {
+    const char* version;
+    std::vector<int> elsewhere;
+    std::string newer;  // the start of the 3169 text
+  };
+  const Server servers[] = {
+      {"8.00.2039",
+       {},
+       "The backed-up database has on-disk structure version 655. The server "
+       "supports version 539 and cannot restore or upgrade this database."},
+      {"9.00.1399.06",
+       {3156, 3013},
+       "The database was backed up on a server running version 10.00.1600. That version is "
+       "incompatible with this server, which is running version 9.00.1399."}};
+  for (const Server& server : servers) {
+    const test::ScopedVariable version("UTILBD_SERVER_VERSION", server.version);
+    test::StorageFixture fixture;
+    const fs::path elsewhere = fixture.Instance().parent_path() / "copias" / "outra.bak";
+    const fs::path source = fixture.Instance().parent_path() / "fonte";
+    WriteAll(source, "pedido de outra loja");
+    BackupSet set;
+    set.database = "Loja";
+    set.files = {Entry("Loja_Data", "D:\\Outra\\Dados\\Loja.mdf", "D", 20),
+                 Entry("Loja_Log", "D:\\Outra\\Dados\\Loja_log.LDF", "L", 20)};
+    set.serverVersion = "8.00.2039";
+    platform::local::AppendBackupSet(elsewhere, elsewhere.string(), set, {source, source});
+    set.serverVersion = "10.0.1600.22";
+    platform::local::AppendBackupSet(elsewhere, elsewhere.string(), set, {source, source});
+    const std::string verify = "RESTORE VERIFYONLY FROM DISK = '" + elsewhere.string() + "'";
+    EXPECT_EQ(fixture.MessageNumbersOf(verify), server.elsewhere) << server.version;
+    try {
+      fixture.Run(verify + " WITH FILE = 2");
+      ADD_FAILURE() << server.version << ": a newer server's set verified";
+    } catch (const ServerError& error) {
+      EXPECT_EQ(error.Number(), 3169);
+      EXPECT_TRUE(std::string(error.what()).starts_with(server.newer)) << error.what();
+      EXPECT_EQ(error.Messages().back().text, "VERIFY DATABASE is terminating abnormally.");
+    }
+    std::string bytes = test::ReadAll(elsewhere);
+    bytes[bytes.find("pedido de outra") + 2] ^= 1;
+    WriteAll(elsewhere, bytes);
+    EXPECT_EQ(fixture.MessageNumbersOf(verify).front(), server.elsewhere.empty() ? 3241 : 3156)
+        << server.version;
+  }
 }
 
 }  // namespace

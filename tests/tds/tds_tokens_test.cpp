@@ -63,7 +63,7 @@ const TokenCase kTokens[] = {
        w.ColumnMetadata({kName,
                          {"c", {ColumnKind::kChar, 1}},
                          {"s", {ColumnKind::kNumeric, 20}},
-                         {"i", {ColumnKind::kInt, 0}},
+                         {"i", {ColumnKind::kInt, 4}},
                          {"f", {ColumnKind::kNChar, 3}}});
      },
      "81 0500"
@@ -83,7 +83,7 @@ const TokenCase kTokens[] = {
        const std::vector<Column> columns = {kName,
                                             {"c", {ColumnKind::kChar, 1}},
                                             {"s", {ColumnKind::kNumeric, 20}},
-                                            {"i", {ColumnKind::kInt, 0}},
+                                            {"i", {ColumnKind::kInt, 4}},
                                             {"f", {ColumnKind::kNChar, 3}}};
        w.Row(columns, {"ab", "D", "1000", "-7", "é"});
        w.Row(columns, {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
@@ -92,6 +92,25 @@ const TokenCase kTokens[] = {
      " D1 FFFF FFFF 00 00 FFFF",
      "D1 0400 6100 6200 0100 44 0D 01 E803000000000000 00000000 04 F9FFFFFF 0600 E900 2000 2000"
      " D1 FFFF FFFF 00 00 FFFF"},
+    {"ColumnsAndValuesOfBitDateTimeGuidAndVarBinary",
+     [](TokenWriter& w) {
+       const std::vector<Column> columns = {{"b", {ColumnKind::kBit, 1}},
+                                            {"d", {ColumnKind::kDateTime, 8}},
+                                            {"g", {ColumnKind::kUniqueIdentifier, 16}},
+                                            {"v", {ColumnKind::kVarBinary, 16}},
+                                            {"l", {ColumnKind::kInt, 8}}};
+       w.ColumnMetadata(columns);
+       w.Row(columns,
+             {"1", "1900-01-02 00:00:01.000", "00112233-4455-6677-8899-AABBCCDDEEFF", "AB", "-2"});
+     },
+     "81 0500 0000 0100 68 01 01 6200 0000 0100 6F 08 01 6400 0000 0100 24 10 01 6700"
+     " 0000 0100 A5 1000 01 7600 0000 0100 26 08 01 6C00"
+     " D1 01 01 08 01000000 2C010000 10 33221100 5544 7766 8899 AABBCCDDEEFF 0200 4142"
+     " 08 FEFFFFFFFFFFFFFF",
+     "81 0500 00000000 0100 68 01 01 6200 00000000 0100 6F 08 01 6400 00000000 0100 24 10 01 6700"
+     " 00000000 0100 A5 1000 01 7600 00000000 0100 26 08 01 6C00"
+     " D1 01 01 08 01000000 2C010000 10 33221100 5544 7766 8899 AABBCCDDEEFF 0200 4142"
+     " 08 FEFFFFFFFFFFFFFF"},
     {"TransactionsBegunAndEndedCarryTheirDescriptor",
      [](TokenWriter& w) {
        w.TransactionEnvironment(EnvChange::kBeginTransaction, 0x0102030405060708);
@@ -102,30 +121,16 @@ const TokenCase kTokens[] = {
      " E3 0B00 0A 00 08 0300000000000000",
      "E3 0B00 08 08 0807060504030201 00 E3 0B00 09 00 08 0200000000000000"
      " E3 0B00 0A 00 08 0300000000000000"},
-    {"ColumnsOfTheCatalogueViewsAndTheirValues",
+    {"VarcharIsCutToItsLengthAndNotPadded",
      [](TokenWriter& w) {
-       const std::vector<Column> columns = {{"t", {ColumnKind::kTinyInt, 1}},
-                                            {"s", {ColumnKind::kSmallInt, 2}},
-                                            {"b", {ColumnKind::kBigInt, 8}},
-                                            {"x", {ColumnKind::kBit, 1}},
-                                            {"d", {ColumnKind::kDateTime, 8}},
-                                            {"v", {ColumnKind::kVarBinary, 85}},
-                                            {"a", {ColumnKind::kVarChar, 3}}};
+       const std::vector<Column> columns = {{"a", {ColumnKind::kVarChar, 3}}};
        w.ColumnMetadata(columns);
-       w.Row(columns, {"7", "-2", "5", "1", "1900-01-02 00:00:01.000", "0x01AB", "abcd"});
-       w.Row(columns, {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                       std::nullopt, std::nullopt});
+       w.Row(columns, {"abcd"});
+       w.Row(columns, {"x"});
+       w.Row(columns, {std::nullopt});
      },
-     "81 0700 0000 0100 26 01 01 7400 0000 0100 26 02 01 7300 0000 0100 26 08 01 6200"
-     " 0000 0100 68 01 01 7800 0000 0100 6F 08 01 6400 0000 0100 A5 5500 01 7600"
-     " 0000 0100 A7 0300 0904D00034 01 6100"
-     " D1 01 07 02 FEFF 08 0500000000000000 01 01 08 01000000 2C010000 0200 01AB 0300 616263"
-     " D1 00 00 00 00 00 FFFF FFFF",
-     "81 0700 00000000 0100 26 01 01 7400 00000000 0100 26 02 01 7300 00000000 0100 26 08 01 6200"
-     " 00000000 0100 68 01 01 7800 00000000 0100 6F 08 01 6400 00000000 0100 A5 5500 01 7600"
-     " 00000000 0100 A7 0300 0904D00034 01 6100"
-     " D1 01 07 02 FEFF 08 0500000000000000 01 01 08 01000000 2C010000 0200 01AB 0300 616263"
-     " D1 00 00 00 00 00 FFFF FFFF"},
+     "81 0100 0000 0100 A7 0300 0904D00034 01 6100 D1 0300 616263 D1 0100 78 D1 FFFF",
+     "81 0100 00000000 0100 A7 0300 0904D00034 01 6100 D1 0300 616263 D1 0100 78 D1 FFFF"},
     {"ReturnStatus", [](TokenWriter& w) { w.ReturnStatus(1); }, "79 01000000", "79 01000000"},
     {"ReturnValueOfAHandle", [](TokenWriter& w) { w.ReturnValue(0, "@h", 5); },
      "AC 0000 02 4000 6800 01 0000 0100 26 04 04 05000000",

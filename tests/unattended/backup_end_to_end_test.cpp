@@ -4,7 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSettings>
+#include <QString>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +15,10 @@
 #include <set>
 #include <sstream>
 #include <thread>
+
+#ifndef _WIN32
+#include <signal.h>
+#endif
 
 #include "backup_test_files.h"
 #include "common/text.h"
@@ -172,7 +179,7 @@ TEST_F(BackupEndToEndTest, EachRunWritesAVerifiedBackupAndKeepsTheNewestN) {
                             common::ReplaceAll(U8(copias_ / Named(21)), "'", "''") + "'",
                         {});
   EXPECT_THAT(files.rows, SizeIs(2));
-  const auto lines = Lines(Read(folder_.Path() / "utilbd-backup.log"));
+  const auto lines = log_.Lines();
   ASSERT_THAT(lines, SizeIs(4));
   EXPECT_THAT(lines[3], AllOf(testing::StartsWith("2026-12-21 02:30:00 | Vendas | " +
                                                   U8(copias_ / Named(21)) + " | "),
@@ -191,7 +198,7 @@ TEST_F(BackupEndToEndTest, ADamagedBackupFailsVerificationIsRemovedAndRemovesNot
   EXPECT_EQ(Read(copias_ / Named(18)), before);
   ExpectOtherFilesUntouched();
   EXPECT_THAT(err_.str(), HasSubstr("O backup não passou na verificação: "));
-  EXPECT_THAT(Lines(Read(folder_.Path() / "utilbd-backup.log")).back(), HasSubstr(" | - | "));
+  EXPECT_THAT(log_.Lines().back(), HasSubstr(" | - | "));
 }
 
 // A killed process: a crash elsewhere; on Windows an ordinary end with the code it was given.
@@ -221,41 +228,227 @@ class LocalAdapterSetting {
 #endif
 };
 
-TEST_F(BackupEndToEndTest, ABackupKilledMidwayLeavesNoFileThatCountsAndDeletesNothing) {
+// The files in the backup folder whose names end so.
+int FilesEndingIn(const std::filesystem::path& folder, const std::string& end) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    count += U8(entry.path().filename()).ends_with(end) ? 1 : 0;
+  }
+  return count;
+}
+
+// Killed at several points of its backup, as a power cut would stop it: the next run, at once,
+// removes what the killed one left, tells it in the log with its start, and keeps N backups
+// that each restore.
+TEST_F(BackupEndToEndTest, ARunKilledAnywhereIsToldAndCleanedUpByTheNext) {
   ASSERT_TRUE(Backup(18, std::nullopt)) << err_.str();
   ASSERT_TRUE(Backup(19, std::nullopt)) << err_.str();
   [[maybe_unused]] const LocalAdapterSetting local;
   const std::filesystem::path data = folder_.Path() / "dados";
-  std::vector<std::pair<std::string, std::string>> environment = {
+  const std::vector<std::pair<std::string, std::string>> environment = {
       {"UTILBD_INSTANCE", U8(instance_)}, {"XDG_DATA_HOME", U8(data)}};
-  const std::vector<std::string> arguments = {"Vendas", U8(copias_), "--manter", "1"};
-  auto stopped = environment;
-  stopped.emplace_back("UTILBD_STOP_AT", "backup-data");
+  const std::vector<std::string> arguments = {"Vendas", U8(copias_), "--manter", "2"};
+  for (const char* step : {"backup-data", "backup-synced", "backup-visible"}) {
+    auto stopped = environment;
+    stopped.emplace_back("UTILBD_STOP_AT", step);
+    const auto killed = test::RunProcess(UTILBD_STOPPABLE_BACKUP_PATH, arguments, stopped);
+    ASSERT_EQ(killed.exitCode, kKilledExitCode) << step << killed.out << killed.err;
+    EXPECT_EQ(FilesEndingIn(copias_, ".parcial"), 1) << step;
 
-  const auto killed = test::RunProcess(UTILBD_STOPPABLE_BACKUP_PATH, arguments, stopped);
-  ASSERT_EQ(killed.exitCode, kKilledExitCode) << killed.out << killed.err;
-  EXPECT_EQ(Backups(), (std::set<std::string>{Named(18), Named(19)}));
-
-  // A run in the same second would find the killed one's temporary name taken, and refuse.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-  const auto next = test::RunProcess(UTILBD_BACKUP_PATH, arguments, environment);
-  ASSERT_EQ(next.exitCode, 0) << next.out << next.err;
-  const std::set<std::string> after = Backups();
-  ASSERT_EQ(after.size(), 1u);
-  EXPECT_THAT(*after.begin(), testing::Not(testing::AnyOf(Named(18), Named(19))));
-  // What the killed run left under its temporary name is no backup and stays for a person.
-  int partial = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(copias_)) {
-    partial += entry.path().extension() == ".parcial" ? 1 : 0;
-  }
-  EXPECT_EQ(partial, 1);
-  // The killed run wrote no line; the next one did (in $XDG_DATA_HOME, which Windows ignores).
+    const auto next = test::RunProcess(UTILBD_BACKUP_PATH, arguments, environment);
+    ASSERT_EQ(next.exitCode, 0) << step << next.out << next.err;
+    EXPECT_THAT(next.out, HasSubstr("Arquivo temporário de uma execução que não terminou apagado"));
+    EXPECT_EQ(FilesEndingIn(copias_, ".parcial"), 0) << step;
+    const std::set<std::string> kept = Backups();
+    ASSERT_EQ(kept.size(), 2u) << step;
+    for (const std::string& name : kept) {
+      EXPECT_NO_THROW(connection_.Execute("RESTORE VERIFYONLY FROM DISK = '" +
+                                              common::ReplaceAll(U8(copias_ / name), "'", "''") +
+                                              "'",
+                                          {}))
+          << step << " " << name;
+    }
 #ifndef _WIN32
-  const auto lines = Lines(Read(data / "utilbd" / "utilbd-backup.log"));
-  ASSERT_THAT(lines, SizeIs(1));
-  EXPECT_THAT(lines[0], EndsWith(" | OK"));
+    // In $XDG_DATA_HOME, which Windows ignores.
+    const auto lines = Lines(Read(data / "utilbd" / "utilbd-backup.log"));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_THAT(lines[lines.size() - 2], EndsWith(" | - | - | não terminou")) << step;
+    EXPECT_THAT(lines.back(), EndsWith(" | OK")) << step;
+#endif
+  }
+}
+
+// Files named like the database's backups: an empty one, one stamped in the future, a folder, and
+// a link to a real backup elsewhere standing where that verified backup was. None is counted or
+// removed, the future one is named in the log, and N real backups remain, each of which restores.
+TEST_F(BackupEndToEndTest, LookAlikesAreNeitherCountedNorRemoved) {
+  ASSERT_TRUE(Backup(1, std::nullopt)) << err_.str();
+  const std::filesystem::path elsewhere = folder_.Path() / "outra";
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::copy_file(copias_ / "Vendas_2026-12-01_023000.bak", elsewhere / "real.bak");
+  std::filesystem::remove(copias_ / "Vendas_2026-12-01_023000.bak");
+  std::ofstream(copias_ / "Vendas_2026-12-10_023000.bak");
+  std::ofstream(copias_ / "Vendas_2099-01-01_000000.bak") << "do futuro";
+  std::filesystem::create_directories(copias_ / "Vendas_2026-12-12_023000.bak");
+  const std::set<std::string> planted = {"Vendas_2026-12-10_023000.bak",
+                                         "Vendas_2099-01-01_000000.bak",
+                                         "Vendas_2026-12-12_023000.bak"};
+#ifndef _WIN32
+  // Under the name of the verified backup it copies, with its size.
+  std::filesystem::create_symlink(elsewhere / "real.bak", copias_ / "Vendas_2026-12-01_023000.bak");
+#endif
+  const std::string real = Read(elsewhere / "real.bak");
+  for (int day = 18; day <= 21; ++day) ASSERT_TRUE(Backup(day, 2)) << err_.str();
+  std::set<std::string> left = Backups();
+  for (const std::string& name : planted) EXPECT_EQ(left.erase(name), 1u) << name;
+#ifndef _WIN32
+  EXPECT_EQ(left.erase("Vendas_2026-12-01_023000.bak"), 1u);
+#endif
+  EXPECT_EQ(left, (std::set<std::string>{Named(20), Named(21)}));
+  for (const std::string& name : left) {
+    EXPECT_NO_THROW(connection_.Execute("RESTORE VERIFYONLY FROM DISK = '" +
+                                            common::ReplaceAll(U8(copias_ / name), "'", "''") + "'",
+                                        {}))
+        << name;
+  }
+  EXPECT_EQ(Read(elsewhere / "real.bak"), real);
+  EXPECT_EQ(Read(copias_ / "Vendas_2099-01-01_000000.bak"), "do futuro");
+  EXPECT_THAT(platform::unattended::LogText(U8(folder_.Path() / "utilbd-backup.log")),
+              HasSubstr(U8(copias_ / "Vendas_2099-01-01_000000.bak") +
+                        " | - | - | AVISO: a data no nome é posterior à hora atual"));
+}
+
+}  // namespace
+
+#ifndef _WIN32
+namespace {
+
+// Waits, a bounded time, for the process to stand stopped (state T in /proc).
+bool WaitUntilStopped(qint64 pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::string stat = Read("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t end = stat.rfind(')');
+    if (end != std::string::npos && stat.compare(end, 3, ") T") == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// Two runs at once on the same database and folder: the second waits for the first, and each
+// writes a verified backup of its own, even in the same second.
+TEST(BackupEndToEnd, TwoRunsAtOnceTakeTurnsAndWriteFilesOfTheirOwn) {
+  test::TemporaryFolder folder;
+  const std::filesystem::path copias = folder.Path() / "copias";
+  std::filesystem::create_directories(copias);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("UTILBD_INSTANCE"),
+                     QString::fromStdString(U8(folder.Path() / "server")));
+  environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                     QString::fromStdString(U8(folder.Path() / "dados")));
+  const QStringList arguments = {QStringLiteral("Vendas"), QString::fromStdString(U8(copias))};
+  QProcess first;
+  QProcessEnvironment frozen = environment;
+  frozen.insert(QStringLiteral("UTILBD_FREEZE_AT"), QStringLiteral("backup-visible"));
+  first.setProcessEnvironment(frozen);
+  first.start(QStringLiteral(UTILBD_STOPPABLE_BACKUP_PATH), arguments);
+  ASSERT_TRUE(WaitUntilStopped(first.processId()));
+
+  QProcess second;
+  second.setProcessEnvironment(environment);
+  second.start(QStringLiteral(UTILBD_BACKUP_PATH), arguments);
+  std::string said;
+  while (said.find("esperando que termine") == std::string::npos &&
+         second.waitForReadyRead(30000)) {
+    said += second.readAllStandardOutput().toStdString();
+  }
+  EXPECT_THAT(said, HasSubstr("Outra execução do backup da base Vendas nesta pasta está em "
+                              "andamento; esperando que termine"));
+  EXPECT_EQ(second.state(), QProcess::Running);
+  ::kill(static_cast<pid_t>(first.processId()), SIGCONT);
+  ASSERT_TRUE(first.waitForFinished(60000));
+  ASSERT_TRUE(second.waitForFinished(60000));
+  EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+  EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+  std::set<std::string> backups;
+  for (const auto& entry : std::filesystem::directory_iterator(copias)) {
+    const std::string name = U8(entry.path().filename());
+    EXPECT_FALSE(name.ends_with(".parcial")) << name;
+    if (unattended::IsBackupFileOf(name, "Vendas")) backups.insert(name);
+  }
+  EXPECT_EQ(backups.size(), 2u);
+  const auto lines = Lines(Read(folder.Path() / "dados" / "utilbd" / "utilbd-backup.log"));
+  ASSERT_EQ(lines.size(), 2u);
+  for (const std::string& line : lines) EXPECT_THAT(line, EndsWith(" | OK"));
+}
+
+// A log planted as a link is refused, and what it points to stays as it was; a new log is the
+// user's alone.
+TEST(BackupEndToEnd, TheLogIsNeverWrittenThroughALinkAndIsCreatedPrivate) {
+  test::TemporaryFolder folder;
+  const std::filesystem::path copias = folder.Path() / "copias";
+  const std::filesystem::path logFolder = folder.Path() / "dados" / "utilbd";
+  std::filesystem::create_directories(copias);
+  std::filesystem::create_directories(logFolder);
+  std::ofstream(folder.Path() / "alvo") << "de outra pessoa\n";
+  std::filesystem::create_symlink(folder.Path() / "alvo", logFolder / "utilbd-backup.log");
+  const std::vector<std::pair<std::string, std::string>> environment = {
+      {"UTILBD_INSTANCE", U8(folder.Path() / "server")},
+      {"XDG_DATA_HOME", U8(folder.Path() / "dados")}};
+  const auto refused = test::RunProcess(UTILBD_BACKUP_PATH, {"Vendas", U8(copias)}, environment);
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_THAT(refused.err, HasSubstr("utilbd-backup.log não pôde ser gravado"));
+  EXPECT_EQ(Read(folder.Path() / "alvo"), "de outra pessoa\n");
+
+  std::filesystem::remove(logFolder / "utilbd-backup.log");
+  const auto logged = test::RunProcess(UTILBD_BACKUP_PATH, {"Vendas", U8(copias)}, environment);
+  EXPECT_EQ(logged.exitCode, 0) << logged.err;
+  EXPECT_EQ(std::filesystem::status(logFolder / "utilbd-backup.log").permissions() &
+                std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+}  // namespace
+#endif
+
+namespace {
+
+// Each line lands whole in the log's own encoding and reads back as it was written: on Windows
+// UTF-16 LE behind its mark, which Notepad and TYPE read; elsewhere UTF-8.
+TEST(RunLogFileTest, LinesWithAccentsReadBackAsWritten) {
+  test::TemporaryFolder folder;
+  const std::filesystem::path path = folder.Path() / "utilbd-backup.log";
+  platform::unattended::RunLogFile log(U8(path));
+  const std::string first = "2026-12-21 23:30:00 | VENDAS | C:\\cópias\\Ação\\x.bak | OK";
+  log.Append(first);
+  log.Append("    Verificando o backup...");
+  EXPECT_THAT(log.Lines(), testing::ElementsAre(first, "    Verificando o backup..."));
+#ifdef _WIN32
+  const std::u16string wide = QString::fromStdString(first + "\r\n").toStdU16String();
+  const std::string bytes = Read(path);
+  ASSERT_GE(bytes.size(), 2 + wide.size() * 2);
+  EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+  EXPECT_EQ(bytes.substr(2, wide.size() * 2),
+            std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2));
+#else
+  EXPECT_EQ(Read(path), first + "\n    Verificando o backup...\n");
 #endif
 }
+
+#ifdef _WIN32
+// A log an earlier version wrote in UTF-8 is set aside whole, and the new one starts marked.
+TEST(RunLogFileTest, AnEarlierUtf8LogIsSetAside) {
+  test::TemporaryFolder folder;
+  const std::filesystem::path path = folder.Path() / "utilbd-backup.log";
+  std::ofstream(path, std::ios::binary)
+      << "2026-12-20 02:30:00 | VENDAS | C:\\c\xC3\xB3pias | OK\r\n";
+  platform::unattended::RunLogFile log(U8(path));
+  log.Append("nova");
+  EXPECT_EQ(Read(folder.Path() / "utilbd-backup-utf8.log"),
+            "2026-12-20 02:30:00 | VENDAS | C:\\c\xC3\xB3pias | OK\r\n");
+  EXPECT_EQ(Read(path), std::string("\xFF\xFEn\0o\0v\0a\0\r\0\n\0", 14));
+}
+#endif
 
 }  // namespace
 

@@ -200,12 +200,13 @@ class BackupOverTheWire : public testing::TestWithParam<WireCase> {
     }
   }
 
-  // Every file in the folder, by name.
+  // Every file in the folder, by name, but the record utilbd-backup keeps of Vendas's backups.
   std::set<std::string> Files() const {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(copias_)) {
       names.insert(entry.path().filename().string());
     }
+    names.erase("Vendas.utilbd-backup");
     return names;
   }
 
@@ -244,8 +245,7 @@ TEST_P(BackupOverTheWire, EachRunWritesAVerifiedBackupAndKeepsTheNewestTwo) {
   HoldOtherFiles();
   std::vector<std::string> written;
   for (int run = 0; run < 3; ++run) {
-    // Each run's file is named to the second, and never written over another.
-    if (run > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    // Runs in the same second get names of their own, never written over another.
     const auto result = Backup({"--manter", "2"});
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err << server_->Log();
     EXPECT_EQ(result.err, "");
@@ -266,7 +266,7 @@ TEST_P(BackupOverTheWire, EachRunWritesAVerifiedBackupAndKeepsTheNewestTwo) {
   EXPECT_EQ(Written(), (std::vector<std::string>{written[1], written[2]}));
   ExpectHeldFilesUntouched();
   for (const std::string& name : Written()) {
-    EXPECT_THAT(name, testing::MatchesRegex("Vendas_[0-9-]{10}_[0-9]{6}\\.bak"));
+    EXPECT_THAT(name, testing::MatchesRegex("Vendas_[0-9-]{10}_[0-9]{6}(_[0-9])?\\.bak"));
     Osql("RESTORE VERIFYONLY FROM DISK = " + Quoted((copias_ / name).string()) +
          GetParam().verifyOptions);
   }

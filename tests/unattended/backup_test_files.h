@@ -47,7 +47,6 @@ inline const std::map<std::string, std::string> kOtherFiles = {
     {"vendas_2026-01-01_000000.bak", "outro nome"},
     {"Old_05_03_2004_14_07_09_Vendas.bak", "posto de lado pelo programa"},
     {"Vendas.bak", "backup do programa"},
-    {"Vendas_2026-01-01_000000.bak.parcial", "resto de uma execução interrompida"},
     {"Vendas_2026-01-01_00000.bak", "um dígito a menos"},
     {"Vendas_2026-01-01_000000.bak.txt", "outra extensão"},
 };

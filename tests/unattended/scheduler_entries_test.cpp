@@ -106,45 +106,8 @@ const platform::DailyJob kWindowsJob{"VENDAS",
                                      {"C:\\Programas\\utilbd\\utilbd-backup.exe", "VENDAS",
                                       "C:\\Cópias & <Ana>", "--manter", "7", "--registrar-saida"}};
 
-const char* const kDefinition =
-    "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n"
-    "<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">\r\n"
-    "  <RegistrationInfo>\r\n"
-    "    <Description>utilbd-backup: backup diário da base VENDAS</Description>\r\n"
-    "  </RegistrationInfo>\r\n"
-    "  <Triggers>\r\n"
-    "    <CalendarTrigger>\r\n"
-    "      <StartBoundary>2000-01-01T23:05:00</StartBoundary>\r\n"
-    "      <Enabled>true</Enabled>\r\n"
-    "      <ScheduleByDay>\r\n"
-    "        <DaysInterval>1</DaysInterval>\r\n"
-    "      </ScheduleByDay>\r\n"
-    "    </CalendarTrigger>\r\n"
-    "  </Triggers>\r\n"
-    "  <Principals>\r\n"
-    "    <Principal id=\"Author\">\r\n"
-    "      <LogonType>InteractiveToken</LogonType>\r\n"
-    "      <RunLevel>LeastPrivilege</RunLevel>\r\n"
-    "    </Principal>\r\n"
-    "  </Principals>\r\n"
-    "  <Settings>\r\n"
-    "    <MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>\r\n"
-    "    <DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>\r\n"
-    "    <StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>\r\n"
-    "    <StartWhenAvailable>true</StartWhenAvailable>\r\n"
-    "    <ExecutionTimeLimit>PT12H</ExecutionTimeLimit>\r\n"
-    "    <Enabled>true</Enabled>\r\n"
-    "  </Settings>\r\n"
-    "  <Actions Context=\"Author\">\r\n"
-    "    <Exec>\r\n"
-    "      <Command>C:\\Programas\\utilbd\\utilbd-backup.exe</Command>\r\n"
-    "      <Arguments>&quot;VENDAS&quot; &quot;C:\\Cópias &amp; &lt;Ana&gt;&quot; "
-    "&quot;--manter&quot; &quot;7&quot; &quot;--registrar-saida&quot;</Arguments>\r\n"
-    "    </Exec>\r\n"
-    "  </Actions>\r\n"
-    "</Task>\r\n";
-
-// schtasks as a stand-in: it keeps the definitions it is given and answers queries from them.
+// schtasks as a stand-in: it keeps the definitions it is given and answers queries from them. A
+// forgetful one keeps a task without its trigger and its action, as Wine's scheduler does.
 class FakeSchtasks final : public platform::unattended::CommandRunner {
  public:
   CommandResult Run(const std::string& program, const std::vector<std::string>& arguments,
@@ -155,61 +118,134 @@ class FakeSchtasks final : public platform::unattended::CommandRunner {
     if (verb == "/Create") {
       QFile file(QString::fromStdString(arguments.at(4)));
       if (!file.open(QIODevice::ReadOnly)) return {1, "ERRO: arquivo não encontrado"};
-      jobs[arguments.at(2)] = file.readAll().toStdString();
+      jobs[arguments.at(2)] = forgetful ? platform::unattended::Utf16Document(
+                                              "<?xml version=\"1.0\" encoding=\"UTF-16\"?>"
+                                              "<Task version=\"1.2\"><Triggers/>"
+                                              "<Actions Context=\"Author\"/></Task>")
+                                        : file.readAll().toStdString();
       return {0, "ÊXITO"};
     }
     if (verb == "/Delete") return {jobs.erase(arguments.at(2)) > 0 ? 0 : 1, ""};
+    if (arguments.size() == 4 && arguments.at(3) == "/XML") {
+      const auto job = jobs.find(arguments.at(2));
+      return job == jobs.end() ? CommandResult{1, "ERRO"} : CommandResult{0, job->second};
+    }
     if (arguments.size() == 3) return {jobs.count(arguments.at(2)) > 0 ? 0 : 1, ""};
     std::string csv =
         "\"CAIXA01\",\"\\Microsoft\\Outra\",\"N/A\",\"Pronto\",\"\",\"\",\"\",\"\",\"x.exe\"\r\n";
     for (const auto& [name, definition] : jobs) {
       // In the console's code page 850: "ó" is 0xA2.
-      csv += "\"CAIXA01\",\"" + name +
-             "\",\"22/12/2026 23:05:00\",\"Pronto\",\"Interativo\",\"N/A\",\"267011\",\"ana\","
-             "\"C:\\Programas\\utilbd\\utilbd-backup.exe \"\"C:\\C\xA2pias\"\"\"\r\n";
+      csv +=
+          "\"CAIXA01\",\"" + name +
+          "\",\"22/12/2026 23:05:00\",\"Pronto\",\"Interativo\",\"N/A\",\"267011\",\"ana\","
+          "\"C:\\Programas\\utilbd\\utilbd-backup.exe \"\"VENDAS\"\" \"\"C:\\C\xA2pias\"\"\"\r\n";
     }
     return {0, csv};
   }
 
+  bool forgetful = false;
   std::vector<std::string> calls;
   std::map<std::string, std::string> jobs;
 };
 
-TEST(WindowsSchedulerEntries, RegistersTheExactDefinitionAndRemovesIt) {
-  EXPECT_EQ(platform::unattended::JobDefinition(kWindowsJob), kDefinition);
+std::string DefinitionFile(const QTemporaryDir& folder) {
+#ifdef _WIN32
+  return folder.path().toStdString() + "\\utilbd-backup-VENDAS.xml";
+#else
+  return folder.path().toStdString() + "/utilbd-backup-VENDAS.xml";
+#endif
+}
+
+// Qt's writer escapes every text; what the scheduler reads back is the job, exactly.
+TEST(WindowsSchedulerEntries, TheDefinitionReadsBackAsTheJob) {
+  const std::string definition = platform::unattended::JobDefinition(kWindowsJob);
+  EXPECT_THAT(definition, testing::StartsWith("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
+                                              "<Task version=\"1.2\" xmlns=\"http://schemas."
+                                              "microsoft.com/windows/2004/02/mit/task\">\n"));
+  EXPECT_THAT(definition, HasSubstr("<Arguments>&quot;VENDAS&quot; &quot;C:\\Cópias &amp; "
+                                    "&lt;Ana&gt;&quot; &quot;--manter&quot; &quot;7&quot; "
+                                    "&quot;--registrar-saida&quot;</Arguments>"));
+  const auto kept = platform::unattended::ReadKeptJob(definition);
+  EXPECT_TRUE(kept.readable);
+  EXPECT_EQ(kept.time, "23:05");
+  EXPECT_EQ(kept.command, "C:\\Programas\\utilbd\\utilbd-backup.exe");
+  EXPECT_EQ(kept.arguments,
+            "\"VENDAS\" \"C:\\Cópias & <Ana>\" \"--manter\" \"7\" \"--registrar-saida\"");
+  EXPECT_EQ(platform::unattended::Utf16Document(definition).substr(0, 4),
+            std::string("\xFF\xFE<\0", 4));
+}
+
+TEST(WindowsSchedulerEntries, RegistersReadsBackAndRemoves) {
   QTemporaryDir folder;
   FakeSchtasks schtasks;
   platform::unattended::WindowsScheduler scheduler("C:\\Windows\\system32\\schtasks.exe", 850,
                                                    folder.path().toStdString(), schtasks);
   EXPECT_EQ(scheduler.Register(kWindowsJob),
             "tarefa \\utilbd-backup\\VENDAS do Agendador de Tarefas");
-  const std::string definitionFile = folder.path().toStdString() +
-#ifdef _WIN32
-                                     "\\"
-#else
-                                     "/"
-#endif
-                                     + "utilbd-backup-VENDAS.xml";
-  EXPECT_THAT(schtasks.calls,
-              ElementsAre("C:\\Windows\\system32\\schtasks.exe /Create /TN \\utilbd-backup\\VENDAS "
-                          "/XML " +
-                          definitionFile + " /F"));
+  EXPECT_THAT(
+      schtasks.calls,
+      ElementsAre("C:\\Windows\\system32\\schtasks.exe /Create /TN \\utilbd-backup\\VENDAS "
+                  "/XML " +
+                      DefinitionFile(folder) + " /F",
+                  "C:\\Windows\\system32\\schtasks.exe /Query /TN \\utilbd-backup\\VENDAS /XML"));
   EXPECT_EQ(schtasks.jobs.at("\\utilbd-backup\\VENDAS"),
-            platform::unattended::Utf16Document(kDefinition));
-  EXPECT_EQ(schtasks.jobs.at("\\utilbd-backup\\VENDAS").substr(0, 4),
-            std::string("\xFF\xFE<\0", 4));
-  EXPECT_FALSE(QFile::exists(QString::fromStdString(definitionFile)));
+            platform::unattended::Utf16Document(platform::unattended::JobDefinition(kWindowsJob)));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(DefinitionFile(folder))));
 
   const auto entries = scheduler.List();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].name, "VENDAS");
   EXPECT_EQ(entries[0].time, "23:05");
-  EXPECT_EQ(entries[0].command, "C:\\Programas\\utilbd\\utilbd-backup.exe \"C:\\Cópias\"");
+  EXPECT_EQ(entries[0].command,
+            "C:\\Programas\\utilbd\\utilbd-backup.exe \"VENDAS\" \"C:\\Cópias\"");
 
   EXPECT_TRUE(scheduler.Remove("VENDAS"));
   EXPECT_TRUE(schtasks.jobs.empty());
   EXPECT_FALSE(scheduler.Remove("VENDAS"));
   EXPECT_TRUE(scheduler.List().empty());
+}
+
+// A scheduler that keeps the task without its trigger and action (Wine's) is found out: the
+// task goes again and the reason is given.
+TEST(WindowsSchedulerEntries, ATaskKeptWithoutItsTriggerIsRemovedAndRefused) {
+  QTemporaryDir folder;
+  FakeSchtasks schtasks;
+  schtasks.forgetful = true;
+  platform::unattended::WindowsScheduler scheduler("schtasks.exe", 850, folder.path().toStdString(),
+                                                   schtasks);
+  try {
+    scheduler.Register(kWindowsJob);
+    FAIL() << "registered";
+  } catch (const platform::SystemError& error) {
+    EXPECT_THAT(error.what(), HasSubstr("não guardou a tarefa \\utilbd-backup\\VENDAS como pedido "
+                                        "(falta o gatilho diário às 23:05); ela foi removida."));
+  }
+  EXPECT_TRUE(schtasks.jobs.empty());
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(DefinitionFile(folder))));
+}
+
+// A name of 64 "Ç" would make a unit name of 526 bytes: long names are cut and hashed, and two
+// that differ only at their ends stay two.
+TEST(SchedulerNames, LongNamesAreCappedAndStayUnique) {
+  std::string longName;
+  for (int i = 0; i < 64; ++i) longName += "Ç";
+  const std::string other = longName.substr(0, longName.size() - 2) + "A";
+  for (const std::string& name : {longName, other}) {
+    EXPECT_LE(platform::unattended::UnitBaseName(name).size(), 14u + 64u);
+    EXPECT_LE(platform::unattended::TaskName(name).size(), 64u);
+    const std::string unit = platform::unattended::UnitBaseName(name);
+    EXPECT_THAT(unit, testing::StartsWith("utilbd-backup-\\xc3\\x87\\xc3\\x87"));
+    const std::string hash = unit.substr(unit.size() - 9);
+    EXPECT_EQ(hash[0], '-') << unit;
+    EXPECT_EQ(hash.find_first_not_of("0123456789abcdef", 1), std::string::npos) << unit;
+    EXPECT_EQ(unit.substr(14, unit.size() - 23).size() % 4, 0u) << "a cut escape: " << unit;
+  }
+  EXPECT_NE(platform::unattended::UnitBaseName(longName),
+            platform::unattended::UnitBaseName(other));
+  EXPECT_NE(platform::unattended::TaskName(longName), platform::unattended::TaskName(other));
+  EXPECT_EQ(platform::unattended::TaskName("VENDAS"), "VENDAS");
+  EXPECT_EQ(platform::unattended::UnitBaseName(std::string(64, 'V')),
+            "utilbd-backup-" + std::string(64, 'V'));
 }
 
 }  // namespace

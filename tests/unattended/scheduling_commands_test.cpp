@@ -41,9 +41,38 @@ class SchedulingCommandsTest : public testing::Test {
                 "exit 2\n");
   }
 
-  // systemctl as a user session that answers and does what it is told.
-  void WithUserSession() {
-    WriteScript(stubs_ / "systemctl", "#!/bin/sh\necho \"systemctl $*\" >> \"$STUB_LOG\"\n");
+  // systemctl as a user session that answers and does what it is told: show gives back the
+  // timer's calendar and the service's words as systemd does. A forgetful one loads the timer
+  // without its calendar, and never starts it.
+  void WithUserSession(bool forgetful = false) {
+    const std::string timer =
+        forgetful
+            ? "  echo 'TimersCalendar='; echo 'ActiveState=inactive' ;;\n"
+            : "  echo \"TimersCalendar={ OnCalendar=$(/bin/sed -n 's/^OnCalendar=//p' \"$unit\") ; "
+              "next_elapse=n/a }\"; echo 'ActiveState=active' ;;\n";
+    WriteScript(stubs_ / "systemctl",
+                "#!/bin/sh\n"
+                "echo \"systemctl $*\" >> \"$STUB_LOG\"\n"
+                "[ \"$2\" = show ] || exit 0\n"
+                "unit=\"$XDG_CONFIG_HOME/systemd/user/$3\"\n"
+                "case \"$3\" in\n"
+                "*.timer)\n" +
+                    timer +
+                    "*.service) eval \"set -- $(/bin/sed -n 's/^ExecStart=//p' \"$unit\")\"\n"
+                    "  echo \"ExecStart={ path=$1 ; argv[]=$* ; ignore_errors=no }\" ;;\n"
+                    "esac\n");
+  }
+
+  // crontab keeping every line but this program's, as a table that drops what it cannot read.
+  void WithForgetfulCrontab() {
+    WriteScript(stubs_ / "crontab",
+                "#!/bin/sh\n"
+                "case \"$1\" in\n"
+                "  -l) [ -f \"$CRONTAB_FILE\" ] && exec /bin/cat \"$CRONTAB_FILE\"\n"
+                "      echo \"no crontab for ana\" >&2; exit 1 ;;\n"
+                "  -) /bin/grep -v ' # utilbd-backup ' > \"$CRONTAB_FILE\"; exit 0 ;;\n"
+                "esac\n"
+                "exit 2\n");
   }
 
   test::ProcessResult Backup(const std::vector<std::string>& arguments) {
@@ -89,11 +118,25 @@ TEST_F(SchedulingCommandsTest, ASessionGetsAUserTimerThatRemovingTakesAway) {
   }
   EXPECT_THAT(systemctl,
               ElementsAre("systemctl --user show-environment", "systemctl --user daemon-reload",
-                          "systemctl --user enable --now utilbd-backup-VENDAS.timer"));
+                          "systemctl --user enable --now utilbd-backup-VENDAS.timer",
+                          "systemctl --user show utilbd-backup-VENDAS.timer -p TimersCalendar -p "
+                          "ActiveState",
+                          "systemctl --user show utilbd-backup-VENDAS.service -p ExecStart"));
   EXPECT_FALSE(std::filesystem::exists(crontab_));
 
   const auto listed = Backup({"--agendados"});
-  EXPECT_EQ(listed.out, "VENDAS às 02:30: " + command + "\n");
+  EXPECT_EQ(listed.out, "VENDAS às 02:30: nenhuma execução registrada\n    " + command + "\n");
+  // The last run the log tells of, whatever came of it.
+  std::filesystem::create_directories(home_ / ".local/share/utilbd");
+  std::ofstream(home_ / ".local/share/utilbd/utilbd-backup.log")
+      << "2026-12-20 02:30:00 | VENDAS | /c/a.bak | 9 bytes | 1,0 s | OK\n"
+         "2026-12-21 02:30:00 | ESTOQUE | /c/b.bak | - | 1,0 s | FALHOU: x\n"
+         "    Backup da base VENDAS em /c/c.bak\n"
+         "2026-12-21 02:30:00 | VENDAS | /c/c.bak | - | - | não terminou\n"
+         "2026-12-22 02:30:00 | VENDAS | /c/x.bak | - | - | AVISO: a data no nome é posterior\n";
+  EXPECT_EQ(
+      Backup({"--agendados"}).out,
+      "VENDAS às 02:30: última execução 2026-12-21 02:30:00, não terminou\n    " + command + "\n");
 
   const auto removed = Backup({"--desagendar", "VENDAS"});
   ASSERT_EQ(removed.exitCode, 0) << removed.err;
@@ -118,7 +161,9 @@ TEST_F(SchedulingCommandsTest, WithoutASessionACrontabLineThatRemovingTakesAway)
   ASSERT_EQ(Backup({"--agendar", "03:00", "VENDAS", copias_.string()}).exitCode, 0);
   EXPECT_THAT(Lines(Read(crontab_)), ElementsAre("MAILTO=ana", "0 12 * * * /usr/bin/true",
                                                  testing::StartsWith("0 3 * * * '")));
-  EXPECT_THAT(Backup({"--agendados"}).out, testing::StartsWith("VENDAS às 03:00: '" + program_));
+  EXPECT_THAT(
+      Backup({"--agendados"}).out,
+      testing::StartsWith("VENDAS às 03:00: nenhuma execução registrada\n    '" + program_));
 
   ASSERT_EQ(Backup({"--desagendar", "VENDAS"}).exitCode, 0);
   EXPECT_EQ(Read(crontab_), "MAILTO=ana\n0 12 * * * /usr/bin/true\n");
@@ -148,6 +193,29 @@ TEST_F(SchedulingCommandsTest, ACrontabLineGivesWayOnlyToATimerThatIsEnabled) {
   ASSERT_EQ(Backup({"--agendar", "03:00", "VENDAS", copias_.string()}).exitCode, 0);
   EXPECT_EQ(Read(crontab_), "MAILTO=ana\n");
   EXPECT_THAT(Read(Unit(".timer")), HasSubstr("OnCalendar=*-*-* 03:00:00\n"));
+}
+
+// A scheduler that stores the job without its time is found out when the job is read back: the
+// run says so, exits 1 and leaves nothing of the job behind.
+TEST_F(SchedulingCommandsTest, ASchedulerThatDropsTheTriggerIsFoundOutAndUndone) {
+  WithUserSession(/*forgetful=*/true);
+  const auto timer = Backup({"--agendar", "02:30", "VENDAS", copias_.string()});
+  EXPECT_EQ(timer.exitCode, 1);
+  EXPECT_THAT(timer.err, HasSubstr("O systemd do usuário não guardou o agendamento como pedido "
+                                   "(a hora não confere)"));
+  EXPECT_FALSE(std::filesystem::exists(Unit(".timer")));
+  EXPECT_FALSE(std::filesystem::exists(Unit(".service")));
+  EXPECT_THAT(Calls(),
+              testing::Contains("systemctl --user disable --now utilbd-backup-VENDAS.timer"));
+
+  std::filesystem::remove(stubs_ / "systemctl");
+  WithForgetfulCrontab();
+  std::ofstream(crontab_) << "MAILTO=ana\n";
+  const auto cron = Backup({"--agendar", "02:30", "VENDAS", copias_.string()});
+  EXPECT_EQ(cron.exitCode, 1);
+  EXPECT_THAT(cron.err, HasSubstr("A crontab não guardou o agendamento como pedido (a linha não "
+                                  "está lá); ela voltou a ser como era."));
+  EXPECT_EQ(Read(crontab_), "MAILTO=ana\n");
 }
 
 TEST_F(SchedulingCommandsTest, WithNeitherSchedulerNothingIsWrittenAndTheReasonIsGiven) {

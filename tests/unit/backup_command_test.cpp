@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "unattended/backup_command.h"
+#include "unattended/last_run.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -158,6 +159,29 @@ TEST(BackupScheduling, ValuesThatFailTheGateScheduleNothing) {
     EXPECT_EQ(world.scheduler.jobs.size(), 1u) << arguments[2];
     EXPECT_THAT(world.err.str(), HasSubstr("utilbd-backup: O ")) << arguments[2];
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What --agendados says of each database: its last run's line, whatever came of it; the lines a
+// run printed, warnings and other databases' lines are no runs of it.
+TEST(LastRun, IsTheLastLineOfThatDatabasesRuns) {
+  const std::vector<std::string> log = {
+      "2026-12-19 02:30:00 | VENDAS | /c/a.bak | 9 bytes | 1,0 s | OK",
+      "2026-12-20 02:30:00 | VENDAS | /c/b.bak | - | - | não terminou",
+      "2026-12-21 02:30:00 | VENDAS | /c/c.bak | - | 0,1 s | FALHOU: O backup falhou: disco cheio",
+      "2026-12-22 02:30:00 | VENDAS2 | /c/d.bak | 9 bytes | 1,0 s | OK",
+      "    2026-12-22 02:30:00 | VENDAS | impresso pelo servidor | OK",
+      "2026-12-22 02:30:00 | VENDAS | /c/x.bak | - | - | AVISO: a data no nome é posterior",
+  };
+  EXPECT_EQ(unattended::LastRunResult(log, "VENDAS"),
+            "2026-12-21 02:30:00, FALHOU: O backup falhou: disco cheio");
+  EXPECT_EQ(unattended::LastRunResult({log.begin(), log.begin() + 2}, "VENDAS"),
+            "2026-12-20 02:30:00, não terminou");
+  EXPECT_EQ(unattended::LastRunResult(log, "VENDAS2"), "2026-12-22 02:30:00, OK");
+  EXPECT_EQ(unattended::LastRunResult(log, "ESTOQUE"), std::nullopt);
 }
 
 }  // namespace

@@ -11,8 +11,13 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 
 TEST(BackupFileName, TheNameTheDateAndTheTimeWithTwoDigitsEach) {
-  EXPECT_EQ(unattended::BackupFileName("VENDAS", {2026, 3, 5, 2, 7, 9}),
+  EXPECT_EQ(unattended::BackupFileName("VENDAS", {{2026, 3, 5, 2, 7, 9}}),
             "VENDAS_2026-03-05_020709.bak");
+  EXPECT_EQ(unattended::BackupFileName("VENDAS", {{2026, 3, 5, 2, 7, 9}, 2}),
+            "VENDAS_2026-03-05_020709_2.bak");
+  EXPECT_TRUE(unattended::IsPartialFileOf("VENDAS_2026-03-05_020709_2.bak.parcial", "VENDAS"));
+  EXPECT_FALSE(unattended::IsPartialFileOf("VENDAS_2026-03-05_020709.bak.parcial", "VENDA"));
+  EXPECT_FALSE(unattended::IsPartialFileOf("VENDAS_2026-03-05_020709.bak", "VENDAS"));
   EXPECT_EQ(unattended::PartialFileName("VENDAS_2026-03-05_020709.bak"),
             "VENDAS_2026-03-05_020709.bak.parcial");
   EXPECT_FALSE(unattended::IsBackupFileOf("VENDAS_2026-03-05_020709.bak.parcial", "VENDAS"));
@@ -38,6 +43,12 @@ const std::vector<std::string> kFolder = {
     "VENDAS_2020_01_01_000000.bak",           // other separators
     "VENDAS_2020-01-01_000000.bak.bak",       // more after the extension
     "copia de VENDAS_2020-01-01_000000.bak",  // more before the name
+    "VENDAS_2026-12-19_023000_10.bak",        // the tenth run of that second
+    "VENDAS_2026-12-19_023000_9.bak",         // the ninth
+    "VENDAS_2020-01-01_000000_1.bak",         // the first has no number
+    "VENDAS_2020-01-01_000000_02.bak",        // no leading zero
+    "VENDAS_2020-01-01_000000_1000.bak",      // at most 999
+    "VENDAS_2020-01-01_000000_.bak",          // no number
 };
 
 TEST(BackupRotation, KeepsExactlyTheNewestNOfThatDatabaseAndNamesNothingElse) {
@@ -48,9 +59,12 @@ TEST(BackupRotation, KeepsExactlyTheNewestNOfThatDatabaseAndNamesNothingElse) {
   const Case cases[] = {
       {1,
        {"VENDAS_2025-01-01_000000.bak", "VENDAS_2026-12-18_023000.bak",
+        "VENDAS_2026-12-19_023000.bak", "VENDAS_2026-12-19_023000_9.bak",
+        "VENDAS_2026-12-19_023000_10.bak"}},
+      {3,
+       {"VENDAS_2025-01-01_000000.bak", "VENDAS_2026-12-18_023000.bak",
         "VENDAS_2026-12-19_023000.bak"}},
-      {3, {"VENDAS_2025-01-01_000000.bak"}},
-      {4, {}},
+      {6, {}},
       {7, {}},
   };
   for (const Case& c : cases) {
@@ -60,6 +74,16 @@ TEST(BackupRotation, KeepsExactlyTheNewestNOfThatDatabaseAndNamesNothingElse) {
   EXPECT_THAT(unattended::BackupsBeyondNewest(kFolder, "vendas", 0),
               ElementsAre("vendas_2020-01-01_000000.bak"));
   EXPECT_THAT(unattended::BackupsBeyondNewest(kFolder, "", 0), IsEmpty());
+}
+
+TEST(BackupStamps, OrderAsTheTimesTheyStandFor) {
+  EXPECT_TRUE(unattended::IsLater({2027, 1, 1, 0, 0, 0}, {2026, 12, 31, 23, 59, 59}));
+  EXPECT_FALSE(unattended::IsLater({2026, 12, 31, 23, 59, 59}, {2026, 12, 31, 23, 59, 59}));
+  const auto stamp = unattended::StampOf("VENDAS_2026-12-19_023000_12.bak", "VENDAS");
+  ASSERT_TRUE(stamp.has_value());
+  EXPECT_EQ(stamp->at.hour, 2);
+  EXPECT_EQ(stamp->at.minute, 30);
+  EXPECT_EQ(stamp->sequence, 12);
 }
 
 TEST(BackupStatements, NameAndPathCannotLeaveTheirQuotes) {

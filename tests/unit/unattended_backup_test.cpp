@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 #include "catalogue/server_facts.h"
@@ -31,6 +32,13 @@ std::string In(const std::string& name) {
 
 const std::string kFinal = In("VENDAS_2026-12-21_023000.bak");
 const std::string kPartial = kFinal + ".parcial";
+const std::string kRecord = In("VENDAS.utilbd-backup");
+
+// The path a BACKUP statement writes to.
+std::string TargetOf(const std::string& statement) {
+  const std::size_t from = statement.find("TO DISK = '") + 11;
+  return statement.substr(from, statement.find('\'', from) - from);
+}
 
 // The ports of one run, the server writing the file it is told to.
 struct BackupWorld {
@@ -39,7 +47,9 @@ struct BackupWorld {
     folder.folders.insert(kFolder);
     AnswerVersion("8.00.2039");
     connection.onStatement = [this](const std::string& statement) {
-      if (statement.starts_with("BACKUP DATABASE")) folder.files[kPartial] = "backup de 12 bytes";
+      if (statement.starts_with("BACKUP DATABASE")) {
+        folder.files[TargetOf(statement)] = "backup de 12 bytes";
+      }
     };
   }
 
@@ -61,13 +71,24 @@ struct BackupWorld {
     return statements;
   }
 
-  // Three older backups of VENDAS and files that are not its backups.
+  // Three older backups of VENDAS, verified by earlier runs, and files that are not its backups.
   void HoldOlderFiles() {
     for (const char* name : {"VENDAS_2026-12-18_023000.bak", "VENDAS_2026-12-19_023000.bak",
                              "VENDAS_2026-12-20_023000.bak", "ESTOQUE_2026-12-01_023000.bak",
                              "VENDAS.bak", "Old_05_03_2004_14_07_09_VENDAS.bak"}) {
       folder.files[In(name)] = "antigo";
     }
+    for (const char* name : {"VENDAS_2026-12-18_023000.bak", "VENDAS_2026-12-19_023000.bak",
+                             "VENDAS_2026-12-20_023000.bak"}) {
+      folder.files[kRecord] += std::string("verificado ") + name + " 6\n";
+    }
+  }
+
+  // The folder's files but the record.
+  std::map<std::string, std::string> FilesButTheRecord() const {
+    auto kept = folder.files;
+    kept.erase(kRecord);
+    return kept;
   }
 
   std::string folderName = kFolder;
@@ -93,7 +114,10 @@ TEST_F(UnattendedBackupTest, WritesUnderATemporaryNameVerifiesRenamesAndLogs) {
                                             "' WITH INIT, STATS = 10",
                                         "RESTORE VERIFYONLY FROM DISK = '" + kPartial + "'"));
   EXPECT_EQ(connection.connectionString.find("Data Source=CAIXA01;") != std::string::npos, true);
-  EXPECT_THAT(folder.FileNames(kFolder), ElementsAre("VENDAS_2026-12-21_023000.bak"));
+  EXPECT_THAT(folder.FileNames(kFolder),
+              ElementsAre("VENDAS.utilbd-backup", "VENDAS_2026-12-21_023000.bak"));
+  EXPECT_EQ(folder.files.at(kRecord), "início 2026-12-21 02:30:00 " + kFinal +
+                                          "\nverificado VENDAS_2026-12-21_023000.bak 18\nfim\n");
   EXPECT_THAT(out.str(), HasSubstr("10 percent processed.\n100 percent processed.\n"));
   EXPECT_THAT(log.lines,
               ElementsAre("2026-12-21 02:30:00 | VENDAS | " + kFinal + " | 18 bytes | 1,2 s | OK"));
@@ -130,11 +154,7 @@ TEST_F(UnattendedBackupTest, FilesInARootFolderAreNamedWithOneSeparator) {
   folderName = root;
   folder.folders = {root};
   folder.files[root + "VENDAS_2026-12-20_023000.bak"] = "antigo";
-  connection.onStatement = [&](const std::string& statement) {
-    if (statement.starts_with("BACKUP DATABASE")) {
-      folder.files[root + "VENDAS_2026-12-21_023000.bak.parcial"] = "backup";
-    }
-  };
+  folder.files[root + "VENDAS.utilbd-backup"] = "verificado VENDAS_2026-12-20_023000.bak 6\n";
   ASSERT_TRUE(Backup(1)) << err.str();
   EXPECT_THAT(Statements(), ElementsAre("BACKUP DATABASE [VENDAS] TO DISK = '" + root +
                                             "VENDAS_2026-12-21_023000.bak.parcial' WITH INIT, "
@@ -149,19 +169,103 @@ TEST_F(UnattendedBackupTest, KeepsTheNewestNOfTheDatabaseAndNothingElseIsTouched
   ASSERT_TRUE(Backup(2)) << err.str();
   EXPECT_THAT(folder.removed,
               ElementsAre(In("VENDAS_2026-12-18_023000.bak"), In("VENDAS_2026-12-19_023000.bak")));
-  EXPECT_THAT(
-      folder.FileNames(kFolder),
-      ElementsAre("ESTOQUE_2026-12-01_023000.bak", "Old_05_03_2004_14_07_09_VENDAS.bak",
-                  "VENDAS.bak", "VENDAS_2026-12-20_023000.bak", "VENDAS_2026-12-21_023000.bak"));
+  EXPECT_THAT(folder.FileNames(kFolder),
+              ElementsAre("ESTOQUE_2026-12-01_023000.bak", "Old_05_03_2004_14_07_09_VENDAS.bak",
+                          "VENDAS.bak", "VENDAS.utilbd-backup", "VENDAS_2026-12-20_023000.bak",
+                          "VENDAS_2026-12-21_023000.bak"));
+  EXPECT_THAT(folder.files.at(kRecord), testing::EndsWith("apagado VENDAS_2026-12-18_023000.bak\n"
+                                                          "apagado VENDAS_2026-12-19_023000.bak\n"
+                                                          "fim\n"));
   EXPECT_THAT(out.str(), HasSubstr("Backup antigo apagado: " + In("VENDAS_2026-12-18_023000.bak")));
+}
+
+// Only the database's own backups that a run verified, whole, stamped no later than now, count
+// and go: a clock once set ahead, a planted name or a file emptied since is left alone, and a
+// file from the future is named in the log.
+TEST_F(UnattendedBackupTest, OnlyVerifiedBackupsStampedUpToNowCount) {
+  HoldOlderFiles();
+  folder.files[In("VENDAS_2031-01-01_000000.bak")] = "do futuro";
+  folder.files[In("VENDAS_2026-12-17_023000.bak")] = "";  // never verified
+  folder.files[In("VENDAS_2026-12-16_023000.bak")] = "";  // verified, emptied since
+  folder.files[kRecord] +=
+      "verificado VENDAS_2031-01-01_000000.bak 9\n"
+      "verificado VENDAS_2026-12-16_023000.bak 6\n";
+  ASSERT_TRUE(Backup(2)) << err.str();
+  EXPECT_THAT(folder.removed,
+              ElementsAre(In("VENDAS_2026-12-18_023000.bak"), In("VENDAS_2026-12-19_023000.bak")));
+  for (const char* kept : {"VENDAS_2031-01-01_000000.bak", "VENDAS_2026-12-17_023000.bak",
+                           "VENDAS_2026-12-16_023000.bak", "VENDAS_2026-12-20_023000.bak"}) {
+    EXPECT_TRUE(folder.Exists(In(kept))) << kept;
+  }
+  ASSERT_EQ(log.lines.size(), 2u);
+  EXPECT_EQ(log.lines[0], "2026-12-21 02:30:00 | VENDAS | " + In("VENDAS_2031-01-01_000000.bak") +
+                              " | - | - | AVISO: a data no nome é posterior à hora atual; não é "
+                              "contado nem apagado");
+  EXPECT_THAT(log.lines[1], testing::EndsWith(" | OK"));
 }
 
 // A clock that once ran ahead left a later stamp: the backup just made still stays.
 TEST_F(UnattendedBackupTest, TheBackupJustMadeIsNeverRotatedAway) {
   folder.files[In("VENDAS_2031-01-01_000000.bak")] = "do futuro";
+  folder.files[kRecord] = "verificado VENDAS_2031-01-01_000000.bak 9\n";
   ASSERT_TRUE(Backup(1)) << err.str();
   EXPECT_THAT(folder.removed, IsEmpty());
   EXPECT_TRUE(folder.Exists(kFinal));
+}
+
+// A run killed midway (a power cut) is told by the next one, with its start, before that one's
+// own line; the temporary files of the database's runs go, and a torn last line stays no line.
+TEST_F(UnattendedBackupTest, ARunThatNeverEndedIsLoggedAndItsTemporaryFilesRemoved) {
+  HoldOlderFiles();
+  const std::string killed = In("VENDAS_2026-12-20_233000.bak");
+  folder.files[killed + ".parcial"] = "metade";
+  folder.files[In("VENDAS_2026-12-19_233000_2.bak.parcial")] = "metade";
+  folder.files[In("ESTOQUE_2026-12-20_233000.bak.parcial")] = "de outra base";
+  folder.files[kRecord] += "início 2026-12-20 23:30:00 " + killed + "\nverificado VEN";
+  ASSERT_TRUE(Backup(1)) << err.str();
+  ASSERT_EQ(log.lines.size(), 2u);
+  EXPECT_EQ(log.lines[0], "2026-12-20 23:30:00 | VENDAS | " + killed + " | - | - | não terminou");
+  EXPECT_THAT(log.lines[1], StartsWith("2026-12-21 02:30:00 | VENDAS | " + kFinal));
+  EXPECT_FALSE(folder.Exists(killed + ".parcial"));
+  EXPECT_FALSE(folder.Exists(In("VENDAS_2026-12-19_233000_2.bak.parcial")));
+  EXPECT_TRUE(folder.Exists(In("ESTOQUE_2026-12-20_233000.bak.parcial")));
+  EXPECT_THAT(out.str(), HasSubstr("Arquivo temporário de uma execução que não terminou apagado: " +
+                                   killed + ".parcial"));
+  // The torn line was closed; the killed run is ended in the record, so it is told once.
+  EXPECT_THAT(folder.files.at(kRecord), HasSubstr("verificado VEN\nfim\ninício 2026-12-21 "));
+  log.lines.clear();
+  system.now.second = 1;
+  ASSERT_TRUE(Backup(1)) << err.str();
+  EXPECT_THAT(log.lines, ElementsAre(testing::EndsWith(" | OK")));
+}
+
+// A second run in the same second gets a name of its own, which its rotation counts as newer.
+TEST_F(UnattendedBackupTest, RunsInTheSameSecondGetNamesOfTheirOwn) {
+  ASSERT_TRUE(Backup(1)) << err.str();
+  ASSERT_TRUE(Backup(1)) << err.str();
+  EXPECT_THAT(folder.FileNames(kFolder),
+              ElementsAre("VENDAS.utilbd-backup", "VENDAS_2026-12-21_023000_2.bak"));
+  EXPECT_THAT(folder.removed, ElementsAre(kFinal));
+}
+
+// Another run of the database in the folder holds its record: this one waits, a bounded time,
+// then fails without touching the server or the folder, and says why.
+TEST_F(UnattendedBackupTest, ARunThatCannotHoldTheRecordWaitsThenFails) {
+  HoldOlderFiles();
+  folder.heldElsewhere.insert(kRecord);
+  const auto before = folder.files;
+  EXPECT_FALSE(Backup(1));
+  EXPECT_THAT(folder.waits, ElementsAre(0, 60 * 60 * 1000));
+  EXPECT_EQ(folder.files, before);
+  EXPECT_THAT(Statements(), IsEmpty());
+  EXPECT_THAT(out.str(), HasSubstr("Outra execução do backup da base VENDAS nesta pasta está em "
+                                   "andamento; esperando que termine (até 60 minutos)..."));
+  const std::string reason =
+      "Outra execução do backup da base VENDAS nesta pasta não terminou em 60 minutos; este "
+      "backup não foi feito.";
+  EXPECT_THAT(err.str(), HasSubstr(reason));
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_THAT(log.lines[0], testing::EndsWith("FALHOU: " + reason));
 }
 
 // Every failure removes what it wrote under the temporary name and nothing that was there.
@@ -194,8 +298,6 @@ TEST_F(UnattendedBackupTest, AFailedRunRemovesOnlyItsOwnFileAndLogsWhy) {
       {"server unreachable",
        [](BackupWorld& t) { t.connection.openError = "SQL Server does not exist"; },
        "SQL Server does not exist", false},
-      {"final name taken", [](BackupWorld& t) { t.folder.files[kFinal] = "outro"; }, "Já existe",
-       false},
       {"folder missing", [](BackupWorld& t) { t.folder.folders.clear(); },
        "A pasta /copias não existe.", false},
   };
@@ -203,9 +305,9 @@ TEST_F(UnattendedBackupTest, AFailedRunRemovesOnlyItsOwnFileAndLogsWhy) {
     BackupWorld t;
     t.HoldOlderFiles();
     c.arrange(t);
-    const auto before = t.folder.files;
+    const auto before = t.FilesButTheRecord();
     EXPECT_FALSE(t.Backup(1)) << c.what;
-    EXPECT_EQ(t.folder.files, before) << c.what;  // the older files, and nothing new
+    EXPECT_EQ(t.FilesButTheRecord(), before) << c.what;  // the older files, and nothing new
     EXPECT_EQ(t.Statements().empty(), !c.statementsRun) << c.what;
     ASSERT_EQ(t.log.lines.size(), 1u) << c.what;
     EXPECT_THAT(t.log.lines[0], StartsWith("2026-12-21 02:30:00 | VENDAS | ")) << c.what;

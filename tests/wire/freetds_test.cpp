@@ -137,6 +137,22 @@ TEST_P(FreeTdsTest, ItsToolsListTheDatabasesWithTheirOwnQueries) {
   EXPECT_EQ(rows, "Vendas\nestoque\n") << freebcp.out;
 }
 
+// HEADERONLY's smallint, tinyint, bit, datetime, numeric and NULL uniqueidentifier columns reach
+// the driver as the engine gives them.
+TEST_P(FreeTdsTest, IsqlReadsABackupsHeaderInTheServersTypes) {
+  test::WireInstance instance(GetParam());
+  const std::string file = instance.BackupOf("Vendas");
+  const std::string header = "RESTORE HEADERONLY FROM DISK = '" + file + "'";
+  const ToolResult result = RunTool(
+      UTILBD_ISQL_PATH, {"-b", "-v", "-d|", "-k", test::SqlLogin(instance.Port())}, header + "\n");
+  EXPECT_EQ(result.exitCode, 0) << result.out;
+  const auto rows = instance.Engine().Run(header, {}, "master").rows;
+  std::string expected;
+  for (std::size_t i = 0; i < 12; ++i) expected += rows.rows[0][i].value_or("") + "|";
+  EXPECT_NE(result.out.find(expected), std::string::npos) << expected << "\n" << result.out;
+  EXPECT_NE(result.out.find("|" + *rows.rows[0][17] + "|"), std::string::npos) << result.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, FreeTdsTest, testing::Values("8.00.2039", "15.0.2000.5"));
 
 // pyodbc with its default settings (no autocommit: every statement in a transaction) lists the

@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "platform/local/engine/backup_statements.h"
 
+#include <chrono>
+
 #include "common/text.h"
+#include "platform/local/engine/backup_header.h"
 #include "platform/local/engine/progress_report.h"
 #include "platform/local/engine/restore_plan.h"
 #include "platform/local/engine/server_facts.h"
 #include "platform/local/storage/backup_file.h"
 #include "platform/local/storage/database_lock.h"
+#include "platform/local/storage/file_names.h"
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/server_error.h"
+#include "platform/local/storage/server_identity.h"
 #include "platform/local/storage/staged_files.h"
 #include "platform/local/storage/stop_point.h"
 #include "platform/os/utf8_path.h"
@@ -38,27 +43,54 @@ BackupFileEntry EntryOf(const std::string& logicalName, const std::string& path,
 }
 
 BackupSet TakeBackupSet(const StatementContext& context, const DatabaseRecord& database) {
-  BackupSet set{database.name,
-                {},
-                context.catalogue.Users(database.name),
-                context.catalogue.RoleMembers(database.name),
-                {}};
+  BackupSet set;
+  set.database = database.name;
+  set.users = context.catalogue.Users(database.name);
+  set.roleMembers = context.catalogue.RoleMembers(database.name);
   set.files = {EntryOf(database.dataLogicalName, database.dataPath, true),
                EntryOf(database.logLogicalName, database.logPath, false)};
   return set;
 }
 
-void ReportPages(const StatementContext& context, const BackupSet& set, int position,
-                 const std::string& operation) {
+using Clock = std::chrono::steady_clock;
+
+// "Processed ..." for each file the statement read or wrote, then the whole with the time it
+// really took. A log backup reads only the log file.
+void ReportPages(const StatementContext& context, const BackupSet& set, const std::string& database,
+                 int position, const std::string& operation, Clock::time_point started) {
   std::int64_t total = 0;
   for (const BackupFileEntry& file : set.files) {
+    if (operation == "BACKUP LOG" && file.type != "L") continue;
     total += Pages(file.size);
     context.reply.Inform("Processed " + std::to_string(Pages(file.size)) + " pages for database '" +
-                         set.database + "', file '" + file.logicalName + "' on file " +
+                         database + "', file '" + file.logicalName + "' on file " +
                          std::to_string(position) + ".");
   }
-  context.reply.Inform(operation + " successfully processed " + std::to_string(total) +
-                       " pages in 0.001 seconds (0.001 MB/sec).");
+  context.reply.Inform(operation + " successfully processed " +
+                       PagesAndRate(total, Clock::now() - started) + ".");
+}
+
+std::string BackupOperation(const BackupStatement& statement) {
+  if (statement.log) return "BACKUP LOG";
+  return statement.differential ? "BACKUP DATABASE WITH DIFFERENTIAL" : "BACKUP DATABASE";
+}
+
+BackupKind KindOf(const BackupStatement& statement) {
+  if (statement.log) return BackupKind::kLog;
+  return statement.differential ? BackupKind::kDifferential : BackupKind::kDatabase;
+}
+
+// The database as the catalogue names it once restored.
+std::string RestoredName(const StatementContext& context, const std::string& name) {
+  SqliteTransaction transaction(context.catalogue.Sql(), SqliteTransaction::Kind::kRead);
+  const auto database = context.catalogue.FindDatabase(name);
+  return database ? database->name : name;
+}
+
+std::int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 // An empty database file or lock file would pass for blank media; a temporary would be removed.
@@ -66,7 +98,7 @@ bool IsServerFile(const StatementContext& context, const std::filesystem::path& 
   if (IsStagedName(file) || file.parent_path() == context.instance / "locks") return true;
   for (const DatabaseRecord& database : context.catalogue.Databases()) {
     for (const std::string& used : {database.dataPath, database.logPath}) {
-      if (platform::os::Utf8Path(used).lexically_normal() == file) return true;
+      if (SameFileName(platform::os::Utf8Path(used).lexically_normal(), file)) return true;
     }
   }
   return false;
@@ -146,6 +178,7 @@ void RunDropDevice(const StatementContext& context, const ProcedureArguments& ar
 }
 
 void RunBackup(const StatementContext& context, const BackupStatement& statement) {
+  const Clock::time_point started = Clock::now();
   if (common::EqualsIgnoringAsciiCase(statement.database, "tempdb")) throw errors::NotOnTempdb();
   std::string shown;
   std::filesystem::path file;
@@ -169,6 +202,11 @@ void RunBackup(const StatementContext& context, const BackupStatement& statement
     if (!database) throw errors::NoSuchDatabase(statement.database);
     set = TakeBackupSet(context, *database);
   }
+  const ServerIdentity identity = ReadServerIdentity(context.instance);
+  set.kind = KindOf(statement);
+  set.serverVersion = identity.productVersion;
+  set.serverName = ServerNameOf(identity);
+  set.started = Now();
   ProgressReport progress(context.reply, statement.stats, TotalSize(set),
                           BackupProgressWords(context.instance));
   options.replaceSets = statement.replaceSets;
@@ -179,12 +217,12 @@ void RunBackup(const StatementContext& context, const BackupStatement& statement
                                         platform::os::Utf8Path(set.files[1].physicalName)},
                                        options);
   progress.Finish();
-  ReportPages(context, set, position, "BACKUP DATABASE");
+  ReportPages(context, set, set.database, position, BackupOperation(statement), started);
 }
 
 void RunFileList(const StatementContext& context, const FileListStatement& statement) {
   const BackupReader reader(ResolveServerPath(context.instance, statement.backupPath),
-                            statement.backupPath);
+                            statement.backupPath, statement.position);
   context.reply.hasRows = true;
   context.reply.rows.columns = {"LogicalName",   "PhysicalName", "Type",
                                 "FileGroupName", "Size",         "MaxSize"};
@@ -195,11 +233,39 @@ void RunFileList(const StatementContext& context, const FileListStatement& state
   }
 }
 
+void RunHeaderOnly(const StatementContext& context, const HeaderOnlyStatement& statement) {
+  const auto file = ResolveServerPath(context.instance, statement.backupPath);
+  std::vector<PlacedSet> sets;
+  if (statement.position) {
+    const BackupReader reader(file, statement.backupPath, *statement.position);
+    sets.push_back({*statement.position, reader.Set()});
+  } else {
+    int position = 0;
+    for (BackupSet& set : ReadBackupSets(file, statement.backupPath)) {
+      sets.push_back({++position, std::move(set)});
+    }
+  }
+  context.reply.hasRows = true;
+  context.reply.rows = HeaderRows(context.instance, sets);
+}
+
 namespace {
 
-void RestoreUnderLock(const StatementContext& context, const RestoreStatement& statement) {
+// RESTORE DATABASE takes a full database backup, and one no newer server made.
+void RefuseWhatCannotBeRestored(const StatementContext& context, const BackupSet& set,
+                                const RestoreStatement& statement) {
+  RefuseNewerServersSet(context.instance, set);
+  if (set.kind == BackupKind::kLog) {
+    throw errors::NotForThisRestore(statement.backupPath, "BACKUP LOG");
+  }
+  if (set.kind == BackupKind::kDifferential) throw errors::NoFilesReadyToRollForward();
+}
+
+void RestoreUnderLock(const StatementContext& context, const RestoreStatement& statement,
+                      Clock::time_point started) {
   const BackupReader reader(ResolveServerPath(context.instance, statement.backupPath),
-                            statement.backupPath);
+                            statement.backupPath, statement.position);
+  RefuseWhatCannotBeRestored(context, reader.Set(), statement);
   const RestorePlan plan = PlanRestore(context, reader.Set(), statement);
   StagedFiles staged(context.instance);
   ProgressReport progress(context.reply, statement.stats, TotalSize(reader.Set()),
@@ -211,16 +277,18 @@ void RestoreUnderLock(const StatementContext& context, const RestoreStatement& s
   CommitRestore(context, reader.Set(), statement, plan, staged);
   StopPoint("restore-committed");
   FinishPendingFiles(context.catalogue);
-  ReportPages(context, reader.Set(), 1, "RESTORE DATABASE");
+  ReportPages(context, reader.Set(), RestoredName(context, statement.database), statement.position,
+              "RESTORE DATABASE", started);
 }
 
 }  // namespace
 
 void RunRestore(const StatementContext& context, const RestoreStatement& statement) {
+  const Clock::time_point started = Clock::now();
   RefuseSystemRestore(statement.database);
   DatabaseLock lock(context.instance, statement.database, DatabaseLock::Mode::kExclusive);
   try {
-    RestoreUnderLock(context, statement);
+    RestoreUnderLock(context, statement, started);
   } catch (...) {
     // A restore into a new name that fails leaves no lock file behind.
     if (!DatabaseExists(context, statement.database)) lock.Retire();
@@ -232,20 +300,25 @@ void RunVerify(const StatementContext& context, const VerifyStatement& statement
   const BackupReader reader(ResolveServerPath(context.instance, statement.backupPath),
                             statement.backupPath, statement.position);
   const BackupSet& set = reader.Set();
-  const RestorePlan plan = PlanTargets(context, set, statement.moves, statement.backupPath);
-  CheckTargetFolders(context, set, plan);
-  CheckFreeSpace(context, set, plan);
-  if (statement.checksum && set.checksums.empty()) throw errors::NoChecksumsInSet();
+  RefuseNewerServersSet(context.instance, set);
+  const bool only2000 = PlaysSqlServer2000(context.instance);
+  // SQL Server 2000 checks that the set is whole and readable; later servers also that its
+  // files have a place here and room.
+  if (!only2000) {
+    const RestorePlan plan = PlanTargets(context, set, statement.moves, statement.backupPath);
+    CheckTargetFolders(context, set, plan);
+    CheckFreeSpace(context, set, plan);
+    if (statement.checksum && set.checksums.empty()) throw errors::NoChecksumsInSet();
+  }
   ProgressReport progress(context.reply, statement.stats, TotalSize(set),
                           RestoreProgressWords(context.instance));
-  for (const RestoreTarget& target : plan.targets) {
-    reader.CheckFile(target.index, [&progress](std::uint64_t bytes) { progress.Add(bytes); });
+  for (std::size_t index = 0; index < set.files.size(); ++index) {
+    reader.CheckFile(index, [&progress](std::uint64_t bytes) { progress.Add(bytes); });
   }
   progress.Finish();
-  context.reply.Inform(PlaysSqlServer2000(context.instance)
-                           ? "The backup set is valid."
-                           : "The backup set on file " + std::to_string(statement.position) +
-                                 " is valid.");
+  context.reply.Inform(only2000 ? "The backup set is valid."
+                                : "The backup set on file " + std::to_string(statement.position) +
+                                      " is valid.");
 }
 
 }  // namespace platform::local

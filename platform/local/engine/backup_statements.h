@@ -14,8 +14,9 @@ void RunDropDevice(const StatementContext& context, const ProcedureArguments& ar
 
 void RunBackup(const StatementContext& context, const BackupStatement& statement);
 void RunFileList(const StatementContext& context, const FileListStatement& statement);
+void RunHeaderOnly(const StatementContext& context, const HeaderOnlyStatement& statement);
 void RunRestore(const StatementContext& context, const RestoreStatement& statement);
-// Reads the whole set and checks it as a restore would, changing nothing.
+// Reads the whole set and checks it as the instance's server does, changing nothing.
 void RunVerify(const StatementContext& context, const VerifyStatement& statement);
 
 }  // namespace platform::local

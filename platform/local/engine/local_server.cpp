@@ -60,6 +60,8 @@ void Dispatch(const StatementContext& context, const SqlStatement& statement) {
           RunListDatabases(context);
         } else if constexpr (std::is_same_v<Parsed, FileListStatement>) {
           RunFileList(context, parsed);
+        } else if constexpr (std::is_same_v<Parsed, HeaderOnlyStatement>) {
+          RunHeaderOnly(context, parsed);
         } else if constexpr (std::is_same_v<Parsed, CreateDatabaseStatement>) {
           RunCreateDatabase(context, parsed);
         } else if constexpr (std::is_same_v<Parsed, DropDatabaseStatement>) {
@@ -93,8 +95,8 @@ bool IsOn(const SetStatement& set) {
 
 // What the server adds after the cause when a backup or restore statement fails.
 std::optional<ServerError> EndingOf(const SqlStatement& statement) {
-  if (std::holds_alternative<BackupStatement>(statement)) {
-    return errors::TerminatedAbnormally("BACKUP DATABASE");
+  if (const auto* backup = std::get_if<BackupStatement>(&statement)) {
+    return errors::TerminatedAbnormally(backup->log ? "BACKUP LOG" : "BACKUP DATABASE");
   }
   if (std::holds_alternative<RestoreStatement>(statement)) {
     return errors::TerminatedAbnormally("RESTORE DATABASE");
@@ -104,6 +106,9 @@ std::optional<ServerError> EndingOf(const SqlStatement& statement) {
   }
   if (std::holds_alternative<FileListStatement>(statement)) {
     return errors::TerminatedAbnormally("RESTORE FILELIST");
+  }
+  if (std::holds_alternative<HeaderOnlyStatement>(statement)) {
+    return errors::TerminatedAbnormally("RESTORE HEADERONLY");
   }
   return std::nullopt;
 }
@@ -123,10 +128,11 @@ void RefuseWhatTheVersionLacks(const std::filesystem::path& instance,
 
 }  // namespace
 
-LocalServer::LocalServer(const std::filesystem::path& instance)
+LocalServer::LocalServer(const std::filesystem::path& instance, std::chrono::milliseconds lockWait)
     : instance_(Absolute(instance)),
       identity_(AsServerErrors(instance_, [this] { return ReadServerIdentity(instance_); })),
-      catalogue_(AsServerErrors(instance_, [this] { return Catalogue(instance_); })) {}
+      catalogue_(
+          AsServerErrors(instance_, [this, lockWait] { return Catalogue(instance_, lockWait); })) {}
 
 // A transaction still open when the connection ends is rolled back, as the server does.
 LocalServer::~LocalServer() = default;

@@ -36,8 +36,10 @@ struct BatchReply {
 // ServerError in the real server's words for the version the instance plays.
 class LocalServer {
  public:
-  // Opens the instance, creating it on first use.
-  explicit LocalServer(const std::filesystem::path& instance);
+  // Opens the instance, creating it on first use. A statement waits up to lockWait for the
+  // catalogue.
+  explicit LocalServer(const std::filesystem::path& instance,
+                       std::chrono::milliseconds lockWait = kCatalogueLockWait);
   ~LocalServer();
   LocalServer(const LocalServer&) = delete;
   LocalServer& operator=(const LocalServer&) = delete;

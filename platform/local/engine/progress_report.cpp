@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/local/engine/progress_report.h"
 
+#include <cstdio>
+
 #include "platform/local/engine/server_facts.h"
 
 namespace platform::local {
@@ -25,6 +27,17 @@ void ProgressReport::Finish() {
 void ProgressReport::Report(int percent) {
   reported_ = percent;
   reply_.Inform(std::to_string(percent) + " percent " + words_);
+}
+
+std::string PagesAndRate(std::int64_t pages, std::chrono::steady_clock::duration elapsed) {
+  const auto milliseconds = std::max<std::int64_t>(
+      1, std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+  const double seconds = static_cast<double>(milliseconds) / 1000.0;
+  const double megabytes = static_cast<double>(pages) * 8192.0 / (1024.0 * 1024.0);
+  char text[96];
+  std::snprintf(text, sizeof text, " pages in %.3f seconds (%.3f MB/sec)", seconds,
+                megabytes / seconds);
+  return std::to_string(pages) + text;
 }
 
 std::string BackupProgressWords(const std::filesystem::path& instance) {

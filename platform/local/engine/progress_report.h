@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -30,6 +31,10 @@ class ProgressReport {
   std::uint64_t done_ = 0;
   int reported_ = 0;
 };
+
+// "N pages in S seconds (R MB/sec)": pages of 8 KB, and the time the work really took, in
+// thousandths of a second (at least one, the least the server reports).
+std::string PagesAndRate(std::int64_t pages, std::chrono::steady_clock::duration elapsed);
 
 // What the instance's version says after the percentage for each kind of work.
 std::string BackupProgressWords(const std::filesystem::path& instance);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/text.h"
+#include "platform/local/storage/file_names.h"
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/server_error.h"
 #include "platform/os/utf8_path.h"
@@ -32,7 +33,7 @@ bool HasType(const BackupSet& set, const std::string& type) {
 void CheckClaimedOnce(const BackupSet& set, const RestorePlan& plan) {
   for (std::size_t i = 0; i < plan.targets.size(); ++i) {
     for (std::size_t j = i + 1; j < plan.targets.size(); ++j) {
-      if (plan.targets[i].path == plan.targets[j].path) {
+      if (SameFileName(plan.targets[i].path, plan.targets[j].path)) {
         throw errors::FileClaimedTwice(plan.targets[j].shownPath, set.files[i].logicalName,
                                        set.files[j].logicalName);
       }
@@ -41,7 +42,7 @@ void CheckClaimedOnce(const BackupSet& set, const RestorePlan& plan) {
 }
 
 bool SamePath(const std::string& recorded, const std::filesystem::path& target) {
-  return platform::os::Utf8Path(recorded).lexically_normal() == target;
+  return SameFileName(platform::os::Utf8Path(recorded).lexically_normal(), target);
 }
 
 bool BelongsTo(const std::optional<DatabaseRecord>& database, const std::filesystem::path& target) {
@@ -66,7 +67,7 @@ bool Exists(const std::filesystem::path& file) {
 void CheckFolder(const StatementContext& context, const BackupSet& set,
                  const RestoreTarget& target) {
   const bool inDataFolder =
-      target.path.parent_path() == DataFolder(context.instance).lexically_normal() &&
+      SameFileName(target.path.parent_path(), DataFolder(context.instance).lexically_normal()) &&
       !IsStagedName(target.path);
   if (!inDataFolder || (Exists(target.path) && !IsPlainFile(target.path))) {
     throw errors::CannotRestoreFile(set.files[target.index].logicalName, target.shownPath);

@@ -59,6 +59,7 @@ class Parser {
     if (Accept("ROLLBACK")) return Transaction(TransactionStatement::Kind::kRollback, false);
     if (Accept("RESTORE")) {
       if (Accept("FILELISTONLY")) return FileList();
+      if (Accept("HEADERONLY")) return HeaderOnly();
       if (Accept("VERIFYONLY")) return Verify();
       return Restore();
     }
@@ -124,7 +125,28 @@ class Parser {
     return tokens_[at_++].value;
   }
 
-  SqlStatement FileList() { return Finish(FileListStatement{DiskPath()}); }
+  SqlStatement FileList() {
+    FileListStatement list{DiskPath()};
+    WithOptions([&] { list.position = PositionOption("RESTORE"); });
+    return Finish(std::move(list));
+  }
+
+  SqlStatement HeaderOnly() {
+    HeaderOnlyStatement header{DiskPath(), std::nullopt};
+    WithOptions([&] { header.position = PositionOption("RESTORE"); });
+    return Finish(std::move(header));
+  }
+
+  // FILE = n, the only option of the statements that read one set's header.
+  SetPosition PositionOption(const std::string& statement) {
+    if (!Accept("FILE")) throw UnknownOption(statement);
+    return Position();
+  }
+
+  SetPosition Position() {
+    ExpectSymbol('=');
+    return Number();
+  }
 
   SqlStatement Restore() {
     RestoreStatement restore;
@@ -137,6 +159,8 @@ class Parser {
   void RestoreOption(RestoreStatement& restore) {
     if (Accept("REPLACE")) {
       restore.replace = true;
+    } else if (Accept("FILE")) {
+      restore.position = Position();
     } else if (Accept("MOVE")) {
       restore.moves.push_back(Move());
     } else if (Accept("STATS")) {
@@ -159,8 +183,7 @@ class Parser {
     } else if (Accept("CHECKSUM")) {
       verify.checksum = true;
     } else if (Accept("FILE")) {
-      ExpectSymbol('=');
-      verify.position = Number();
+      verify.position = Position();
     } else if (Accept("STATS")) {
       verify.stats = Stats();
     } else {
@@ -195,7 +218,8 @@ class Parser {
 
   SqlStatement Backup() {
     BackupStatement backup;
-    backup.database = DatabaseName();
+    backup.log = Accept("LOG");
+    backup.database = backup.log ? Name() : DatabaseName();
     Expect("TO");
     if (Accept("DISK")) {
       ExpectSymbol('=');
@@ -214,6 +238,8 @@ class Parser {
       backup.replaceSets = false;
     } else if (Accept("CHECKSUM")) {
       backup.checksum = true;
+    } else if (!backup.log && Accept("DIFFERENTIAL")) {
+      backup.differential = true;
     } else if (Accept("STATS")) {
       backup.stats = Stats();
     } else {

@@ -15,8 +15,18 @@ namespace platform::local {
 // The user databases' list query that the program sends.
 struct ListDatabasesStatement {};
 
+// FILE = n: the set at that position of the backup file, from 1.
+using SetPosition = int;
+
 struct FileListStatement {
   std::string backupPath;
+  SetPosition position = 1;
+};
+
+// RESTORE HEADERONLY: every set of the file, or the one FILE = n names.
+struct HeaderOnlyStatement {
+  std::string backupPath;
+  std::optional<SetPosition> position;
 };
 
 struct CreateDatabaseStatement {
@@ -32,6 +42,8 @@ using StatsStep = std::optional<int>;
 
 struct BackupStatement {
   std::string database;
+  bool log = false;                 // BACKUP LOG
+  bool differential = false;        // WITH DIFFERENTIAL
   std::string device;               // a backup device's logical name, or
   std::optional<std::string> disk;  // TO DISK = 'path'
   bool replaceSets = false;         // INIT (or FORMAT); NOINIT appends
@@ -47,6 +59,7 @@ struct FileMove {
 struct RestoreStatement {
   std::string database;
   std::string backupPath;
+  SetPosition position = 1;
   std::vector<FileMove> moves;
   bool replace = false;
   StatsStep stats;
@@ -57,7 +70,7 @@ struct VerifyStatement {
   std::string backupPath;
   std::vector<FileMove> moves;
   bool checksum = false;
-  int position = 1;
+  SetPosition position = 1;
   StatsStep stats;
 };
 
@@ -88,10 +101,10 @@ struct SelectStatement {
   SelectQuery query;
 };
 
-using SqlStatement =
-    std::variant<ListDatabasesStatement, FileListStatement, CreateDatabaseStatement,
-                 DropDatabaseStatement, BackupStatement, RestoreStatement, VerifyStatement,
-                 ProcedureCall, UseStatement, SetStatement, TransactionStatement, SelectStatement>;
+using SqlStatement = std::variant<ListDatabasesStatement, FileListStatement, HeaderOnlyStatement,
+                                  CreateDatabaseStatement, DropDatabaseStatement, BackupStatement,
+                                  RestoreStatement, VerifyStatement, ProcedureCall, UseStatement,
+                                  SetStatement, TransactionStatement, SelectStatement>;
 
 // Recognises one statement; anything else raises the server's syntax error. A procedure may be
 // named without EXEC only when it comes first in its batch.

@@ -23,6 +23,7 @@ struct SqlType {
     kNumeric,  // scale 0
     kDateTime,
     kVarBinary,
+    kUniqueIdentifier,  // values as the 36 characters of its text form
   };
   Kind kind = Kind::kNVarChar;
   std::uint16_t size = 0;  // characters or bytes for texts and binaries, precision for numeric
@@ -37,9 +38,9 @@ struct SqlType {
   }
 };
 
-// The types of the columns the program's own statements answer with (the database list, the
-// file list, the server's version), by column name: names nvarchar(128), the file list's sizes
-// numeric(20,0), its type char(1); any other column nvarchar(4000).
+// The types of the columns the engine's own statements answer with (the database list, the file
+// list, HEADERONLY), by column name, as the server types them: names nvarchar(128), the file
+// list's sizes numeric(20,0), its type char(1); any other column nvarchar(4000).
 std::vector<SqlType> TypesOfNamedColumns(const std::vector<std::string>& names);
 
 }  // namespace platform::local

@@ -46,8 +46,11 @@ std::optional<ServerError> RefusalInTransaction(const SqlStatement& statement, i
     return ServerError(574, 16, 0,
                        "DROP DATABASE statement cannot be used inside a user transaction.");
   }
-  if (std::holds_alternative<BackupStatement>(statement)) {
-    return BackupOrRestoreRefused("BACKUP DATABASE");
+  if (const auto* backup = std::get_if<BackupStatement>(&statement)) {
+    return BackupOrRestoreRefused(backup->log ? "BACKUP LOG" : "BACKUP DATABASE");
+  }
+  if (std::holds_alternative<HeaderOnlyStatement>(statement)) {
+    return BackupOrRestoreRefused("RESTORE HEADERONLY");
   }
   if (std::holds_alternative<RestoreStatement>(statement)) {
     return BackupOrRestoreRefused("RESTORE DATABASE");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,5 +13,9 @@ namespace platform::local::tds {
 // The engine's result columns as the protocol describes them.
 std::vector<Column> ResultColumns(const std::vector<std::string>& names,
                                   const std::vector<SqlType>& types);
+
+// A row's values as the protocol carries them: a varbinary's "0x..." text as its bytes.
+std::vector<std::optional<std::string>> WireRow(const std::vector<SqlType>& types,
+                                                std::vector<std::optional<std::string>> row);
 
 }  // namespace platform::local::tds

@@ -427,7 +427,7 @@ class Session {
     if (reply.hasRows) {
       const std::vector<tds::Column> columns = tds::ResultColumns(reply.rows.columns, reply.types);
       tokens.ColumnMetadata(columns);
-      for (const auto& row : reply.rows.rows) tokens.Row(columns, row);
+      for (const auto& row : reply.rows.rows) tokens.Row(columns, tds::WireRow(reply.types, row));
       status |= tds::kDoneCount;
       command = tds::kSelectCommand;
       count = reply.rows.rows.size();

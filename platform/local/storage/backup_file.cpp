@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/local/storage/backup_file.h"
 
+#include <chrono>
 #include <system_error>
 
 #include "platform/local/storage/backup_media_format.h"
@@ -13,6 +14,14 @@ namespace platform::local {
 namespace {
 
 using media::Superblock;
+
+FileHandle OpenBackup(const std::filesystem::path& file, const std::string& shownPath) {
+  try {
+    return FileHandle(file, FileHandle::Open::kRead);
+  } catch (const FileFailure& failure) {
+    throw errors::CannotOpenBackupDevice(shownPath, failure);
+  }
+}
 
 // A backup file opened for writing, locked and still under its name.
 FileHandle OpenLockedForWriting(const std::filesystem::path& file, const std::string& shownPath) {
@@ -28,7 +37,8 @@ FileHandle OpenLockedForWriting(const std::filesystem::path& file, const std::st
   }
 }
 
-// The header goes first and again at the end, once the content checksums it holds are known.
+// The header goes first and again at the end, once the content checksums it holds and the time
+// the set was finished are known.
 std::uint64_t WriteSetAt(FileHandle& out, std::uint64_t offset, BackupSet set,
                          const std::vector<std::filesystem::path>& sources,
                          const BackupWriteOptions& options) {
@@ -57,10 +67,12 @@ std::uint64_t WriteSetAt(FileHandle& out, std::uint64_t offset, BackupSet set,
     }
     if (options.checksums) set.checksums[index] = sum;
   }
-  if (options.checksums) {
-    const std::string header = media::EncodeSetHeader(set, offset);
-    out.WriteAt(offset, header.data(), header.size());
-  }
+  // The same length as the placeholder: only numbers change.
+  set.finished = std::chrono::duration_cast<std::chrono::seconds>(
+                     std::chrono::system_clock::now().time_since_epoch())
+                     .count();
+  const std::string header = media::EncodeSetHeader(set, offset);
+  out.WriteAt(offset, header.data(), header.size());
   return at;
 }
 
@@ -145,6 +157,23 @@ int AppendTo(FileHandle& out, const std::string& shownPath, const BackupSet& set
 
 }  // namespace
 
+std::vector<BackupSet> ReadBackupSets(const std::filesystem::path& file,
+                                      const std::string& shownPath) {
+  const FileHandle handle = OpenBackup(file, shownPath);
+  if (IsLegacyBackupFile(file)) return {ReadLegacyBackupSet(file, shownPath).set};
+  const auto superblock = media::ReadSuperblock(handle);
+  if (!superblock) throw errors::NotABackup(shownPath);
+  std::vector<BackupSet> sets;
+  std::uint64_t at = superblock->first;
+  for (std::uint64_t position = 0; position < superblock->sets; ++position) {
+    auto header = media::ReadSetHeader(handle, at, superblock->end);
+    if (!header) throw errors::NotABackup(shownPath);
+    sets.push_back(std::move(header->set));
+    at = header->end;
+  }
+  return sets;
+}
+
 int AppendBackupSet(const std::filesystem::path& file, const std::string& shownPath,
                     const BackupSet& set, const std::vector<std::filesystem::path>& sources,
                     const BackupWriteOptions& options) {
@@ -160,17 +189,19 @@ class BackupReader::Source {
       std::function<void(std::uint64_t offset, const unsigned char* data, std::size_t length)>;
 
   Source(const std::filesystem::path& file, const std::string& shownPath, int position)
-      : shownPath_(shownPath), handle_(Open(file, shownPath)) {
-    if (position < 1) throw errors::NotABackup(shownPath);
+      : shownPath_(shownPath), handle_(OpenBackup(file, shownPath)) {
+    if (position < 1) throw errors::OutOfRange(position, "FILE");
     if (IsLegacyBackupFile(file)) {
-      if (position != 1) throw errors::NotABackup(shownPath);
       legacy_ = ReadLegacyBackupSet(file, shownPath);
+      if (position != 1) throw errors::NoSuchSetInFile(position, shownPath);
       set_ = legacy_->set;
       return;
     }
     const auto superblock = media::ReadSuperblock(handle_);
-    if (!superblock || superblock->sets < static_cast<std::uint64_t>(position)) {
-      throw errors::NotABackup(shownPath);
+    // Media a first backup was killed on hold no set at all: not yet a backup.
+    if (!superblock || superblock->sets == 0) throw errors::NotABackup(shownPath);
+    if (superblock->sets < static_cast<std::uint64_t>(position)) {
+      throw errors::NoSuchSetInFile(position, shownPath);
     }
     setOffset_ = superblock->first;
     auto header = media::ReadSetHeader(handle_, setOffset_, superblock->end);
@@ -202,14 +233,6 @@ class BackupReader::Source {
   }
 
  private:
-  static FileHandle Open(const std::filesystem::path& file, const std::string& shownPath) {
-    try {
-      return FileHandle(file, FileHandle::Open::kRead);
-    } catch (const FileFailure& failure) {
-      throw errors::CannotOpenBackupDevice(shownPath, failure);
-    }
-  }
-
   void ReadChunks(std::size_t index, std::uint64_t at, const ChunkReader& take,
                   const ReadProgress& progress) const {
     const auto size = static_cast<std::uint64_t>(set_.files[index].size);

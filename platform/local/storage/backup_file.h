@@ -23,14 +23,23 @@ struct BackupFileEntry {
   std::int64_t maxSize = 0;
 };
 
-// One backup of a database: its files (data file first), users and role members, and with
-// CHECKSUM each file's content checksum (none without).
+// What a set holds, numbered as the server's BackupType is.
+enum class BackupKind : int { kDatabase = 1, kLog = 2, kDifferential = 5 };
+
+// One backup of a database: its files (data file first), users and role members, with CHECKSUM
+// each file's content checksum (none without), and what made it when. Sets of the earlier
+// formats name no server (serverVersion empty) and no times (0).
 struct BackupSet {
   std::string database;
   std::vector<BackupFileEntry> files;
   std::vector<UserRecord> users;
   std::vector<RoleMemberRecord> roleMembers;
   std::vector<std::uint64_t> checksums;
+  BackupKind kind = BackupKind::kDatabase;
+  std::string serverVersion;  // the product version of the server that made it: "8.00.2039"
+  std::string serverName;     // that server's name, as its messages give it
+  std::int64_t started = 0;   // seconds since 1970 (UTC) when the backup began and ended
+  std::int64_t finished = 0;
 };
 
 // Backup files are media of our own: two alternating superblocks (each with a checksum) name how
@@ -56,6 +65,11 @@ struct BackupWriteOptions {
   ReadProgress progress;
 };
 
+// Every set of the file, in order, as their headers hold them (their files' bytes unread).
+// Raises ServerError: 3201 when the file cannot be opened, 3241 when it is not a backup.
+std::vector<BackupSet> ReadBackupSets(const std::filesystem::path& file,
+                                      const std::string& shownPath);
+
 // Adds the set after those already in the file, creating the file when there is none, with the
 // content of each entry read from the file at the same index of `sources`. Returns the set's
 // position, from 1. Raises ServerError (3201, 3202, 3241).
@@ -66,8 +80,8 @@ int AppendBackupSet(const std::filesystem::path& file, const std::string& shownP
 // One set of a backup file (from 1): its header at once, its files' bytes on demand.
 class BackupReader {
  public:
-  // Raises ServerError: 3201 when the file cannot be opened, 3241 when it is not a backup or
-  // holds no such set.
+  // Raises ServerError: 3201 when the file cannot be opened, 3241 when it is not a backup, 3246
+  // when it holds no such set.
   BackupReader(const std::filesystem::path& file, const std::string& shownPath, int position = 1);
   ~BackupReader();
 

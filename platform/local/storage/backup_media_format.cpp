@@ -14,7 +14,9 @@ namespace {
 constexpr std::array<char, 8> kSuperblockMagic = {'U', 'T', 'B', 'D', 'B', 'A', 'K', '2'};
 // The same with the first set's offset after the three numbers.
 constexpr std::array<char, 8> kMovedSuperblockMagic = {'U', 'T', 'B', 'D', 'B', 'A', 'K', '3'};
-constexpr std::array<char, 4> kSetMagic = {'U', 'S', 'E', 'T'};
+// Sets of the first format hold no kind, server or times, and checksums only when taken.
+constexpr std::array<char, 4> kFirstSetMagic = {'U', 'S', 'E', 'T'};
+constexpr std::array<char, 4> kSetMagic = {'U', 'S', 'T', '2'};
 constexpr std::size_t kSuperblockBytes = 8 + 3 * 8 + 8;
 constexpr std::size_t kMovedSuperblockBytes = kSuperblockBytes + 8;
 constexpr std::uint32_t kLargestHeader = 16 << 20;
@@ -78,7 +80,21 @@ class Fields {
   std::size_t at_ = 0;
 };
 
-BackupSet DecodeSet(const std::string& body) {
+BackupKind KindOf(std::uint64_t number) {
+  for (const BackupKind kind :
+       {BackupKind::kDatabase, BackupKind::kLog, BackupKind::kDifferential}) {
+    if (static_cast<std::uint64_t>(kind) == number) return kind;
+  }
+  throw std::out_of_range("kind");
+}
+
+void DecodeChecksums(Fields& fields, BackupSet& set) {
+  const std::size_t count = fields.Count();
+  if (count != 0 && count != set.files.size()) throw std::out_of_range("checksums");
+  for (std::size_t i = 0; i < count; ++i) set.checksums.push_back(fields.Number(8));
+}
+
+BackupSet DecodeSet(const std::string& body, bool first) {
   Fields fields(body);
   BackupSet set;
   set.database = fields.Text();
@@ -105,10 +121,15 @@ BackupSet DecodeSet(const std::string& body) {
     member.member = fields.Text();
     set.roleMembers.push_back(std::move(member));
   }
-  if (!fields.AtEnd()) {
-    const std::size_t count = fields.Count();
-    if (count != set.files.size()) throw std::out_of_range("checksums");
-    for (std::size_t i = 0; i < count; ++i) set.checksums.push_back(fields.Number(8));
+  if (first) {
+    if (!fields.AtEnd()) DecodeChecksums(fields, set);
+  } else {
+    DecodeChecksums(fields, set);
+    set.kind = KindOf(fields.Number(1));
+    set.serverVersion = fields.Text();
+    set.serverName = fields.Text();
+    set.started = static_cast<std::int64_t>(fields.Number(8));
+    set.finished = static_cast<std::int64_t>(fields.Number(8));
   }
   if (!fields.AtEnd() || set.files.empty()) throw std::out_of_range("header");
   return set;
@@ -176,10 +197,13 @@ std::string EncodeSetHeader(const BackupSet& set, std::uint64_t offset) {
     PutText(body, member.role);
     PutText(body, member.member);
   }
-  if (!set.checksums.empty()) {
-    PutNumber(body, set.checksums.size(), 4);
-    for (const std::uint64_t sum : set.checksums) PutNumber(body, sum, 8);
-  }
+  PutNumber(body, set.checksums.size(), 4);
+  for (const std::uint64_t sum : set.checksums) PutNumber(body, sum, 8);
+  PutNumber(body, static_cast<std::uint64_t>(set.kind), 1);
+  PutText(body, set.serverVersion);
+  PutText(body, set.serverName);
+  PutNumber(body, static_cast<std::uint64_t>(set.started), 8);
+  PutNumber(body, static_cast<std::uint64_t>(set.finished), 8);
   std::string header(kSetMagic.data(), kSetMagic.size());
   PutNumber(header, body.size(), 4);
   header += body;
@@ -191,7 +215,8 @@ std::optional<SetHeader> ReadSetHeader(const FileHandle& file, std::uint64_t off
                                        std::uint64_t visibleEnd) {
   std::array<unsigned char, 8> start{};
   if (offset + start.size() > visibleEnd || file.ReadAt(offset, start.data(), 8) != 8) return {};
-  if (std::memcmp(start.data(), kSetMagic.data(), kSetMagic.size()) != 0) return {};
+  const bool first = std::memcmp(start.data(), kFirstSetMagic.data(), kFirstSetMagic.size()) == 0;
+  if (!first && std::memcmp(start.data(), kSetMagic.data(), kSetMagic.size()) != 0) return {};
   const auto length = static_cast<std::uint32_t>(GetNumber(start.data() + 4, 4));
   const std::uint64_t dataOffset = offset + 8 + length + 8;
   if (length > kLargestHeader || dataOffset > visibleEnd) return {};
@@ -202,7 +227,7 @@ std::optional<SetHeader> ReadSetHeader(const FileHandle& file, std::uint64_t off
   if (Checksum(body.data(), body.size(), offset) != sealed) return {};
   SetHeader header;
   try {
-    header.set = DecodeSet(body);
+    header.set = DecodeSet(body, first);
   } catch (const std::out_of_range&) {
     return {};
   }

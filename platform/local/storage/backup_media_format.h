@@ -10,9 +10,10 @@
 #include "platform/local/storage/file_handle.h"
 
 // The layout of a backup file: superblocks at 0 and kSlotSize, sets from the superblock's first
-// (kFirstSetOffset unless a set replaced the earlier ones). A set is "USET", its header's
-// length, the header, the header's checksum, then every file's bytes in chunks of kChunkSize,
-// each after its checksum. Numbers are little-endian.
+// (kFirstSetOffset unless a set replaced the earlier ones). A set is "UST2" ("USET" in the
+// first format, still read), its header's length, the header, the header's checksum, then
+// every file's bytes in chunks of kChunkSize, each after its checksum. Numbers are
+// little-endian.
 namespace platform::local::media {
 
 constexpr std::size_t kChunkSize = 1 << 20;

@@ -17,8 +17,6 @@ namespace platform::local {
 
 namespace {
 
-constexpr int kBusyTimeoutMilliseconds = 10000;
-
 constexpr std::array<std::string_view, 4> kSystemDatabaseNames = {"master", "model", "msdb",
                                                                   "tempdb"};
 
@@ -104,9 +102,9 @@ bool IsSystemDatabaseName(std::string_view name) {
 
 }  // namespace
 
-Catalogue::Catalogue(const std::filesystem::path& instance)
+Catalogue::Catalogue(const std::filesystem::path& instance, std::chrono::milliseconds lockWait)
     : sql_(PrepareFolders(instance), SqliteDatabase::Mode::kReadWriteCreate) {
-  sql_.SetBusyTimeout(kBusyTimeoutMilliseconds);
+  sql_.SetBusyTimeout(static_cast<int>(lockWait.count()));
   sql_.AddCollation(kServerNameCollation, CompareNamesAsServer);
   CreateIfNeeded(instance);
   AddPendingTable();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,6 +12,10 @@
 
 namespace platform::local {
 
+// How long a statement waits for another client's catalogue transaction before it fails with
+// error 1222.
+constexpr std::chrono::milliseconds kCatalogueLockWait{10000};
+
 // The server's catalogue: one SQLite file in the instance folder, shared by every process that
 // uses the instance. Callers wrap each statement in one SqliteTransaction on Sql().
 class Catalogue {
@@ -18,7 +23,8 @@ class Catalogue {
   // Opens the instance's catalogue, creating the instance with its databases on first use and
   // finishing what a crash left (staged_files.h). A missing or empty catalogue beside database
   // files raises ServerError 945 and changes nothing.
-  explicit Catalogue(const std::filesystem::path& instance);
+  explicit Catalogue(const std::filesystem::path& instance,
+                     std::chrono::milliseconds lockWait = kCatalogueLockWait);
 
   SqliteDatabase& Sql() { return sql_; }
 

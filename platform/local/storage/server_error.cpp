@@ -23,6 +23,8 @@ std::optional<std::string> Between(const std::string& text, std::string_view pre
 int InformationNumber(const std::string& text) {
   if (text.starts_with("Processed ")) return 4035;
   if (text.starts_with("BACKUP DATABASE successfully processed ") ||
+      text.starts_with("BACKUP DATABASE WITH DIFFERENTIAL successfully processed ") ||
+      text.starts_with("BACKUP LOG successfully processed ") ||
       text.starts_with("RESTORE DATABASE successfully processed ")) {
     return 3014;
   }
@@ -353,6 +355,41 @@ ServerError NoChecksumsInSet() {
   return {3187, 16, 1,
           "RESTORE WITH CHECKSUM cannot be specified because the backup set does not contain "
           "checksum information."};
+}
+ServerError NoSuchSetInFile(int position, const std::string& path) {
+  return {3246, 16, 1,
+          "Cannot find file ID " + std::to_string(position) + " on device " + Quoted(path) + "."};
+}
+ServerError OutOfRange(int value, const std::string& parameter) {
+  return {3250, 16, 1,
+          "The value '" + std::to_string(value) + "' is not within range for the " + parameter +
+              " parameter."};
+}
+ServerError NewerServersBackup(int readerMajor, const std::string& madeBy,
+                               const std::string& running, int madeByStructure,
+                               int runningStructure) {
+  if (readerMajor == 8) {
+    return {3169, 16, 1,
+            "The backed-up database has on-disk structure version " +
+                std::to_string(madeByStructure) + ". The server supports version " +
+                std::to_string(runningStructure) + " and cannot restore or upgrade this database."};
+  }
+  return {3169, 16, 1,
+          "The database was backed up on a server running version " + madeBy +
+              ". That version is incompatible with this server, which is running version " +
+              running +
+              ". Either restore the database on a server that supports the backup, or use a "
+              "backup that is compatible with this server."};
+}
+ServerError NotForThisRestore(const std::string& path, const std::string& madeBy) {
+  return {3135, 16, 2,
+          "The backup set in file " + Quoted(path) + " was created by " + madeBy +
+              " and cannot be used for this restore operation."};
+}
+ServerError NoFilesReadyToRollForward() {
+  return {3117, 16, 4,
+          "The log or differential backup cannot be restored because no files are ready to "
+          "rollforward."};
 }
 ServerError DamagedBackupSet() {
   return {3189, 16, 1, "Damage to the backup set was detected."};

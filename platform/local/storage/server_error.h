@@ -113,11 +113,22 @@ ServerError LockTimeout();
 ServerError CatalogueFailure(const std::string& catalogue, const std::string& detail);
 ServerError CatalogueUnwritable(const std::string& catalogue, const std::string& detail);
 ServerError UnknownOption(const std::string& option, const std::string& statement);
-// "BACKUP DATABASE", "RESTORE DATABASE", "VERIFY DATABASE" or "RESTORE FILELIST".
+// "BACKUP DATABASE", "BACKUP LOG", "RESTORE DATABASE", "VERIFY DATABASE", "RESTORE FILELIST"
+// or "RESTORE HEADERONLY".
 ServerError TerminatedAbnormally(const std::string& operation);
 ServerError NotEnoughFreeSpace(const std::string& volume, std::uint64_t needed,
                                std::uint64_t available);
 ServerError NoChecksumsInSet();
+ServerError NoSuchSetInFile(int position, const std::string& path);
+ServerError OutOfRange(int value, const std::string& parameter);
+// A set made by a newer server (3169), in the words of the server that reads it.
+ServerError NewerServersBackup(int readerMajor, const std::string& madeBy,
+                               const std::string& running, int madeByStructure,
+                               int runningStructure);
+// RESTORE DATABASE of a set another statement made: madeBy "BACKUP LOG" (3135).
+ServerError NotForThisRestore(const std::string& path, const std::string& madeBy);
+// RESTORE DATABASE of a differential set with no base restored before it (3117).
+ServerError NoFilesReadyToRollForward();
 ServerError DamagedBackupSet();
 }  // namespace errors
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <utility>
 
 #include "common/code_page.h"
 #include "common/utf8.h"
@@ -20,10 +21,11 @@ constexpr std::uint8_t kNCharType = 0xEF;
 constexpr std::uint8_t kCharType = 0xAF;
 constexpr std::uint8_t kNumericType = 0x6C;
 constexpr std::uint8_t kIntType = 0x26;
-constexpr std::uint8_t kVarCharType = 0xA7;
 constexpr std::uint8_t kBitType = 0x68;
 constexpr std::uint8_t kDateTimeType = 0x6F;
+constexpr std::uint8_t kGuidType = 0x24;
 constexpr std::uint8_t kVarBinaryType = 0xA5;
+constexpr std::uint8_t kVarCharType = 0xA7;
 constexpr std::uint16_t kNullLength = 0xFFFF;
 constexpr std::uint16_t kNullable = 0x0001;
 constexpr std::size_t kLargestTokenBody = 0xFFFF;
@@ -44,63 +46,51 @@ std::string SingleByte(const std::string& utf8) {
   return *kCodePage.Encode(held);
 }
 
-std::uint8_t IntegerBytes(ColumnKind kind) {
-  switch (kind) {
-    case ColumnKind::kTinyInt:
-    case ColumnKind::kBit:
-      return 1;
-    case ColumnKind::kSmallInt:
-      return 2;
-    case ColumnKind::kBigInt:
-      return 8;
-    default:
-      return 4;
-  }
-}
-
 std::optional<long long> Integer(const std::optional<std::string>& value) {
   long long number = 0;
-  if (!value ||
-      std::from_chars(value->data(), value->data() + value->size(), number).ec != std::errc()) {
-    return std::nullopt;
-  }
+  const bool readable =
+      value &&
+      std::from_chars(value->data(), value->data() + value->size(), number).ec == std::errc();
+  if (!readable) return std::nullopt;
   return number;
 }
 
-// Days from 1900-01-01 to the date (the civil calendar's day count).
-long long DaysSince1900(int year, int month, int day) {
+// "YYYY-MM-DD HH:MM:SS.mmm" as datetime holds it: days since 1900-01-01 and 1/300 seconds.
+std::optional<std::pair<std::int32_t, std::uint32_t>> DateTime(const std::string& text) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+  if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d.%d", &year, &month, &day, &hour, &minute,
+                  &second, &millisecond) != 7) {
+    return std::nullopt;
+  }
+  // Days from the civil date (the proleptic Gregorian calendar), counted from 1900-01-01.
   const int y = year - (month <= 2 ? 1 : 0);
   const int era = (y >= 0 ? y : y - 399) / 400;
   const int yearOfEra = y - era * 400;
   const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
   const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  constexpr long long kEpoch1900 = -25567;  // 1900-01-01 from 1970-01-01
-  return era * 146097LL + dayOfEra - 719468 - kEpoch1900;
+  const std::int32_t sinceEpoch = era * 146097 + dayOfEra - 693901;
+  const auto milliseconds =
+      static_cast<std::uint32_t>(((hour * 60 + minute) * 60 + second) * 1000 + millisecond);
+  return std::pair{sinceEpoch, static_cast<std::uint32_t>((milliseconds * 3 + 5) / 10)};
 }
 
-// "YYYY-MM-DD hh:mm:ss.mmm" as datetime's days and 1/300 seconds; nullopt when unreadable.
-std::optional<std::pair<std::int32_t, std::uint32_t>> DateTime(const std::string& text) {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
-  double seconds = 0;
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%lf", &year, &month, &day, &hour, &minute,
-                  &seconds) != 6) {
-    return std::nullopt;
-  }
-  const double ticks = ((hour * 60.0 + minute) * 60.0 + seconds) * 300.0;
-  return std::pair{static_cast<std::int32_t>(DaysSince1900(year, month, day)),
-                   static_cast<std::uint32_t>(ticks + 0.5)};
-}
-
-std::optional<Bytes> HexBytes(const std::string& text) {
-  if (!text.starts_with("0x") || text.size() % 2 != 0) return std::nullopt;
-  Bytes bytes;
-  for (std::size_t i = 2; i < text.size(); i += 2) {
+// A uniqueidentifier's text as its 16 bytes: the first three groups little-endian.
+std::optional<std::vector<std::uint8_t>> GuidBytes(const std::string& text) {
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+    if (text[at] == '-') continue;
     unsigned value = 0;
-    if (std::from_chars(text.data() + i, text.data() + i + 2, value, 16).ec != std::errc()) {
+    if (std::from_chars(text.data() + at, text.data() + at + 2, value, 16).ec != std::errc()) {
       return std::nullopt;
     }
     bytes.push_back(static_cast<std::uint8_t>(value));
+    ++at;
   }
+  if (bytes.size() != 16) return std::nullopt;
+  std::swap(bytes[0], bytes[3]);
+  std::swap(bytes[1], bytes[2]);
+  std::swap(bytes[4], bytes[5]);
+  std::swap(bytes[6], bytes[7]);
   return bytes;
 }
 
@@ -119,6 +109,7 @@ void TokenWriter::Environment(EnvChange type, const std::string& newValue,
 }
 
 void TokenWriter::TransactionEnvironment(EnvChange type, std::uint64_t descriptor) {
+  Boundary();
   const bool begun = type == EnvChange::kBeginTransaction;
   out_.U8(0xE3);
   out_.U16(1 + 1 + 8 + 1);
@@ -201,9 +192,15 @@ void TokenWriter::TypeInfo(const ColumnType& type) {
       out_.U16(type.size);
       out_.Raw(kCollation, sizeof kCollation);
       return;
-    case ColumnKind::kVarBinary:
-      out_.U8(kVarBinaryType);
-      out_.U16(type.size);
+    case ColumnKind::kNumeric:
+      out_.U8(kNumericType);
+      out_.U8(static_cast<std::uint8_t>(1 + NumericBytes(type.size)));
+      out_.U8(static_cast<std::uint8_t>(type.size));
+      out_.U8(0);  // scale
+      return;
+    case ColumnKind::kInt:
+      out_.U8(kIntType);
+      out_.U8(static_cast<std::uint8_t>(type.size));
       return;
     case ColumnKind::kBit:
       out_.U8(kBitType);
@@ -213,18 +210,13 @@ void TokenWriter::TypeInfo(const ColumnType& type) {
       out_.U8(kDateTimeType);
       out_.U8(8);
       return;
-    case ColumnKind::kNumeric:
-      out_.U8(kNumericType);
-      out_.U8(static_cast<std::uint8_t>(1 + NumericBytes(type.size)));
-      out_.U8(static_cast<std::uint8_t>(type.size));
-      out_.U8(0);  // scale
+    case ColumnKind::kUniqueIdentifier:
+      out_.U8(kGuidType);
+      out_.U8(16);
       return;
-    case ColumnKind::kTinyInt:
-    case ColumnKind::kSmallInt:
-    case ColumnKind::kBigInt:
-    case ColumnKind::kInt:
-      out_.U8(kIntType);
-      out_.U8(IntegerBytes(type.kind));
+    case ColumnKind::kVarBinary:
+      out_.U8(kVarBinaryType);
+      out_.U16(type.size);
       return;
   }
 }
@@ -257,51 +249,57 @@ void TokenWriter::Value(const ColumnType& type, const std::optional<std::string>
     case ColumnKind::kVarChar: {
       if (!value) return out_.U16(kNullLength);
       std::string text = SingleByte(*value);
+      // char is padded to its length; varchar only cut to it.
       if (type.kind == ColumnKind::kChar || text.size() > type.size) text.resize(type.size, ' ');
       out_.U16(static_cast<std::uint16_t>(text.size()));
       out_.Raw(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
       return;
     }
-    case ColumnKind::kVarBinary: {
-      const auto bytes = value ? HexBytes(*value) : std::nullopt;
-      if (!bytes) return out_.U16(kNullLength);
-      out_.U16(static_cast<std::uint16_t>(std::min<std::size_t>(bytes->size(), type.size)));
-      out_.Raw(bytes->data(), std::min<std::size_t>(bytes->size(), type.size));
-      return;
-    }
-    case ColumnKind::kDateTime: {
-      const auto moment = value ? DateTime(*value) : std::nullopt;
-      if (!moment) return out_.U8(0);
-      out_.U8(8);
-      out_.U32(static_cast<std::uint32_t>(moment->first));
-      out_.U32(moment->second);
-      return;
-    }
-    case ColumnKind::kTinyInt:
-    case ColumnKind::kSmallInt:
-    case ColumnKind::kInt:
-    case ColumnKind::kBigInt:
-    case ColumnKind::kBit: {
+    case ColumnKind::kInt: {
       const auto number = Integer(value);
       if (!number) return out_.U8(0);
-      const std::uint8_t bytes = IntegerBytes(type.kind);
-      out_.U8(bytes);
-      auto bits = static_cast<unsigned long long>(*number);
-      for (std::uint8_t i = 0; i < bytes; ++i) {
-        out_.U8(static_cast<std::uint8_t>(bits));
-        bits >>= 8;
+      out_.U8(static_cast<std::uint8_t>(type.size));
+      for (std::uint16_t i = 0; i < type.size; ++i) {
+        out_.U8(static_cast<std::uint8_t>(static_cast<unsigned long long>(*number) >> (8 * i)));
       }
       return;
     }
+    case ColumnKind::kBit: {
+      const auto number = Integer(value);
+      if (!number) return out_.U8(0);
+      out_.U8(1);
+      out_.U8(*number != 0 ? 1 : 0);
+      return;
+    }
+    case ColumnKind::kDateTime: {
+      const auto parts = value ? DateTime(*value) : std::nullopt;
+      if (!parts) return out_.U8(0);
+      out_.U8(8);
+      out_.U32(static_cast<std::uint32_t>(parts->first));
+      out_.U32(parts->second);
+      return;
+    }
+    case ColumnKind::kUniqueIdentifier: {
+      const auto bytes = value ? GuidBytes(*value) : std::nullopt;
+      if (!bytes) return out_.U8(0);
+      out_.U8(16);
+      out_.Raw(bytes->data(), bytes->size());
+      return;
+    }
+    case ColumnKind::kVarBinary: {
+      if (!value) return out_.U16(kNullLength);
+      out_.U16(static_cast<std::uint16_t>(value->size()));
+      out_.Raw(reinterpret_cast<const std::uint8_t*>(value->data()), value->size());
+      return;
+    }
     case ColumnKind::kNumeric: {
-      const auto readable = Integer(value);
-      if (!readable) return out_.U8(0);
-      const long long number = *readable;
+      const auto number = Integer(value);
+      if (!number) return out_.U8(0);
       const std::uint8_t bytes = NumericBytes(type.size);
       out_.U8(static_cast<std::uint8_t>(1 + bytes));
-      out_.U8(number < 0 ? 0 : 1);
-      unsigned long long magnitude = number < 0 ? 0ULL - static_cast<unsigned long long>(number)
-                                                : static_cast<unsigned long long>(number);
+      out_.U8(*number < 0 ? 0 : 1);
+      unsigned long long magnitude = *number < 0 ? 0ULL - static_cast<unsigned long long>(*number)
+                                                 : static_cast<unsigned long long>(*number);
       for (std::uint8_t i = 0; i < bytes; ++i) {
         out_.U8(static_cast<std::uint8_t>(magnitude));
         magnitude = i < 7 ? magnitude >> 8 : 0;

@@ -17,18 +17,18 @@ enum class ColumnKind {
   kVarChar,
   kChar,
   kNumeric,
-  kTinyInt,
-  kSmallInt,
   kInt,
-  kBigInt,
   kBit,
-  kDateTime,   // values "YYYY-MM-DD hh:mm:ss.mmm"
-  kVarBinary,  // values "0x" and hex digits
+  kDateTime,
+  kUniqueIdentifier,
+  kVarBinary
 };
 
 struct ColumnType {
   ColumnKind kind = ColumnKind::kNVarChar;
-  std::uint16_t size = 0;  // characters for texts, bytes for binaries, precision for numeric
+  // Characters for texts, precision for numeric, bytes for integers (1 tinyint, 2 smallint,
+  // 4 int, 8 bigint) and the most bytes of a varbinary.
+  std::uint16_t size = 0;
 };
 
 struct Column {
