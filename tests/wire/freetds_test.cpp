@@ -19,34 +19,13 @@
 #include <iterator>
 
 #include "common/text.h"
+#include "tool_run.h"
 #include "wire_fixture.h"
 
 namespace {
 
-struct ToolResult {
-  int exitCode = -1;
-  std::string out;
-};
-
-ToolResult RunTool(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::string& input) {
-  QStringList list;
-  for (const std::string& argument : arguments) list << QString::fromStdString(argument);
-  QProcess process;
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(QString::fromStdString(program), list);
-  process.write(input.data(), static_cast<qint64>(input.size()));
-  process.closeWriteChannel();
-  ToolResult result;
-  if (!process.waitForFinished(30000)) {
-    ADD_FAILURE() << program << " did not finish";
-    process.kill();
-    process.waitForFinished();
-  }
-  result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  result.out = process.readAll().toStdString();
-  return result;
-}
+using test::RunTool;
+using test::ToolResult;
 
 std::string OneLine(const std::string& statement) {
   return common::ReplaceAll(statement, "\r\n", " ");

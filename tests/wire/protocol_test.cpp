@@ -139,6 +139,9 @@ TEST(ProtocolTest, AClientThatDemandsEncryptionIsRefusedAndOneThatOffersItIsServ
   for (const std::uint8_t demand : {std::uint8_t{1}, std::uint8_t{3}}) {
     WireClient client(instance.Port());
     EXPECT_EQ(client.PreLogin(demand), 2);
+    const auto errors = OfType(client.ReadTokens(), kError);
+    ASSERT_EQ(errors.size(), 1u) << "the client is told why";
+    EXPECT_NE(errors[0].text.find("does not support encryption"), std::string::npos);
     EXPECT_TRUE(client.ClosedByServer(5000));
   }
   EXPECT_TRUE(instance.Server().WaitForLog("o cliente exige criptografia"));
@@ -512,3 +515,76 @@ TEST_P(ProtocolVersions, ABatchAnswersEachStatementAsTheEngineClassedIt) {
     EXPECT_TRUE(changes.empty());
   }
 }
+
+namespace {
+
+TEST(ProtocolTest, ATds70ClientIsRefusedWithAnErrorItCanRead) {
+  test::WireInstance instance("15.0.2000.5");
+  WireClient client(instance.Port());
+  client.PreLogin();
+  test::LoginRequest request;
+  request.password = test::kPassword;
+  request.tdsVersion = 0x70000000;
+  const std::vector<Token> tokens = client.Login(request);
+  EXPECT_TRUE(OfType(tokens, kLoginAck).empty());
+  const auto errors = OfType(tokens, kError);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].text.find("TDS 7.1 and later"), std::string::npos) << errors[0].text;
+  EXPECT_TRUE(client.ClosedByServer(5000));
+}
+
+TEST(ProtocolTest, ParametersOfTypesTheEngineDoesNotTakeAreRefusedAndTheConnectionGoesOn) {
+  test::WireInstance instance("15.0.2000.5");
+  const auto client = instance.LoggedIn();
+  struct TypeCase {
+    const char* type;
+    test::Bytes bytes;  // TYPE_INFO and value
+  };
+  const TypeCase cases[] = {
+      {"float", {0x6D, 8, 8, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
+      {"varbinary", {0xA5, 16, 0, 3, 0, 1, 2, 3}},
+      {"date", {0x28, 3, 0x0A, 0x3A, 0x0B}},
+      {"datetime2", {0x2A, 7, 8, 0, 0, 0, 0, 0, 0x0A, 0x3A, 0x0B}},
+      {"uniqueidentifier", {0x24, 16, 16, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+  };
+  using P = WireClient::Parameter;
+  for (const TypeCase& c : cases) {
+    // "@P1", by value, then the type's bytes.
+    const std::uint8_t name[] = {3, '@', 0, 'P', 0, '1', 0, 0};
+    test::Bytes parameter(sizeof name + c.bytes.size());
+    std::copy(std::begin(name), std::end(name), parameter.begin());
+    std::copy(c.bytes.begin(), c.bytes.end(), parameter.begin() + sizeof name);
+    const std::vector<Token> tokens = client->Rpc(
+        10, {P{"", "EXEC SP_HELPDB @P1", {}}, P{"", std::string("@P1 ") + c.type, {}}}, parameter);
+    const auto errors = OfType(tokens, kError);
+    ASSERT_EQ(errors.size(), 1u) << c.type;
+    EXPECT_EQ(errors[0].number, 206);
+    EXPECT_EQ(errors[0].text,
+              std::string("Operand type clash: ") + c.type + " is incompatible with nvarchar");
+    EXPECT_EQ(OfType(client->Batch(test::ListQuery()), kRow).size(), 2u) << "still connected";
+  }
+}
+
+TEST(ProtocolTest, EveryReplyPacketCarriesTheConnectionsServerProcessId) {
+  test::WireInstance instance("15.0.2000.5");
+  const auto client = instance.LoggedIn();
+  const std::vector<Token> rows = OfType(client->Batch("SELECT @@SPID"), kRow);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_GE(client->Spid(), 51);
+  EXPECT_EQ(rows[0].row[0], std::to_string(client->Spid()));
+}
+
+TEST(ProtocolTest, WhatAClientSentCannotForgeALogLine) {
+  test::WireInstance instance("15.0.2000.5");
+  WireClient client(instance.Port());
+  client.PreLogin();
+  test::LoginRequest request;
+  request.user = "X\nutilbd-server: conexão de 1.2.3.4:5, login 'sa': encerrada";
+  request.password = "errada";
+  client.Login(request);
+  ASSERT_TRUE(instance.Server().WaitForLog("login 'X\\x0Autilbd-server: conexão de 1.2.3.4:5"))
+      << instance.Server().Log();
+  EXPECT_EQ(instance.Server().Log().find("\nutilbd-server: conexão de 1.2.3.4"), std::string::npos);
+}
+
+}  // namespace

@@ -217,6 +217,7 @@ Bytes WireClient::ReadMessage(int* packets) {
     ReadExactly(header, 8);
     ++count;
     const std::size_t length = (header[2] << 8) | header[3];
+    spid_ = static_cast<std::uint16_t>((header[4] << 8) | header[5]);
     if (header[0] != 4)
       throw std::runtime_error("reply of packet type " + std::to_string(header[0]));
     if (length < 8 || length > packetSize_)
@@ -253,6 +254,8 @@ int WireClient::PreLogin(std::uint8_t encryption) {
 }
 
 std::vector<Token> WireClient::Login(const LoginRequest& request) {
+  // Until LOGINACK names the version, the reply comes in the one asked for.
+  level_ = std::min(static_cast<int>(request.tdsVersion >> 24), 0x74);
   SendMessage(16, Login7Payload(request));
   std::vector<Token> tokens = ReadTokens();
   for (const Token& token : tokens) {
@@ -314,12 +317,13 @@ void PutParameter(Bytes& out, const WireClient::Parameter& parameter) {
 }  // namespace
 
 std::vector<Token> WireClient::Rpc(std::uint16_t procedureId,
-                                   const std::vector<Parameter>& parameters) {
+                                   const std::vector<Parameter>& parameters, const Bytes& more) {
   Bytes payload = AllHeaders();
   Put16(payload, 0xFFFF);
   Put16(payload, procedureId);
   Put16(payload, 0);
   for (const Parameter& parameter : parameters) PutParameter(payload, parameter);
+  Append(payload, more);
   SendMessage(3, payload, packetSize_);
   return ReadTokens();
 }

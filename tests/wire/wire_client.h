@@ -70,9 +70,11 @@ class WireClient {
     std::optional<std::string> text;  // nvarchar, unless `number` is set
     std::optional<std::int32_t> number;
     bool output = false;
-    bool varchar = false;  // `text` sent as varchar: its bytes as they stand, in code page 1252
+    bool varchar = false;      // `text` sent as varchar: its bytes as they stand, in code page 1252
   };
-  std::vector<Token> Rpc(std::uint16_t procedureId, const std::vector<Parameter>& parameters);
+  // `more`: parameters written as they stand, after the others.
+  std::vector<Token> Rpc(std::uint16_t procedureId, const std::vector<Parameter>& parameters,
+                         const Bytes& more = {});
   std::vector<Token> Rpc(const std::string& procedure, const std::vector<Parameter>& parameters);
 
   // Sends a message in packets of `packetSize` bytes (header included).
@@ -87,6 +89,8 @@ class WireClient {
   void Abort();
 
   int Level() const { return level_; }
+  // The server process id in the header of the last packet read.
+  std::uint16_t Spid() const { return spid_; }
   std::size_t PacketSize() const { return packetSize_; }
   Bytes BatchPayload(const std::string& text) const;
 
@@ -96,6 +100,7 @@ class WireClient {
   Bytes AllHeaders() const;
 
   int socket_ = -1;
+  std::uint16_t spid_ = 0;
   int level_ = 0x74;
   std::size_t packetSize_ = 4096;
   std::vector<Token::Column> columns_;

@@ -69,7 +69,8 @@ std::optional<std::size_t> WaitReadable(const std::vector<const Socket*>& socket
 std::vector<std::size_t> ReadyToRead(const std::vector<const Socket*>& sockets, int timeoutMs);
 
 // A client's socket, which never blocks (every wait goes through a deadline) and sends each
-// packet at once (TCP_NODELAY).
+// packet at once (TCP_NODELAY); an invalid one when no client waits on the listener, which never
+// blocks either.
 Socket Accept(const Socket& listener, Peer& peer);
 
 // When waiting must end; nullopt for never.

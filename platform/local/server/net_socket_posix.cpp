@@ -69,7 +69,7 @@ Socket Bound(const std::string& address, std::uint16_t port, int type) {
   if (handle < 0) Fail("socket");
   Socket socket(handle);
   const int on = 1;
-  if (type == SOCK_STREAM) ::setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  if ((type & ~SOCK_NONBLOCK) == SOCK_STREAM) ::setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   if (storage.ss_family == AF_INET6)
     ::setsockopt(handle, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
   if (::bind(handle, reinterpret_cast<const sockaddr*>(&storage), size) != 0) {
@@ -106,8 +106,9 @@ void StartNetworking() {
 }
 
 Socket ListenTcp(const std::string& address, std::uint16_t port) {
-  Socket socket = Bound(address, port, SOCK_STREAM);
-  if (::listen(Of(socket), 128) != 0) Fail("listen");
+  Socket socket = Bound(address, port, SOCK_STREAM | SOCK_NONBLOCK);
+  // A long queue, so that a crowd connecting at once waits for no retransmitted SYN.
+  if (::listen(Of(socket), SOMAXCONN) != 0) Fail("listen");
   return socket;
 }
 
@@ -157,6 +158,7 @@ Socket Accept(const Socket& listener, Peer& peer) {
   socklen_t size = sizeof storage;
   const Handle handle = ::accept4(Of(listener), reinterpret_cast<sockaddr*>(&storage), &size,
                                   SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (handle < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return Socket();
   if (handle < 0) Fail("accept");
   peer = PeerOf(storage);
   const int on = 1;

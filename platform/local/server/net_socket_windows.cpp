@@ -101,7 +101,10 @@ void StartNetworking() {
 
 Socket ListenTcp(const std::string& address, std::uint16_t port) {
   Socket socket = Bound(address, port, SOCK_STREAM);
-  if (::listen(Of(socket), 128) != 0) Fail("listen");
+  u_long nonBlocking = 1;
+  ::ioctlsocket(Of(socket), FIONBIO, &nonBlocking);
+  // A long queue, so that a crowd connecting at once waits for no retransmitted SYN.
+  if (::listen(Of(socket), SOMAXCONN) != 0) Fail("listen");
   return socket;
 }
 
@@ -146,6 +149,7 @@ Socket Accept(const Socket& listener, Peer& peer) {
   sockaddr_storage storage{};
   int size = sizeof storage;
   const SOCKET handle = ::accept(Of(listener), reinterpret_cast<sockaddr*>(&storage), &size);
+  if (handle == INVALID_SOCKET && ::WSAGetLastError() == WSAEWOULDBLOCK) return Socket();
   if (handle == INVALID_SOCKET) Fail("accept");
   peer = PeerOf(storage);
   u_long nonBlocking = 1;

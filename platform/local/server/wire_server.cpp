@@ -12,6 +12,7 @@ namespace platform::local {
 namespace {
 
 constexpr int kStopCheckMs = 200;
+constexpr int kLargestAcceptBurst = 256;
 
 }  // namespace
 
@@ -95,9 +96,14 @@ void WireServer::Run(const std::atomic<bool>& stop) {
 }
 
 void WireServer::Admit(const net::Socket& listener) {
-  net::Peer peer;
   try {
-    gate_->Add(net::Accept(listener, peer), peer);
+    // All that wait, a bounded number at a time so that the clients at the gate are read too.
+    for (int taken = 0; taken < kLargestAcceptBurst; ++taken) {
+      net::Peer peer;
+      net::Socket client = net::Accept(listener, peer);
+      if (!client.Valid()) return;
+      gate_->Add(std::move(client), peer);
+    }
   } catch (const net::NetError& error) {
     log_(std::string("aviso: ") + error.what());
     // A process out of descriptors would otherwise spin on a listener that stays ready.
