@@ -257,6 +257,24 @@ TEST_P(EngineSession, OnlyExecAndALeadingProcedureNameAreProcedureCalls) {
   }
 }
 
+// What FreeTDS sends to end a transaction on a 2000 server, which has no Transaction Manager
+// requests: the statement after IF runs when it holds, the one after ELSE when not.
+TEST_P(EngineSession, IfRunsTheStatementItsConditionChooses) {
+  EXPECT_EQ(Errors("IF @@TRANCOUNT > 0 ROLLBACK BEGIN TRANSACTION"), (std::vector<int>{0}));
+  EXPECT_EQ(Server().TransactionCount(), 1);
+  EXPECT_EQ(Errors("IF @@TRANCOUNT > 0 COMMIT"), (std::vector<int>{0}));
+  EXPECT_EQ(Server().TransactionCount(), 0);
+  const BatchReply chosen =
+      Batch("IF DB_NAME() = 'MASTER' SELECT 'sim' ELSE SELECT 'não' IF 1 = 0 SELECT 'nunca'");
+  ASSERT_EQ(chosen.statements.size(), 1u);
+  EXPECT_EQ(chosen.statements[0].reply.rows.rows, (std::vector<Row>{{"sim"}}));
+  const BatchReply other = Batch("IF 1 = 0 SELECT 1 ELSE IF 2 = 2 SELECT 2 ELSE SELECT 3");
+  ASSERT_EQ(other.statements.size(), 1u);
+  EXPECT_EQ(other.statements[0].reply.rows.rows, (std::vector<Row>{{"2"}}));
+  EXPECT_EQ(Errors("IF 1 = 1"), (std::vector<int>{170}));
+  EXPECT_EQ(Errors("SELECT 1 ELSE SELECT 2"), (std::vector<int>{170}));
+}
+
 TEST_P(EngineSession, MessageTextsAreThoseOfTheVersion) {
   struct Case {
     const char* statement;

@@ -137,20 +137,32 @@ INSTANTIATE_TEST_SUITE_P(Servers, FreeTdsTest, testing::Values("8.00.2039", "15.
 // pyodbc with its default settings (no autocommit: every statement in a transaction) lists the
 // databases, sets a default database and commits it; what it rolls back is undone; CREATE
 // DATABASE inside its transaction is refused as the server refuses it.
-TEST(PyodbcTest, WithItsDefaultSettingsItListsChangesAndRollsBack) {
+// Against 2000 the driver ends transactions with IF @@TRANCOUNT > 0 COMMIT (7.1 has no
+// Transaction Manager requests), and that server's sp_defaultdb will not run in one.
+class PyodbcTest : public testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(PyodbcTest, WithItsDefaultSettingsItListsChangesAndRollsBack) {
   if (Missing(UTILBD_PYTHON_PATH) ||
       RunTool(UTILBD_PYTHON_PATH, {"-c", "import pyodbc"}, "").exitCode != 0) {
     GTEST_SKIP() << "pyodbc is missing (package python3-pyodbc)";
   }
-  test::WireInstance instance("15.0.2000.5");
+  const auto& [version, tds] = GetParam();
+  test::WireInstance instance(version);
+  const std::string catalogue =
+      std::string(version) == "8.00.2039" ? "master..sysdatabases" : "sys.databases";
   const std::string script =
       "import pyodbc\n"
       "c = pyodbc.connect('" +
-      test::SqlLogin(instance.Port()) +
-      "TDS_Version=7.4')\n"
+      test::SqlLogin(instance.Port()) + "TDS_Version=" + tds +
+      "')\n"
       "cur = c.cursor()\n"
-      "print([r[0] for r in cur.execute('SELECT name FROM sys.databases ORDER BY name')])\n"
-      "cur.execute(\"EXEC SP_DEFAULTDB 'VELMORA', 'estoque'\")\n"
+      "print([r[0] for r in cur.execute('SELECT name FROM " +
+      catalogue +
+      " ORDER BY name')])\n"
+      "try:\n"
+      "    cur.execute(\"EXEC SP_DEFAULTDB 'VELMORA', 'estoque'\")\n"
+      "except pyodbc.Error as error:\n"
+      "    print(error)\n"
       "c.commit()\n"
       "cur.execute(\"EXEC SP_ADDUMPDEVICE 'disk', 'NovoDEV', 'novo.bak'\")\n"
       "c.rollback()\n"
@@ -167,11 +179,22 @@ TEST(PyodbcTest, WithItsDefaultSettingsItListsChangesAndRollsBack) {
                             "transaction. (226)"),
             std::string::npos)
       << python.out;
-  EXPECT_EQ(instance.Engine().CheckLogin(test::kLogin, test::kPassword), "estoque");
+  // 2000's sp_defaultdb refuses to run inside the transaction the driver holds open.
+  const bool plays2000 = std::string(version) == "8.00.2039";
+  EXPECT_EQ(python.out.find("The procedure 'sp_defaultdb' cannot be executed within a "
+                            "transaction. (15002)") != std::string::npos,
+            plays2000)
+      << python.out;
+  EXPECT_EQ(instance.Engine().CheckLogin(test::kLogin, test::kPassword),
+            plays2000 ? "master" : "estoque");
   const auto dropped = instance.Engine().RunBatch("EXEC SP_DROPDEVICE 'NovoDEV'", {});
   ASSERT_TRUE(dropped.statements.at(0).error) << "the device was kept";
   EXPECT_EQ(dropped.statements.at(0).error->Number(), 15012);
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, PyodbcTest,
+                         testing::Values(std::pair{"8.00.2039", "7.1"},
+                                         std::pair{"15.0.2000.5", "7.4"}));
 
 // The ODBC calls a program makes: a prepared statement with two bound text parameters.
 class OdbcHandles {

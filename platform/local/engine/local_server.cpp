@@ -192,7 +192,20 @@ BatchReply LocalServer::RunBatch(const std::string& batch, const platform::Param
     reply.statements.push_back(std::move(failed));
     return reply;
   }
-  for (const BatchStatement& statement : statements) {
+  // What each IF found; none for an IF that did not run.
+  std::vector<std::optional<bool>> held(statements.size());
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    const BatchStatement& statement = statements[i];
+    if (statement.guard && held[statement.guard->condition] != statement.guard->when) continue;
+    if (std::holds_alternative<IfStatement>(statement.statement)) {
+      StatementOutcome outcome = RunStatement(statement, sink, cancelled);
+      if (outcome.error) {
+        reply.statements.push_back(std::move(outcome));
+      } else {
+        held[i] = !outcome.reply.rows.rows.empty();
+      }
+      continue;
+    }
     reply.statements.push_back(RunStatement(statement, sink, cancelled));
   }
   return reply;
@@ -243,6 +256,11 @@ void LocalServer::Execute(const BatchStatement& batchStatement, StatementOutcome
     const SessionFacts facts{instance_, identity_, database_, login_, spid_, transactionCount_};
     AsServerErrors(instance_,
                    [&] { RunSelect(catalogue_, facts, select->query, metadataOnly_, reply); });
+    return;
+  }
+  if (const auto* test = std::get_if<IfStatement>(&statement)) {
+    const SessionFacts facts{instance_, identity_, database_, login_, spid_, transactionCount_};
+    AsServerErrors(instance_, [&] { RunSelect(catalogue_, facts, test->test, false, reply); });
     return;
   }
   const StatementContext context{catalogue_, instance_, database_, reply};

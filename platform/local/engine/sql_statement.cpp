@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "common/text.h"
 #include "platform/local/storage/server_error.h"
@@ -31,11 +32,11 @@ bool SameToken(const SqlToken& left, const SqlToken& right) {
 }
 
 // Words that begin a statement: one ends the statement before it.
-constexpr std::array<std::string_view, 30> kStatementWords = {
-    "SELECT", "INSERT",  "UPDATE", "DELETE",  "ALTER",  "USE",       "GRANT",  "DECLARE",
-    "SET",    "IF",      "WHILE",  "BEGIN",   "PRINT",  "TRUNCATE",  "CREATE", "DROP",
-    "BACKUP", "RESTORE", "EXEC",   "EXECUTE", "COMMIT", "ROLLBACK",  "SAVE",   "RAISERROR",
-    "DBCC",   "WAITFOR", "RETURN", "REVOKE",  "DENY",   "CHECKPOINT"};
+constexpr std::array<std::string_view, 31> kStatementWords = {
+    "SELECT", "INSERT",  "UPDATE", "DELETE",  "ALTER",  "USE",        "GRANT",  "DECLARE",
+    "SET",    "IF",      "WHILE",  "BEGIN",   "PRINT",  "TRUNCATE",   "CREATE", "DROP",
+    "BACKUP", "RESTORE", "EXEC",   "EXECUTE", "COMMIT", "ROLLBACK",   "SAVE",   "RAISERROR",
+    "DBCC",   "WAITFOR", "RETURN", "REVOKE",  "DENY",   "CHECKPOINT", "ELSE"};
 
 bool IsStatementWord(const SqlToken& token) {
   if (token.kind != Kind::kWord) return false;
@@ -53,6 +54,7 @@ class Parser {
     if (tokens_.empty()) throw errors::SyntaxNear("");
     if (IsWord("SELECT")) return Select();
     if (Accept("USE")) return Finish(UseStatement{Name()});
+    if (IsWord("IF")) return Condition();
     if (Accept("SET")) return Set();
     if (Accept("BEGIN")) return Transaction(TransactionStatement::Kind::kBegin, true);
     if (Accept("COMMIT")) return Transaction(TransactionStatement::Kind::kCommit, false);
@@ -84,6 +86,16 @@ class Parser {
         std::equal(expected.begin(), expected.end(), tokens_.begin(), SameToken);
     if (listQuery) return ListDatabasesStatement{};
     return SelectStatement{ParseSelect(tokens_)};
+  }
+
+  // IF's condition, read as the WHERE of a SELECT of nothing: true when it gives a row.
+  SqlStatement Condition() {
+    if (tokens_.size() < 2) throw Unexpected();
+    std::vector<SqlToken> select = {{Kind::kWord, "SELECT", tokens_[0].line},
+                                    {Kind::kNumber, "1", tokens_[0].line},
+                                    {Kind::kWord, "WHERE", tokens_[0].line}};
+    select.insert(select.end(), tokens_.begin() + 1, tokens_.end());
+    return IfStatement{ParseSelect(select)};
   }
 
   SqlStatement Set() {
@@ -399,15 +411,36 @@ SqlStatement ParseStatement(const std::vector<SqlToken>& tokens, bool firstInBat
 std::vector<BatchStatement> ParseBatch(const std::vector<SqlToken>& tokens) {
   if (tokens.empty()) return {};
   std::vector<BatchStatement> batch;
+  std::optional<std::size_t> awaitingStatement;  // an IF whose statement comes next
+  std::optional<std::size_t> awaitingElse;       // an IF whose ELSE statement comes next
+  std::optional<std::size_t> mayTakeElse;        // an IF whose statement just ended
   for (const std::vector<SqlToken>& statement : StatementsOf(tokens)) {
     const bool empty =
         statement.size() == 1 && statement[0].value == ";" && statement[0].kind == Kind::kSymbol;
     if (empty) continue;
+    const SqlToken& first = statement.front();
     try {
-      batch.push_back({ParseStatement(statement, batch.empty()), statement.front().line});
+      if (first.kind == Kind::kWord && common::EqualsIgnoringAsciiCase(first.value, "ELSE")) {
+        if (!mayTakeElse || statement.size() > 1) throw errors::SyntaxNear(first.value);
+        awaitingElse = std::exchange(mayTakeElse, std::nullopt);
+        continue;
+      }
+      BatchStatement parsed{ParseStatement(statement, batch.empty()), first.line, std::nullopt};
+      mayTakeElse.reset();
+      if (awaitingStatement) {
+        parsed.guard = BatchStatement::Guard{*awaitingStatement, true};
+        mayTakeElse = std::exchange(awaitingStatement, std::nullopt);
+      } else if (awaitingElse) {
+        parsed.guard = BatchStatement::Guard{*std::exchange(awaitingElse, std::nullopt), false};
+      }
+      if (std::holds_alternative<IfStatement>(parsed.statement)) awaitingStatement = batch.size();
+      batch.push_back(std::move(parsed));
     } catch (const ServerError& error) {
-      throw UnreadableBatch{error, statement.front().line};
+      throw UnreadableBatch{error, first.line};
     }
+  }
+  if (awaitingStatement || awaitingElse) {
+    throw UnreadableBatch{errors::SyntaxNear(tokens.back().value), tokens.back().line};
   }
   return batch;
 }

@@ -96,6 +96,11 @@ struct TransactionStatement {
   Kind kind;
 };
 
+// IF condition: the statement after it runs when it holds (the one after ELSE when not).
+struct IfStatement {
+  SelectQuery test;  // SELECT 1 WHERE condition
+};
+
 // Any other SELECT: constants, the server's variables and functions, the catalogue's views.
 struct SelectStatement {
   SelectQuery query;
@@ -104,7 +109,7 @@ struct SelectStatement {
 using SqlStatement = std::variant<ListDatabasesStatement, FileListStatement, HeaderOnlyStatement,
                                   CreateDatabaseStatement, DropDatabaseStatement, BackupStatement,
                                   RestoreStatement, VerifyStatement, ProcedureCall, UseStatement,
-                                  SetStatement, TransactionStatement, SelectStatement>;
+                                  SetStatement, TransactionStatement, SelectStatement, IfStatement>;
 
 // Recognises one statement; anything else raises the server's syntax error. A procedure may be
 // named without EXEC only when it comes first in its batch.
@@ -117,12 +122,19 @@ struct UnreadableBatch {
 };
 
 struct BatchStatement {
+  // The IF (its place in the batch) a statement depends on, and the outcome it runs on.
+  struct Guard {
+    std::size_t condition;
+    bool when;
+  };
   SqlStatement statement;
   int line;  // where it starts in the batch
+  std::optional<Guard> guard;
 };
 
 // Splits a batch into its statements, as the server does: at ";" and where a word that begins a
-// statement stands outside parentheses. The whole batch is read before any of it runs: a
+// statement stands outside parentheses; IF's condition guards the one statement after it, ELSE
+// the one after that. The whole batch is read before any of it runs: a
 // syntax error anywhere raises the server's error, with the line where it stands.
 std::vector<BatchStatement> ParseBatch(const std::vector<SqlToken>& tokens);
 
