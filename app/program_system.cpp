@@ -16,8 +16,11 @@ std::string ProgramFilesWithoutRegistry(const std::string& adapter) {
 }  // namespace
 
 platform::os::OsSystem ProgramSystem(const std::string& adapter) {
+  // Over ODBC the batch runner's client has no Windows identity to log in with.
+  const auto trustedLogin = adapter == "odbc" ? platform::TrustedScriptLogin::kConnectionLogin
+                                              : platform::TrustedScriptLogin::kWindowsIdentity;
   return platform::os::OsSystem(ProgramFilesWithoutRegistry(adapter),
-                                platform::local::StandInOffersClient);
+                                platform::local::StandInOffersClient, trustedLogin);
 }
 
 }  // namespace app

@@ -26,6 +26,8 @@ struct LocalDateTime {
 // Variables added to a launched script's environment (name, value).
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
+enum class TrustedScriptLogin { kWindowsIdentity, kConnectionLogin };
+
 // Operating-system services. Paths and texts are UTF-8.
 class System {
  public:
@@ -61,6 +63,10 @@ class System {
   // True when a launched script can run the server's client "OSQL" or "SQLCMD": on Windows, a
   // program of that name on the PATH; elsewhere, what the stand-in's batch runner offers.
   virtual bool OffersClient(const std::string& command) = 0;
+  // How a launched script's client logs in on a "-E" line: with the user's Windows identity (the
+  // real client on Windows, and the stand-in's), or, where the machine has no identity a server
+  // knows (Linux with a real server), with the program's connection login.
+  virtual TrustedScriptLogin ScriptsTrustedLogin() { return TrustedScriptLogin::kWindowsIdentity; }
 };
 
 }  // namespace platform

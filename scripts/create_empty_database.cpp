@@ -26,7 +26,8 @@ bool ConfirmCreation(const ScriptContext& context, ScriptClient& client) {
   return AskYes(context, "Deseja gerar uma base vazia com o nome " + name + "?");
 }
 
-void RunCreation(const ScriptContext& context, const ScriptClient& client) {
+void RunCreation(const ScriptContext& given, const ScriptClient& client) {
+  const ScriptContext context = WithLineLogin(given);
   const common::CodePage codePage = ScriptCodePage(context);
   CheckScriptValues(ServerValues(context.server, false), codePage);
   const auto environment = ScriptEnvironment(context.ports.settings, context.loginParameter, true,

@@ -45,7 +45,8 @@ std::string BackupScript(const ScriptContext& context, const ScriptClient& clien
   return FillServer(text, context.server).Str();
 }
 
-void RunBackup(const ScriptContext& context, const ScriptClient& client) {
+void RunBackup(const ScriptContext& given, const ScriptClient& client) {
+  const ScriptContext context = WithLineLogin(given);
   platform::System& system = context.ports.system;
   const auto chosen = context.ports.dialogs.SaveFile(svdArquivo(), DatabaseName(context) + ".bak");
   if (!chosen) return;

@@ -75,7 +75,8 @@ std::string RestoreScript(const ScriptContext& context, const RestorePlan& plan,
   return FillServer(text, plan.server).Str();
 }
 
-void RunImport(const ScriptContext& context, const RestorePlan& plan) {
+void RunImport(const ScriptContext& given, const RestorePlan& plan) {
+  const ScriptContext context = WithLineLogin(given);
   std::string file = context.backupFileArg;
   if (!InCommandLineMode(context)) {
     const auto chosen = context.ports.dialogs.OpenFile(opdArquivo(), "");
@@ -114,7 +115,10 @@ void ImportBackup(const ScriptContext& context) {
 }
 
 bool ImportCanStart(const ScriptContext& context) {
-  return PassesChecks(context, [&] { PlanRestore(context); });
+  return PassesChecks(context, [&] {
+    WithLineLogin(context);
+    PlanRestore(context);
+  });
 }
 
 }  // namespace scripts

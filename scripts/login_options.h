@@ -9,6 +9,8 @@ namespace scripts {
 inline constexpr std::string_view kWindowsLogin = "-E";
 // The SA password never stands on the line: the client reads it from OSQLPASSWORD.
 inline constexpr std::string_view kSaLogin = "-USA";
+// The SA form for an SA password stored as explicitly empty: a bare -P, and no variable.
+inline constexpr std::string_view kSaLoginWithoutPassword = "-USA -P";
 
 // The variable through which OSQL gets the SA password (SQLCMD has its own: script_client.h).
 inline constexpr std::string_view kSaPasswordVariable = "OSQLPASSWORD";

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "common/text.h"
 #include "scripts/login_options.h"
 #include "scripts/script_error.h"
 #include "scripts/script_values.h"
@@ -28,6 +29,24 @@ std::string StopUnlessDefined(std::string_view variable) {
 }
 
 }  // namespace
+
+std::string LineLoginOptions(platform::Settings& settings, platform::System& system,
+                             const std::string& loginParameter) {
+  if (loginParameter == kSaLogin) {
+    const std::optional<std::string> password = settings.SaPassword();
+    return password && password->empty() ? std::string(kSaLoginWithoutPassword) : loginParameter;
+  }
+  if (system.ScriptsTrustedLogin() == platform::TrustedScriptLogin::kConnectionLogin) {
+    const std::optional<std::string> login = settings.ConnectionLogin();
+    if (!login || common::IsBlank(*login)) {
+      throw ScriptError(
+          "As linhas \"Windows NT\" dos scripts entram no servidor com o login de conexão do "
+          "programa, que não está configurado. Configure-o com os comandos: utilbd-config set "
+          "connection-login NOME e utilbd-config set connection-password");
+    }
+  }
+  return loginParameter;
+}
 
 platform::Environment ScriptEnvironment(platform::Settings& settings,
                                         const std::string& loginParameter, bool createsAppLogin,

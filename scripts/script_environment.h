@@ -10,6 +10,14 @@
 
 namespace scripts {
 
+// The login options the script's client lines carry for the login box's `loginParameter`: the
+// SA form with a bare -P when the SA password is stored as explicitly empty, else the parameter
+// itself. Raises ScriptError when a "-E" line would have no login: the system's client logs in
+// there with the program's connection login (TrustedScriptLogin::kConnectionLogin) and none is
+// set; the message says how to set one.
+std::string LineLoginOptions(platform::Settings& settings, platform::System& system,
+                             const std::string& loginParameter);
+
 // The secrets a launched script needs, read from the settings now: the SA password, in the
 // client's own variable, and kSaPasswordGivenVariable when the login options are the SA form, and
 // the application login's password when the script creates that login. Raises ScriptError, naming

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/text.h"
+#include "scripts/script_environment.h"
 #include "scripts/script_values.h"
 
 namespace scripts {
@@ -72,9 +73,17 @@ bool PassesChecks(const ScriptContext& context, const std::function<void()>& che
   }
 }
 
+ScriptContext WithLineLogin(const ScriptContext& context) {
+  ScriptContext lined = context;
+  lined.loginParameter =
+      LineLoginOptions(context.ports.settings, context.ports.system, context.loginParameter);
+  return lined;
+}
+
 void RunScriptOperation(const ScriptContext& context, const std::function<bool()>& confirm,
                         const std::function<void()>& run) {
   try {
+    WithLineLogin(context);
     if (!confirm()) return;
   } catch (const std::exception& error) {
     ShowFailure(context, error);

@@ -9,12 +9,17 @@
 
 namespace scripts {
 
-// The frame shared by the script operations. `confirm` runs the pre-checks and questions; when
-// it returns false the operation is left and the program goes on. Once it returns true, `run`
+// The frame shared by the script operations. A "-E" line without a login to log in with
+// (LineLoginOptions) is said before anything else. `confirm` runs the pre-checks and questions;
+// when it returns false the operation is left and the program goes on. Once it returns true, `run`
 // writes and launches the script and the program ends whatever happens. An error is shown with
 // its message, the focus goes back to the database box, and a termination already due stands.
 void RunScriptOperation(const ScriptContext& context, const std::function<bool()>& confirm,
                         const std::function<void()>& run);
+
+// The context with the login options the script's lines carry (LineLoginOptions) in place of
+// the login box's parameter.
+ScriptContext WithLineLogin(const ScriptContext& context);
 
 // Runs checks that may raise; shows the failure as the operations do and returns false then.
 bool PassesChecks(const ScriptContext& context, const std::function<void()>& checks);

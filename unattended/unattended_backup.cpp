@@ -26,6 +26,7 @@ constexpr int kMostRunsInASecond = 999;
 struct RunRecord {
   platform::LocalDateTime started;
   std::string database;
+  std::string server;  // the one the run connects to, named even when it cannot
   std::string file = "-";
   std::string size = "-";
   // The database's record in the folder, held for the whole run once it is begun.
@@ -50,13 +51,14 @@ std::string DurationText(std::int64_t milliseconds) {
   return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " s";
 }
 
-// One line of the log: when, which database, which file, its size, how long, what came of it.
-// A refused name or folder may hold a line break; the log keeps one line a run.
+// One line of the log: when, which database, which file, its size, how long, the server the run
+// reached ("-" for a note of no run's), what came of it. A refused name or folder may hold a line
+// break; the log keeps one line a run.
 std::string LogLine(const std::string& when, const std::string& database, const std::string& file,
-                    const std::string& size, const std::string& duration,
+                    const std::string& size, const std::string& duration, const std::string& server,
                     const std::string& outcome) {
   return when + " | " + OneLine(database) + " | " + OneLine(file) + " | " + size + " | " +
-         duration + " | " + outcome;
+         duration + " | " + server + " | " + outcome;
 }
 
 // Removes what a failed run left under the temporary name; says so when it cannot.
@@ -103,7 +105,7 @@ BackupRecord CloseEarlierRuns(const std::string& folder, const std::string& data
   BackupRecord record = ReadRecord(text);
   if (record.unfinished) {
     ports.log.Append(LogLine(record.unfinished->started, database, record.unfinished->file, "-",
-                             "-", "não terminou"));
+                             "-", "-", "não terminou"));
     held.Append(EndedLine());
   }
   for (const std::string& name : ports.folder.FileNames(folder)) {
@@ -172,7 +174,7 @@ std::vector<std::string> CountedBackups(const std::string& folder, const std::st
     if (IsLater(stamp->at, now)) {
       const std::string warning =
           "AVISO: a data no nome é posterior à hora atual; não é contado nem apagado";
-      ports.log.Append(LogLine(DateTimeText(now), database, path, "-", "-", warning));
+      ports.log.Append(LogLine(DateTimeText(now), database, path, "-", "-", "-", warning));
       out << warning << ": " << path << std::endl;
       continue;
     }
@@ -233,6 +235,7 @@ bool RunUnattendedBackup(const BackupRequest& request, const BackupPorts& ports,
   RunRecord run;
   run.started = ports.system.Now();
   run.database = request.database;
+  run.server = catalogue::ServerName(ports.settings, ports.system);
   std::string outcome = "OK";
   try {
     BackUp(request, ports, run, out);
@@ -244,7 +247,8 @@ bool RunUnattendedBackup(const BackupRequest& request, const BackupPorts& ports,
   bool logged = true;
   try {
     ports.log.Append(LogLine(DateTimeText(run.started), run.database, run.file, run.size,
-                             DurationText(ports.clock.Milliseconds() - start), outcome));
+                             DurationText(ports.clock.Milliseconds() - start), run.server,
+                             outcome));
   } catch (const std::exception& error) {
     err << "utilbd-backup: o registro " << ports.log.Path()
         << " não pôde ser gravado: " << OneLine(error.what()) << std::endl;

@@ -18,9 +18,11 @@
 
 namespace platform::os {
 
-OsSystem::OsSystem(std::string programFilesDirElsewhere, ClientLookup offersClientElsewhere)
+OsSystem::OsSystem(std::string programFilesDirElsewhere, ClientLookup offersClientElsewhere,
+                   TrustedScriptLogin trustedLoginElsewhere)
     : programFilesDirElsewhere_(std::move(programFilesDirElsewhere)),
-      offersClientElsewhere_(std::move(offersClientElsewhere)) {}
+      offersClientElsewhere_(std::move(offersClientElsewhere)),
+      trustedLoginElsewhere_(trustedLoginElsewhere) {}
 
 std::string OsSystem::ComputerName() {
   return native::ComputerName();
@@ -103,5 +105,14 @@ bool OsSystem::OffersClient(const std::string& command) {
   return offersClientElsewhere_ && offersClientElsewhere_(command);
 }
 #endif
+
+// The real client on Windows has the user's identity.
+TrustedScriptLogin OsSystem::ScriptsTrustedLogin() {
+#ifdef _WIN32
+  return TrustedScriptLogin::kWindowsIdentity;
+#else
+  return trustedLoginElsewhere_;
+#endif
+}
 
 }  // namespace platform::os

@@ -12,10 +12,12 @@ namespace platform::os {
 class OsSystem final : public platform::System {
  public:
   // Where there is no registry and no real server client: `programFilesDirElsewhere` is the
-  // program-files folder reported, and `offersClientElsewhere` says which client the stand-in's
-  // batch runner runs (none when empty).
+  // program-files folder reported, `offersClientElsewhere` says which client the batch runner
+  // runs (none when empty) and `trustedLoginElsewhere` how it logs in on a "-E" line.
   using ClientLookup = std::function<bool(const std::string&)>;
-  explicit OsSystem(std::string programFilesDirElsewhere, ClientLookup offersClientElsewhere = {});
+  explicit OsSystem(
+      std::string programFilesDirElsewhere, ClientLookup offersClientElsewhere = {},
+      TrustedScriptLogin trustedLoginElsewhere = TrustedScriptLogin::kWindowsIdentity);
 
   std::string ComputerName() override;
   std::string ProgramFilesDir() override;
@@ -30,10 +32,12 @@ class OsSystem final : public platform::System {
   void LaunchScript(const std::string& path, const Environment& environment,
                     const std::string& workingFolder) override;
   bool OffersClient(const std::string& command) override;
+  TrustedScriptLogin ScriptsTrustedLogin() override;
 
  private:
   std::string programFilesDirElsewhere_;
   ClientLookup offersClientElsewhere_;
+  TrustedScriptLogin trustedLoginElsewhere_;
 };
 
 }  // namespace platform::os

@@ -30,6 +30,7 @@ constexpr std::array kCounterparts{
     Counterpart{"Auto Translate", "AutoTranslate", ValueKind::kYesNo},
     Counterpart{"Packet Size", "PacketSize", ValueKind::kText},
     Counterpart{"Use Encryption for Data", "Encrypt", ValueKind::kYesNo},
+    Counterpart{"Initial Catalog", "Database", ValueKind::kText},
 };
 
 std::optional<std::string> TranslatedValue(ValueKind kind, const std::string& value) {

@@ -41,6 +41,7 @@ class ScriptRunningSystem final : public platform::System {
                     const std::string& workingFolder) override;
   // What the stand-in offers: $UTILBD_CLIENTS, else both.
   bool OffersClient(const std::string& command) override;
+  platform::TrustedScriptLogin ScriptsTrustedLogin() override { return trustedLogin; }
 
   // The program-files folder in place of the system's (empty: missing from the registry).
   std::optional<std::string> programFilesDir;
@@ -48,6 +49,9 @@ class ScriptRunningSystem final : public platform::System {
   std::string output;
   int exitCode = -1;
   std::vector<std::string> launched;
+  // How utilbd-cmd's client logs in on a "-E" line: kConnectionLogin where the settings choose
+  // the ODBC adapter.
+  platform::TrustedScriptLogin trustedLogin = platform::TrustedScriptLogin::kWindowsIdentity;
 
  private:
   std::filesystem::path executableFolder_;

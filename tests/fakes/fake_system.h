@@ -36,6 +36,7 @@ class FakeSystem final : public platform::System {
   void LaunchScript(const std::string& path, const platform::Environment& environment,
                     const std::string& workingFolder) override;
   bool OffersClient(const std::string& command) override { return clients.count(command) > 0; }
+  platform::TrustedScriptLogin ScriptsTrustedLogin() override { return trustedLogin; }
 
   std::string computerName = "CAIXA01";
   std::string programFilesDir = "C:\\Program Files";
@@ -50,6 +51,7 @@ class FakeSystem final : public platform::System {
   platform::LocalDateTime now{2004, 3, 5, 14, 7, 9};
   int scriptCodePage = 850;
   std::set<std::string> clients = {"OSQL", "SQLCMD"};
+  platform::TrustedScriptLogin trustedLogin = platform::TrustedScriptLogin::kWindowsIdentity;
   bool renameFails = false;
   bool writeFails = false;
   bool userScriptFolderFails = false;

@@ -51,6 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{"Provider=SQLOLEDB.1;User ID=\"VELMORA\";Password=\" a;\"\"b=c \";"
                     "Persist Security Info=False;Data Source=CAIXA01,1433",
                     "FreeTDS", "DRIVER={FreeTDS};UID=VELMORA;PWD={ a;\"b=c };Server=CAIXA01,1433"},
+        // The database a login starts in.
+        MappingCase{"Data Source=h;Initial Catalog=Ação 1", "FreeTDS",
+                    "DRIVER={FreeTDS};Server=h;Database=Ação 1"},
         // Segments without "=" and empty ones are skipped; an empty value stays.
         MappingCase{";;junk;Data Source=;Workstation ID=W;", "FreeTDS",
                     "DRIVER={FreeTDS};Server=;WSID=W"},

@@ -315,7 +315,7 @@ TEST_F(BackupEndToEndTest, LookAlikesAreNeitherCountedNorRemoved) {
   EXPECT_EQ(Read(copias_ / "Vendas_2099-01-01_000000.bak"), "do futuro");
   EXPECT_THAT(platform::unattended::LogText(U8(folder_.Path() / "utilbd-backup.log")),
               HasSubstr(U8(copias_ / "Vendas_2099-01-01_000000.bak") +
-                        " | - | - | AVISO: a data no nome é posterior à hora atual"));
+                        " | - | - | - | AVISO: a data no nome é posterior à hora atual"));
 }
 
 }  // namespace

@@ -138,10 +138,14 @@ class BackupOverTheWire : public testing::TestWithParam<WireCase> {
     environment.insert(environment.end(), extra.begin(), extra.end());
     server_ = std::make_unique<test::ServerProcess>(instance_.string(), std::vector<std::string>{},
                                                     environment);
-    const bool named = *GetParam().instanceName != '\0';
-    Configure({"set", "server",
-               named ? std::string("localhost\\") + GetParam().instanceName
-                     : "localhost," + std::to_string(server_->Port())});
+    Configure({"set", "server", ServerSetting()});
+  }
+
+  // The default instance on the port it was given, the named one by name.
+  std::string ServerSetting() const {
+    if (*GetParam().instanceName != '\0')
+      return std::string("localhost\\") + GetParam().instanceName;
+    return "localhost," + std::to_string(server_->Port());
   }
 
   // This process's environment with ProgramEnvironment's variables.
@@ -273,8 +277,9 @@ TEST_P(BackupOverTheWire, EachRunWritesAVerifiedBackupAndKeepsTheNewestTwo) {
   const auto lines = LogLines();
   ASSERT_THAT(lines, SizeIs(3));
   for (std::size_t i = 0; i < lines.size(); ++i) {
+    // The log names the server the run reached.
     EXPECT_THAT(lines[i], AllOf(HasSubstr(" | Vendas | " + (copias_ / written[i]).string() + " | "),
-                                EndsWith(" | OK")));
+                                EndsWith(" | " + ServerSetting() + " | OK")));
   }
   EXPECT_TRUE(server_->WaitForLog("login '" + kLogin + "'")) << server_->Log();
 }

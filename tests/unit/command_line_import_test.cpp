@@ -104,15 +104,20 @@ TEST(CommandLineImportChecks, AMissingClientOrDataFolderIsSaidBeforeAnyQuestion)
     std::set<std::string> clients;
     std::string programFilesDir;
     bool masterTold;
+    platform::TrustedScriptLogin trustedLogin;
     std::string message;  // a part of it
   };
+  using enum platform::TrustedScriptLogin;
   const Case cases[] = {
-      {{}, "C:\\Program Files", true, "Nem o cliente OSQL nem o SQLCMD"},
-      {{"OSQL"}, "", false, "A pasta de dados do servidor não é conhecida"},
+      {{}, "C:\\Program Files", true, kWindowsIdentity, "Nem o cliente OSQL nem o SQLCMD"},
+      {{"OSQL"}, "", false, kWindowsIdentity, "A pasta de dados do servidor não é conhecida"},
+      // No connection login for the client's "-E" lines.
+      {{"OSQL"}, "C:\\Program Files", true, kConnectionLogin, "utilbd-config set connection-login"},
   };
   for (const Case& c : cases) {
     fakes::WindowFixture window;
     window.system.clients = c.clients;
+    window.system.trustedLogin = c.trustedLogin;
     window.system.programFilesDir = c.programFilesDir;
     if (!c.masterTold) window.AnswerMasterFile2000(std::nullopt);
     window.dialogs.inputValue = "VELMORA";

@@ -170,6 +170,44 @@ TEST_F(GenerateBackupTest, TheSaLoginGetsItsPasswordThroughTheEnvironment) {
       << script;
 }
 
+// A client may take an empty variable for a missing one and ask for the password on every line.
+TEST_F(GenerateBackupTest, AnExplicitlyEmptySaPasswordIsABarePAndNoVariable) {
+  window.settings.saPassword = "";
+  window.view.Pick(Control::cbbLogin, 1);
+  window.form->cbbLoginChange();
+  const std::string path = NativePath({"copias", "VENDAS.bak"});
+  Run("VENDAS", path);
+  EXPECT_EQ(Script(), ScriptText({
+                          "OSQL -USA -P -Q \"EXEC SP_DROPDEVICE 'VENDASDEV'\"",
+                          "OSQL -USA -P -Q \"EXEC SP_ADDUMPDEVICE 'DISK','VENDASDEV', '" +
+                              path + "'\"",
+                          "OSQL -USA -P -Q \"BACKUP DATABASE VENDAS TO VENDASDEV\"",
+                          "OSQL -USA -P -Q \"EXEC SP_DROPDEVICE 'VENDASDEV'\"",
+                          "Pause",
+                      }));
+  ASSERT_EQ(window.system.launches.size(), 1u);
+  EXPECT_TRUE(window.system.launches[0].environment.empty());
+}
+
+// On Linux with a real server the client logs in on a "-E" line with the connection login.
+TEST_F(GenerateBackupTest, ATrustedLineWithoutAConnectionLoginStopsBeforeAnyQuestion) {
+  window.system.trustedLogin = platform::TrustedScriptLogin::kConnectionLogin;
+  Run("VENDAS", NativePath({"b", "x.bak"}));
+  EXPECT_TRUE(window.system.writtenScripts.empty());
+  EXPECT_FALSE(window.application.TerminationRequested());
+  ASSERT_EQ(window.dialogs.messages.size(), 1u);
+  EXPECT_EQ(window.dialogs.messages[0].kind, MessageKind::kError);
+  EXPECT_NE(window.dialogs.messages[0].text.find("utilbd-config set connection-login"),
+            std::string::npos)
+      << window.dialogs.messages[0].text;
+
+  window.settings.connectionLogin = "utilbd";
+  window.dialogs.messages.clear();
+  Run("VENDAS", NativePath({"b", "x.bak"}));
+  EXPECT_NE(Script().find("OSQL -E -Q \"BACKUP DATABASE VENDAS TO VENDASDEV\""),
+            std::string::npos);
+}
+
 TEST_F(GenerateBackupTest, AMissingSaPasswordStopsBeforeAnythingIsWritten) {
   window.system.files[NativePath({"b", "x.bak"})] = "old";
   window.view.Pick(Control::cbbLogin, 1);

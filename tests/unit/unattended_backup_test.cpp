@@ -119,8 +119,8 @@ TEST_F(UnattendedBackupTest, WritesUnderATemporaryNameVerifiesRenamesAndLogs) {
   EXPECT_EQ(folder.files.at(kRecord), "início 2026-12-21 02:30:00 " + kFinal +
                                           "\nverificado VENDAS_2026-12-21_023000.bak 18\nfim\n");
   EXPECT_THAT(out.str(), HasSubstr("10 percent processed.\n100 percent processed.\n"));
-  EXPECT_THAT(log.lines,
-              ElementsAre("2026-12-21 02:30:00 | VENDAS | " + kFinal + " | 18 bytes | 1,2 s | OK"));
+  EXPECT_THAT(log.lines, ElementsAre("2026-12-21 02:30:00 | VENDAS | " + kFinal +
+                                     " | 18 bytes | 1,2 s | CAIXA01 | OK"));
   EXPECT_EQ(err.str(), "");
 }
 
@@ -198,9 +198,10 @@ TEST_F(UnattendedBackupTest, OnlyVerifiedBackupsStampedUpToNowCount) {
     EXPECT_TRUE(folder.Exists(In(kept))) << kept;
   }
   ASSERT_EQ(log.lines.size(), 2u);
-  EXPECT_EQ(log.lines[0], "2026-12-21 02:30:00 | VENDAS | " + In("VENDAS_2031-01-01_000000.bak") +
-                              " | - | - | AVISO: a data no nome é posterior à hora atual; não é "
-                              "contado nem apagado");
+  EXPECT_EQ(log.lines[0],
+            "2026-12-21 02:30:00 | VENDAS | " + In("VENDAS_2031-01-01_000000.bak") +
+                " | - | - | - | AVISO: a data no nome é posterior à hora atual; não é "
+                "contado nem apagado");
   EXPECT_THAT(log.lines[1], testing::EndsWith(" | OK"));
 }
 
@@ -224,7 +225,8 @@ TEST_F(UnattendedBackupTest, ARunThatNeverEndedIsLoggedAndItsTemporaryFilesRemov
   folder.files[kRecord] += "início 2026-12-20 23:30:00 " + killed + "\nverificado VEN";
   ASSERT_TRUE(Backup(1)) << err.str();
   ASSERT_EQ(log.lines.size(), 2u);
-  EXPECT_EQ(log.lines[0], "2026-12-20 23:30:00 | VENDAS | " + killed + " | - | - | não terminou");
+  EXPECT_EQ(log.lines[0],
+            "2026-12-20 23:30:00 | VENDAS | " + killed + " | - | - | - | não terminou");
   EXPECT_THAT(log.lines[1], StartsWith("2026-12-21 02:30:00 | VENDAS | " + kFinal));
   EXPECT_FALSE(folder.Exists(killed + ".parcial"));
   EXPECT_FALSE(folder.Exists(In("VENDAS_2026-12-19_233000_2.bak.parcial")));

@@ -16,18 +16,10 @@
 namespace platform::local {
 namespace {
 
-std::string Password(const OsqlOptions& options, std::ostream& out) {
-  if (options.password) return *options.password;
-  const char* variable = options.sqlcmd ? "SQLCMDPASSWORD" : "OSQLPASSWORD";
-  if (const char* password = std::getenv(variable)) return password;
-  out << "Password: " << std::flush;
-  return platform::os::ReadConsoleLine(platform::os::Echo::kOn).value_or("");
-}
-
 // Without -E or -U the client uses Windows authentication, as the real one does.
 std::string LogIn(LocalServer& server, const OsqlOptions& options, std::ostream& out) {
   if (options.trusted || !options.login) return "master";
-  return server.CheckLogin(*options.login, Password(options, out));
+  return server.CheckLogin(*options.login, OsqlPassword(options, out));
 }
 
 // Each client's words for a server it cannot reach.
@@ -69,6 +61,14 @@ int RunQuery(const OsqlOptions& options, std::ostream& out) {
 }
 
 }  // namespace
+
+std::string OsqlPassword(const OsqlOptions& options, std::ostream& out) {
+  if (options.password) return *options.password;
+  const char* variable = options.sqlcmd ? "SQLCMDPASSWORD" : "OSQLPASSWORD";
+  if (const char* password = std::getenv(variable)) return password;
+  out << "Password: " << std::flush;
+  return platform::os::ReadConsoleLine(platform::os::Echo::kOn).value_or("");
+}
 
 int RunOsqlClient(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   OsqlOptions options;

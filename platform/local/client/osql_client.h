@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/local/client/osql_options.h"
+
 namespace platform::local {
 
 inline constexpr int kOsqlExitDone = 0;
@@ -17,5 +19,9 @@ inline constexpr int kOsqlExitUsage = 2;
 // OSQLPASSWORD is asked for on out and read from standard input. Returns kOsqlExitDone,
 // kOsqlExitFailed or kOsqlExitUsage, the exit status of utilbd-osql.
 int RunOsqlClient(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+// A server login's password as the client takes it: -P, else the client's variable
+// (OSQLPASSWORD, SQLCMDPASSWORD), else asked for on out and read from standard input.
+std::string OsqlPassword(const OsqlOptions& options, std::ostream& out);
 
 }  // namespace platform::local

@@ -22,6 +22,8 @@ std::string TableLine(const std::vector<std::string>& cells,
   return line + "\n";
 }
 
+}  // namespace
+
 std::string FormatRows(const platform::RowSet& rows) {
   const std::size_t columnCount = rows.columns.size();
   std::vector<std::size_t> widths(columnCount);
@@ -43,14 +45,17 @@ std::string FormatRows(const platform::RowSet& rows) {
   return text + "\n(" + std::to_string(count) + (count == 1 ? " row" : " rows") + " affected)\n";
 }
 
-}  // namespace
+std::string FormatServerMessage(const ServerMessage& message, const std::string& serverName,
+                                int line) {
+  return "Msg " + std::to_string(message.number) + ", Level " + std::to_string(message.level) +
+         ", State " + std::to_string(message.state) + ", Server " + serverName + ", Line " +
+         std::to_string(line) + "\n" + message.text + "\n";
+}
 
 std::string FormatServerError(const ServerError& error, const std::string& serverName) {
   std::string text;
   for (const ServerMessage& message : error.Messages()) {
-    text += "Msg " + std::to_string(message.number) + ", Level " + std::to_string(message.level) +
-            ", State " + std::to_string(message.state) + ", Server " + serverName + ", Line " +
-            std::to_string(message.line) + "\n" + message.text + "\n";
+    text += FormatServerMessage(message, serverName, message.line);
   }
   return text;
 }

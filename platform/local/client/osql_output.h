@@ -9,9 +9,15 @@
 
 namespace platform::local {
 
-// For each of the error's messages, "Msg N, Level L, State S, Server NAME, Line N" and its text,
-// each line ended.
+// "Msg N, Level L, State S, Server NAME, Line N" and the message's text, each line ended.
+std::string FormatServerMessage(const ServerMessage& message, const std::string& serverName,
+                                int line);
+
+// For each of the error's messages, FormatServerMessage at the message's line.
 std::string FormatServerError(const ServerError& error, const std::string& serverName);
+
+// The rows as a table, then "(N rows affected)".
+std::string FormatRows(const platform::RowSet& rows);
 
 // The informational messages, then the rows as a table and "(N rows affected)".
 std::string FormatReply(const ServerReply& reply);

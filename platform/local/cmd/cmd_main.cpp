@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-// utilbd-cmd: runs a batch file as the Windows command interpreter would, for the stand-in.
+// utilbd-cmd: runs a batch file as the Windows command interpreter would, for the stand-in; with
+// the program's ODBC adapter chosen, its OSQL and SQLCMD lines reach the program's server.
 #include <QProcessEnvironment>
 #include <QString>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "common/code_page.h"
 #include "platform/local/client/osql_client.h"
@@ -22,6 +24,13 @@
 #else
 #include <termios.h>
 #include <unistd.h>
+
+#include <QCoreApplication>
+
+#include "platform/os/native.h"
+#include "platform/settings/server_settings.h"
+#include "platform/settings/stored_settings.h"
+#include "platform/sql/osql_over_odbc.h"
 #endif
 
 namespace {
@@ -35,9 +44,56 @@ std::optional<std::string> Variable(const std::string& name) {
   return std::nullopt;
 }
 
+#ifndef _WIN32
+// A trusted line logs in with the program's own connection login, its password read from the
+// credential store now.
+platform::sql::SqlLogin ConnectionLogin(const std::optional<std::string>& login) {
+  if (!login || login->empty()) {
+    throw std::runtime_error(
+        "Este computador não tem uma identidade do Windows que o servidor conheça: configure o "
+        "login de conexão com o comando: utilbd-config set connection-login NOME");
+  }
+  // The credential store answers inside a Qt application only.
+  static int argc = 1;
+  static char name[] = "utilbd-cmd";
+  static char* argv[] = {name, nullptr};
+  static const QCoreApplication application(argc, argv);
+  std::optional<std::string> password;
+  try {
+    password = platform::settings::StoredSettings().ConnectionPassword();
+  } catch (const std::exception& error) {
+    throw std::runtime_error("A senha do login de conexão " + *login +
+                             " não pôde ser lida: " + error.what());
+  }
+  if (!password) {
+    throw std::runtime_error("A senha do login de conexão " + *login +
+                             " não está configurada. Configure-a com o comando: "
+                             "utilbd-config set connection-password");
+  }
+  return {*login, *password};
+}
+
+// With the ODBC adapter, the server and the driver the program's connection uses.
+std::optional<platform::sql::OdbcClientTarget> ProgramsOdbcServer() {
+  const platform::settings::ServerSettings server = platform::settings::ReadServerSettings();
+  if (server.adapter != "odbc") return std::nullopt;
+  const std::string computer = platform::os::native::ComputerName();
+  return platform::sql::OdbcClientTarget{
+      server.odbcDriver, computer.empty() ? "localhost" : computer,
+      [login = server.connectionLogin] { return ConnectionLogin(login); }};
+}
+#endif
+
 // In this process, so that no password expanded into the line shows among a process's
-// arguments.
+// arguments: the stand-in's client, or with the ODBC adapter the client over ODBC.
 int RunClient(const std::vector<std::string>& arguments) {
+#ifndef _WIN32
+  static const std::optional<platform::sql::OdbcClientTarget> odbc = ProgramsOdbcServer();
+  if (odbc) {
+    return platform::sql::RunOsqlOverOdbc(arguments, *odbc, platform::os::ConsoleOut(),
+                                          platform::os::ConsoleErr());
+  }
+#endif
   return platform::local::RunOsqlClient(arguments, platform::os::ConsoleOut(),
                                         platform::os::ConsoleErr());
 }
