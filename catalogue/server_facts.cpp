@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "catalogue/server_facts.h"
 
+#include <utility>
+
 #include "catalogue/database_list.h"
 #include "catalogue/query.h"
 #include "common/path.h"
@@ -9,17 +11,26 @@
 namespace catalogue {
 namespace {
 
-// "8.00.2039" gives 8; anything unreadable is an error, not a guess.
-int MajorVersion(const std::string& productVersion) {
+// The number of 1 to 3 digits at `at`; nullopt when there is none.
+std::optional<int> NumberAt(const std::string& text, std::size_t at) {
   std::size_t digits = 0;
-  while (digits < productVersion.size() && productVersion[digits] >= '0' &&
-         productVersion[digits] <= '9') {
+  while (at + digits < text.size() && text[at + digits] >= '0' && text[at + digits] <= '9') {
     ++digits;
   }
-  if (digits == 0 || digits > 3) {
+  if (digits == 0 || digits > 3) return std::nullopt;
+  return std::stoi(text.substr(at, digits));
+}
+
+// "10.50.1600.1" gives 10 and 50; anything unreadable is an error, not a guess. A version of its
+// major number alone has minor 0.
+std::pair<int, int> MajorAndMinor(const std::string& productVersion) {
+  const std::optional<int> major = NumberAt(productVersion, 0);
+  if (!major) {
     throw platform::DatabaseError("Versão do servidor ilegível: \"" + productVersion + "\".");
   }
-  return std::stoi(productVersion.substr(0, digits));
+  const std::size_t dot = productVersion.find_first_not_of("0123456789");
+  if (dot == std::string::npos || productVersion[dot] != '.') return {*major, 0};
+  return {*major, NumberAt(productVersion, dot + 1).value_or(0)};
 }
 
 // "D:\\Dados\\" as the server may give a folder: the scripts append "\\NAME.mdf" themselves.
@@ -83,15 +94,16 @@ ServerVersion ReadServerVersion(platform::Connection& connection) {
   Query version(connection, std::string(kServerVersionQuery));
   version.Open();
   if (version.Eof()) throw platform::DatabaseError("O servidor não informou a sua versão.");
-  return {MajorVersion(version.FieldAsText("ProductVersion")),
-          !version.FieldAsText("InstanceName").empty()};
+  const auto [major, minor] = MajorAndMinor(version.FieldAsText("ProductVersion"));
+  return {major, !version.FieldAsText("InstanceName").empty(), minor};
 }
 
 ServerFacts ReadServerFacts(platform::Connection& connection, const std::string& server,
                             const std::string& computer) {
-  const auto [major, namedInstance] = ReadServerVersion(connection);
+  const auto [major, namedInstance, minor] = ReadServerVersion(connection);
   ServerFacts facts;
   facts.majorVersion = major;
+  facts.minorVersion = minor;
   if (!common::EqualsIgnoringAsciiCase(server, computer)) facts.scriptServer = server;
   facts.underProgramFiles = major == 8 && !namedInstance;
   facts.dataFolder = DataFolder(connection, major, namedInstance);

@@ -27,8 +27,9 @@ inline constexpr std::string_view kDefaultDataPathQuery =
 
 // What the scripts need to know of the server they run against.
 struct ServerFacts {
-  // 8 for 2000, 9 for 2005, ... 16 for 2022.
+  // 8 for 2000, 9 for 2005, ... 16 for 2022; minor: 50 for 2008 R2, else 0.
   int majorVersion = 8;
+  int minorVersion = 0;
   // Given to every client line with -S; empty for the server named after this computer.
   std::string scriptServer;
   // The folder the server keeps its databases' files in, as it tells it, without a final
@@ -50,6 +51,7 @@ std::string ServerName(platform::Settings& settings, platform::System& system);
 struct ServerVersion {
   int major = 8;  // 8 for 2000, 9 for 2005, ... 16 for 2022
   bool namedInstance = false;
+  int minor = 0;
 };
 
 // The connected server's version, from kServerVersionQuery alone. Raises platform::DatabaseError

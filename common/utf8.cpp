@@ -73,4 +73,13 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+std::u32string CaseFolded(std::string_view utf8) {
+  std::u32string folded = DecodeUtf8(utf8);
+  for (char32_t& c : folded) {
+    if ((c >= U'a' && c <= U'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) c -= 0x20;
+    if (c == 0xFF) c = 0x178;
+  }
+  return folded;
+}
+
 }  // namespace common

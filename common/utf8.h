@@ -15,4 +15,8 @@ std::u32string DecodeUtf8(std::string_view utf8);
 
 void AppendUtf8(std::string& out, char32_t character);
 
+// The characters upper-cased as a case-insensitive collation and a Windows file system compare
+// them: the ASCII and Latin-1 letters.
+std::u32string CaseFolded(std::string_view utf8);
+
 }  // namespace common

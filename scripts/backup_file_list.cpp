@@ -27,16 +27,6 @@ std::vector<FileRow> Rows(catalogue::Query& fileList) {
   return rows;
 }
 
-// Upper case as a case-insensitive collation sees it: ASCII and Latin-1 letters.
-std::u32string FoldedCase(const std::string& text) {
-  std::u32string folded = common::DecodeUtf8(text);
-  for (char32_t& c : folded) {
-    if ((c >= U'a' && c <= U'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) c -= 0x20;
-    if (c == 0xFF) c = 0x178;
-  }
-  return folded;
-}
-
 // A size is a count of bytes: decimal digits alone, at most 2^64 - 1.
 std::optional<std::uint64_t> SizeOf(const std::string& text) {
   if (text.empty()) return std::nullopt;
@@ -85,7 +75,7 @@ BackupFiles ReadBackupFiles(catalogue::Query& fileList, const std::string& file)
     Refuse(file, "os seus dois arquivos não são um de dados (tipo D) e um de log (tipo L).");
   }
   BackupFiles files{rows[dataThenLog ? 0 : 1].logicalName, rows[dataThenLog ? 1 : 0].logicalName};
-  if (FoldedCase(files.dataLogicalName) == FoldedCase(files.logLogicalName)) {
+  if (common::CaseFolded(files.dataLogicalName) == common::CaseFolded(files.logLogicalName)) {
     Refuse(file,
            "os seus arquivos de dados e de log têm o mesmo nome lógico (sem distinguir "
            "maiúsculas de minúsculas).");

@@ -13,7 +13,6 @@ namespace scripts {
 struct ScriptContext {
   const platform::Ports& ports;
   catalogue::Query& adqDatabase;
-  catalogue::Query& adqFileListeOnly;
   std::string loginParameter;
   std::string programFilesDir;
   std::string backupFileArg;

@@ -120,6 +120,12 @@ ScriptValue ServerNameValue(std::string name) {
 ScriptValue DataFolderValue(std::string folder) {
   return Quoted("A pasta de dados do servidor", std::move(folder));
 }
+ScriptValue SafetyCopyPathValue(std::string path) {
+  return Quoted("O caminho da cópia de segurança", std::move(path));
+}
+ScriptValue BackupDatabaseNameValue(std::string name) {
+  return Quoted("O nome da base gravado no backup", std::move(name), kLogicalNameLength);
+}
 ScriptValue AppLoginPasswordValue(std::string password) {
   ScriptValue value{"A senha do login VELMORA",
                     std::move(password),

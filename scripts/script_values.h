@@ -43,6 +43,10 @@ ScriptValue ProgramFilesValue(std::string folder);
 ScriptValue AppLoginPasswordValue(std::string password);
 ScriptValue ServerNameValue(std::string name);
 ScriptValue DataFolderValue(std::string folder);
+// The file the restore copies the existing database into first.
+ScriptValue SafetyCopyPathValue(std::string path);
+// The database name a backup's header gives, shown in the console inside double quotes.
+ScriptValue BackupDatabaseNameValue(std::string name);
 
 // A value that cannot be carried by its place; the message names its role and what it may not
 // hold.

@@ -19,7 +19,6 @@ using platform::Control;
 TfrmUtilBD::TfrmUtilBD(const platform::Ports& ports)
     : ports_(ports),
       adqDatabase_(ports.connection, std::string(catalogue::kDatabaseListQuery)),
-      adqFileListeOnly_(ports.connection, std::string(scripts::kFileListQuery)),
       loginMode_(ports.view),
       passwordPanel_(ports_) {
   loginMode_.FillItems();
@@ -51,7 +50,6 @@ void TfrmUtilBD::FormCreate() {
 scripts::ScriptContext TfrmUtilBD::ScriptContext() {
   return scripts::ScriptContext{ports_,
                                 adqDatabase_,
-                                adqFileListeOnly_,
                                 loginMode_.LoginParameter(),
                                 FProgramFilesDir_,
                                 FBackupFileArg_,

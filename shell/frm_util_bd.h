@@ -54,7 +54,6 @@ class TfrmUtilBD final : public platform::MainViewEvents {
   std::string FBackupFileArg_;
   catalogue::ServerFacts server_;
   catalogue::Query adqDatabase_;
-  catalogue::Query adqFileListeOnly_;
   LoginMode loginMode_;
   PasswordPanel passwordPanel_;
 };

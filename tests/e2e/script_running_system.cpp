@@ -28,11 +28,14 @@ void ScriptRunningSystem::LaunchScript(const std::string& path,
                                        const platform::Environment& environment,
                                        const std::string& workingFolder) {
   launched.push_back(path);
+  if (beforeRun) beforeRun();
   QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
   variables.insert(QStringLiteral("UTILBD_INSTANCE"),
                    QString::fromStdU16String(instance_.u16string()));
-  for (const auto& [name, value] : environment) {
-    variables.insert(QString::fromStdString(name), QString::fromStdString(value));
+  for (const auto& variablesOf : {environment, interpreterEnvironment}) {
+    for (const auto& [name, value] : variablesOf) {
+      variables.insert(QString::fromStdString(name), QString::fromStdString(value));
+    }
   }
   QProcess process;
   process.setProcessEnvironment(variables);
@@ -49,12 +52,18 @@ void ScriptRunningSystem::LaunchScript(const std::string& path,
                                           QLatin1StringView(client)) +
                  u';' + searchPath;
   }
+  if (clientFolder) {
+    searchPath = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + u'/' +
+                                          QString::fromStdString(*clientFolder)) +
+                 u';' + searchPath;
+  }
   variables.insert(QStringLiteral("PATH"), searchPath);
   process.setProcessEnvironment(variables);
   process.start(variables.value(QStringLiteral("COMSPEC"), QStringLiteral("cmd.exe")),
                 {QStringLiteral("/c"), QString::fromStdString(path)});
 #else
-  process.start(QStringLiteral(UTILBD_CMD_PATH), {QString::fromStdString(path)});
+  process.start(QString::fromStdString(interpreter.value_or(UTILBD_CMD_PATH)),
+                {QString::fromStdString(path)});
 #endif
   process.waitForFinished(60000);
   output = test::FromConsoleBytes(process.readAll().toStdString());

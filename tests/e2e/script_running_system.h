@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,14 @@ class ScriptRunningSystem final : public platform::System {
 
   // The program-files folder in place of the system's (empty: missing from the registry).
   std::optional<std::string> programFilesDir;
+  // Run once the script is written, before it starts (a file changed meanwhile).
+  std::function<void()> beforeRun;
+  // In place of utilbd-cmd (not on Windows), with variables of its own (stop points).
+  std::optional<std::string> interpreter;
+  platform::Environment interpreterEnvironment;
+  // On Windows, a folder beside the test executable put first on the PATH, whose OSQL.exe the
+  // interpreter then runs.
+  std::optional<std::string> clientFolder;
   // What the last script printed, and its exit code.
   std::string output;
   int exitCode = -1;

@@ -72,4 +72,33 @@ platform::RowSet FakeConnection::FileList(const std::vector<std::string>& logica
   return rows;
 }
 
+platform::RowSet FakeConnection::Header(const std::vector<HeaderSet>& sets) {
+  platform::RowSet rows;
+  rows.columns = {"BackupName",           "BackupType",           "Position",
+                  "DatabaseName",         "BackupStartDate",      "BackupFinishDate",
+                  "SoftwareVersionMajor", "SoftwareVersionMinor", "SoftwareVersionBuild"};
+  const bool checksums = !sets.empty() && sets.front().checksums.has_value();
+  if (checksums) rows.columns.push_back("HasBackupChecksums");
+  for (const HeaderSet& set : sets) {
+    std::vector<std::optional<std::string>> row = {
+        std::nullopt,  set.type,      std::to_string(set.position), set.database,
+        set.startDate, set.startDate, std::to_string(set.major),    std::to_string(set.minor),
+        "2039"};
+    if (checksums) row.push_back(set.checksums.value_or(false) ? "1" : "0");
+    rows.rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+platform::RowSet FakeConnection::FilesOf(const std::vector<std::string>& databases,
+                                         const std::string& folder, const std::string& pathColumn) {
+  platform::RowSet rows;
+  rows.columns = {"DATABASE_NAME", pathColumn};
+  for (const std::string& database : databases) {
+    rows.rows.push_back({database, folder + "\\" + database + ".mdf"});
+    rows.rows.push_back({database, folder + "\\" + database + "_log.LDF"});
+  }
+  return rows;
+}
+
 }  // namespace fakes

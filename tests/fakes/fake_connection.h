@@ -39,6 +39,23 @@ class FakeConnection final : public platform::Connection {
   // others log files, each of 1 MiB.
   static platform::RowSet FileList(const std::vector<std::string>& logicalNames);
 
+  // One set of a backup's header, as RESTORE HEADERONLY gives it.
+  struct HeaderSet {
+    std::string type = "1";  // BackupType: 1 a full database backup
+    int position = 1;
+    std::string database = "VENDAS";
+    std::string startDate = "2026-12-20 10:30:05.000";
+    int major = 8;
+    int minor = 0;
+    // nullopt: no HasBackupChecksums column, as on 2000.
+    std::optional<bool> checksums = std::nullopt;
+  };
+  static platform::RowSet Header(const std::vector<HeaderSet>& sets);
+  // The files of the databases as sysaltfiles or sys.master_files list them: for each,
+  // "NAME.mdf" and "NAME_log.LDF" in `folder`.
+  static platform::RowSet FilesOf(const std::vector<std::string>& databases,
+                                  const std::string& folder, const std::string& pathColumn);
+
   std::string openError;  // non-empty: Open raises it
   bool connected = false;
   std::string connectionString;

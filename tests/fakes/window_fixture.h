@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "catalogue/database_list.h"
+#include "catalogue/server_files.h"
 #include "fake_application.h"
 #include "fake_connection.h"
 #include "fake_dialogs.h"
@@ -13,6 +14,7 @@
 #include "fake_system.h"
 #include "fake_view.h"
 #include "platform/ports.h"
+#include "scripts/backup_header.h"
 #include "shell/frm_util_bd.h"
 
 namespace fakes {
@@ -26,7 +28,13 @@ class WindowFixture {
   explicit WindowFixture(const std::vector<std::string>& databases = {"Vendas", "estoque"}) {
     ListDatabases(databases);
     AnswerVersion("8.00.2039", std::nullopt);
+    AnswerHeader({{}});
     dialogs.application = &application;
+  }
+
+  // The sets a backup's header lists.
+  void AnswerHeader(const std::vector<FakeConnection::HeaderSet>& sets) {
+    connection.results[std::string(scripts::kHeaderQuery)] = FakeConnection::Header(sets);
   }
 
   // What the server says of its version and instance name (nullopt: the default instance).
@@ -35,9 +43,15 @@ class WindowFixture {
         FakeConnection::VersionRow(version, instance);
   }
 
+  // The server's user databases, each with its files in the data folder.
   void ListDatabases(const std::vector<std::string>& databases) {
     connection.results[std::string(catalogue::kDatabaseListQuery)] =
         FakeConnection::DatabaseList(databases);
+    const std::string folder = system.programFilesDir + "\\Microsoft SQL Server\\MSSQL\\Data";
+    connection.results[std::string(catalogue::kFilesInUseQuery2000)] =
+        FakeConnection::FilesOf(databases, folder, "filename");
+    connection.results[std::string(catalogue::kFilesInUseQuery)] =
+        FakeConnection::FilesOf(databases, folder, "physical_name");
   }
 
   // Where a 2000 server says master's primary file lies (nullopt: it gives no row).

@@ -195,6 +195,31 @@ TEST_F(StatementsTest, FailuresCarryTheServersNumbers) {
   }
 }
 
+// What the restore script sends so that a login or user already in place is no error.
+TEST_F(StatementsTest, IfAbsentRunsTheCallOnlyWhenNoneOfThatNameExists) {
+  EXPECT_TRUE(instance_.Run("IF SUSER_SID('velmora') IS NULL EXEC SP_ADDLOGIN VELMORA, x, Vendas")
+                  .messages.empty());
+  EXPECT_EQ(instance_.Server().CheckLogin("VELMORA", "secret"), "Vendas");
+  EXPECT_EQ(test::Texts(instance_.Run("IF SUSER_SID('OUTRO') IS NULL EXEC SP_ADDLOGIN "
+                                      "\"OUTRO\", \"x\", \"Vendas\"")),
+            (std::vector<std::string>{"New login created."}));
+  EXPECT_EQ(instance_.Server().CheckLogin("OUTRO", "x"), "Vendas");
+  EXPECT_TRUE(instance_.Run("IF USER_ID('VELMORA') IS NULL EXEC SP_ADDUSER VELMORA", "Vendas")
+                  .messages.empty());
+  EXPECT_EQ(
+      test::Texts(instance_.Run("IF USER_ID('OUTRO') IS NULL EXECUTE SP_ADDUSER OUTRO", "Vendas")),
+      (std::vector<std::string>{"Granted database access to 'OUTRO'."}));
+  for (const char* other :
+       {"IF EXISTS (SELECT 1) EXEC SP_ADDUSER OUTRO", "IF SUSER_SID('OUTRO') IS NULL"}) {
+    EXPECT_EQ(instance_.ErrorNumberOf(other, "Vendas"), 170) << other;
+  }
+  // A condition the server reads but cannot evaluate, and one that holds, as the server runs them.
+  EXPECT_EQ(instance_.ErrorNumberOf("IF USER_ID(OUTRO) IS NULL EXEC x", "Vendas"), 207);
+  EXPECT_EQ(
+      instance_.ErrorNumberOf("IF SUSER_SID('OUTRO') IS NOT NULL EXEC SP_ADDUSER OUTRO", "Vendas"),
+      15023);
+}
+
 TEST_F(StatementsTest, MessagesUseTheServersWords) {
   const std::pair<const char*, const char*> cases[] = {
       {"DROP DATABASE nada",

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "script_text.h"
+#include "scripts/import_backup.h"
 #include "window_fixture.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 using fakes::NativePath;
 using platform::Control;
 
-const std::string kFileList = "RESTORE FILELISTONLY FROM DISK = :P_CAMINHO_BASE \r\n";
+const std::string kFileList = scripts::FileListQuery(1);
 
 class CommandLineImportTest : public ::testing::Test {
  protected:
@@ -53,7 +54,7 @@ TEST_F(CommandLineImportTest, TheNameIsUpperCasedWithItsBlanksKept) {
   window.dialogs.inputValue = "loja_1 ";
   window.Start({"v.bak"});
   EXPECT_EQ(window.view.Text(Control::cbbDatabase), "LOJA_1 ");
-  EXPECT_NE(window.system.files.at(ImportScriptPath()).find("CREATE DATABASE LOJA_1\""),
+  EXPECT_NE(window.system.files.at(ImportScriptPath()).find("RESTORE DATABASE LOJA_1 FROM"),
             std::string::npos);
 }
 

@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "catalogue/server_facts.h"
+#include "catalogue/server_files.h"
 #include "script_text.h"
+#include "scripts/backup_header.h"
 #include "window_fixture.h"
 
 namespace {
@@ -17,7 +19,7 @@ using platform::Answer;
 using platform::Control;
 using platform::MessageKind;
 
-const std::string kFileList = "RESTORE FILELISTONLY FROM DISK = :P_CAMINHO_BASE \r\n";
+const std::string kFileList = scripts::FileListQuery(1);
 
 platform::RowSet FileList(const std::vector<std::string>& logicalNames) {
   return fakes::FakeConnection::FileList(logicalNames);
@@ -44,54 +46,76 @@ class ImportBackupTest : public ::testing::Test {
   fakes::WindowFixture window;
 };
 
-std::vector<std::string> DatabaseAndLoginLines(const std::string& name) {
-  std::vector<std::string> lines = {
-      "OSQL -E -Q \"DROP DATABASE " + name + "\"",
-      "OSQL -E -Q \"CREATE DATABASE " + name + "\"",
-      "@OSQL -E -Q \"SP_ADDLOGIN \"VELMORA\", \"%UTILBD_LOGIN_PASSWORD%\", \"" + name +
-          "\", \"BRAZILIAN\"\"",
-      "OSQL -E -d " + name + " -Q \"SP_ADDUSER \"VELMORA\"\"",
-  };
+// The user VELMORA in its seven roles, linked to the login, after the restore.
+std::vector<std::string> UserLines(const std::string& client, const std::string& name) {
+  std::vector<std::string> lines = {client + " -d " + name +
+                                    " -Q \"IF USER_ID('VELMORA') IS NULL EXEC SP_ADDUSER "
+                                    "\"VELMORA\"\""};
   for (const char* role : {"DB_OWNER", "DB_DATAREADER", "DB_DATAWRITER", "DB_ACCESSADMIN",
                            "DB_SECURITYADMIN", "DB_DDLADMIN", "DB_BACKUPOPERATOR"}) {
-    lines.push_back("OSQL -E -d " + name + " -Q \"SP_ADDROLEMEMBER \"" + role +
+    lines.push_back(client + " -d " + name + " -Q \"SP_ADDROLEMEMBER \"" + role +
                     "\", \"VELMORA\"\"");
   }
+  lines.push_back(client + " -d " + name +
+                  " -Q \"sp_change_users_login 'Update_One', 'VELMORA', 'VELMORA'\"");
+  lines.push_back("@ECHO A base " + name + " foi restaurada do backup.");
   return lines;
 }
 
-// The backup is verified before anything is dropped; a script run on its own stops at once.
+std::string LoginLine(const std::string& client, const std::string& name) {
+  return "@" + client +
+         " -Q \"IF SUSER_SID('VELMORA') IS NULL EXEC SP_ADDLOGIN \"VELMORA\", "
+         "\"%UTILBD_LOGIN_PASSWORD%\", \"" +
+         name + "\", \"BRAZILIAN\"\"";
+}
+
+const std::vector<std::string> kOutsideTheProgram = {
+    "@GOTO :EOF", ":FORA_DO_PROGRAMA",
+    "@ECHO Este script deve ser executado pelo programa utilbd, que lhe passa as senhas; nada "
+    "foi alterado.",
+    "PAUSE"};
+
+std::string Joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::string text;
+  for (const auto& part : parts) {
+    for (const std::string& line : part) text += line + "\r\n";
+  }
+  return text;
+}
+
+// Into a new name: the set is verified, restored by the server's REPLACE, then given the login
+// and the user; nothing is dropped or created first. A script run on its own stops at once.
 TEST_F(ImportBackupTest, WritesAndLaunchesTheRestoreScript) {
   window.Start();
   Click("LOJA2", {Answer::kYes});
   EXPECT_EQ(window.MessageTexts(),
             std::vector<std::string>{"Deseja importar o backup da base LOJA2?"});
-  ASSERT_EQ(window.connection.fetches.size(), fakes::WindowFixture::kStartUpReads + 1);
-  EXPECT_EQ(window.connection.fetches.back().statement, kFileList);
-  EXPECT_EQ(window.connection.fetches.back().parameters,
-            (platform::Parameters{{"P_CAMINHO_BASE", NativePath({"b", "vendas.bak"})}}));
-  std::string expected = ScriptText({
-      "@IF NOT DEFINED UTILBD_LOGIN_PASSWORD GOTO FORA_DO_PROGRAMA",
-      "OSQL -E -b -Q \"RESTORE VERIFYONLY FROM DISK = '" + NativePath({"b", "vendas.bak"}) + "'\"",
-      "IF ERRORLEVEL 1 GOTO BACKUP_NAO_VERIFICADO",
-  });
-  for (const auto& line : DatabaseAndLoginLines("LOJA2")) expected += line + "\r\n";
-  expected += ScriptText({
-      "OSQL -E -Q \"RESTORE DATABASE LOJA2 FROM DISK = '" + NativePath({"b", "vendas.bak"}) +
-          "' WITH MOVE 'Vendas_Data' TO 'C:\\Program Files\\Microsoft SQL "
-          "Server\\MSSQL\\Data\\LOJA2.mdf', MOVE 'Vendas_Log' TO 'C:\\Program Files\\Microsoft "
-          "SQL Server\\MSSQL\\Data\\LOJA2.LDF',REPLACE\"",
-      "OSQL -E -d LOJA2 -Q \"sp_change_users_login 'Update_One', 'VELMORA', 'VELMORA'\"",
-      "PAUSE",
-      "@GOTO :EOF",
-      ":BACKUP_NAO_VERIFICADO",
-      "@ECHO Falha ao verificar o backup: a base LOJA2 foi mantida como estava.",
-      "PAUSE",
-      "@GOTO :EOF",
-      ":FORA_DO_PROGRAMA",
-      "@ECHO Este script deve ser executado pelo programa utilbd, que lhe passa as senhas; nada "
-      "foi alterado.",
-      "PAUSE",
+  const std::string file = NativePath({"b", "vendas.bak"});
+  std::vector<std::string> reads;
+  for (std::size_t i = fakes::WindowFixture::kStartUpReads; i < window.connection.fetches.size();
+       ++i) {
+    reads.push_back(window.connection.fetches[i].statement);
+  }
+  EXPECT_EQ(reads, (std::vector<std::string>{std::string(scripts::kHeaderQuery), kFileList,
+                                             std::string(catalogue::kFilesInUseQuery2000)}));
+  EXPECT_EQ(window.connection.fetches[fakes::WindowFixture::kStartUpReads + 1].parameters,
+            (platform::Parameters{{"P_CAMINHO_BASE", file}}));
+  const std::string folder = "C:\\Program Files\\Microsoft SQL Server\\MSSQL\\Data\\";
+  const std::string expected = Joined({
+      {"@IF NOT DEFINED UTILBD_LOGIN_PASSWORD GOTO FORA_DO_PROGRAMA",
+       "@ECHO Backup a restaurar: base \"VENDAS\", de 20/12/2026 10:30:05.",
+       "OSQL -E -b -Q \"RESTORE VERIFYONLY FROM DISK = '" + file + "' WITH FILE = 1\"",
+       "IF ERRORLEVEL 1 GOTO BACKUP_NAO_VERIFICADO",
+       "OSQL -E -b -Q \"RESTORE DATABASE LOJA2 FROM DISK = '" + file +
+           "' WITH FILE = 1, MOVE 'Vendas_Data' TO '" + folder +
+           "LOJA2.mdf', MOVE 'Vendas_Log' TO '" + folder + "LOJA2.LDF',REPLACE\"",
+       "IF ERRORLEVEL 1 GOTO RESTAURACAO_FALHOU", LoginLine("OSQL -E", "LOJA2")},
+      UserLines("OSQL -E", "LOJA2"),
+      {"PAUSE", "@GOTO :EOF", ":RESTAURACAO_FALHOU",
+       "@ECHO A restauração do backup na base LOJA2 falhou: veja a mensagem do servidor acima.",
+       "PAUSE", "@GOTO :EOF", ":BACKUP_NAO_VERIFICADO",
+       "@ECHO Falha ao verificar o backup: a base LOJA2 foi mantida como estava.", "PAUSE"},
+      kOutsideTheProgram,
   });
   EXPECT_EQ(Script(), expected);
   ASSERT_EQ(window.system.launches.size(), 1u);
@@ -99,6 +123,244 @@ TEST_F(ImportBackupTest, WritesAndLaunchesTheRestoreScript) {
             (platform::Environment{{"UTILBD_LOGIN_PASSWORD", "Segredo1"}}));
   EXPECT_EQ(expected.find("Segredo1"), std::string::npos);
   EXPECT_TRUE(window.application.TerminationRequested());
+}
+
+// Over an existing database, as each server does it: a copy in the folder the server keeps
+// backups in (2005 and later, when it names one) else its data folder, verified, WITH CHECKSUM
+// from 2005; the backup's own checksums checked where it has them; the copy put back when the
+// restore fails.
+TEST(ImportOverAnExistingDatabase, CopiesItAsideAndPutsItBackWhenTheRestoreFails) {
+  struct Case {
+    const char* what;
+    std::string version;
+    std::optional<std::string> backupFolder;  // nullopt: the registry is not read
+    std::optional<bool> checksums;            // of the backup's set
+    std::string verify;                       // the options after FILE = 1
+    std::string copy;                         // where the copy goes
+    std::string copyOptions;
+  };
+  const std::string data = "E:\\Bases";
+  const Case cases[] = {
+      {"2000", "8.00.2039", std::nullopt, std::nullopt, "",
+       "C:\\Program Files\\Microsoft SQL Server\\MSSQL\\Data\\VENDAS_copia_de_seguranca.bak", ""},
+      {"2019 naming its backup folder, a set with checksums", "15.0.2000.5", "F:\\Copias\\", true,
+       ", CHECKSUM, MOVE 'Vendas_Data' TO 'E:\\Bases\\VENDAS.mdf', MOVE 'Vendas_Log' TO "
+       "'E:\\Bases\\VENDAS.LDF'",
+       "F:\\Copias\\VENDAS_copia_de_seguranca.bak", ", CHECKSUM"},
+      {"2019 not telling it, a set without checksums", "15.0.2000.5", std::nullopt, false,
+       ", MOVE 'Vendas_Data' TO 'E:\\Bases\\VENDAS.mdf', MOVE 'Vendas_Log' TO "
+       "'E:\\Bases\\VENDAS.LDF'",
+       "E:\\Bases\\VENDAS_copia_de_seguranca.bak", ", CHECKSUM"},
+  };
+  for (const Case& c : cases) {
+    fakes::WindowFixture window;
+    window.connection.results[kFileList] = FileList({"Vendas_Data", "Vendas_Log"});
+    const bool is2000 = c.version.starts_with("8.");
+    window.AnswerVersion(c.version, std::nullopt);
+    window.AnswerHeader({{.major = is2000 ? 8 : 15, .checksums = c.checksums}});
+    window.connection.results[std::string(catalogue::kDefaultDataPathQuery)] =
+        fakes::FakeConnection::Column("InstanceDefaultDataPath", {data});
+    window.connection.results[std::string(catalogue::kFilesInUseQuery)] =
+        fakes::FakeConnection::FilesOf({"Vendas"}, data, "physical_name");
+    if (c.backupFolder) {
+      platform::RowSet registry{{"Value", "Data"}, {{"BackupDirectory", *c.backupFolder}}};
+      window.connection.results[std::string(catalogue::kBackupFolderQuery)] = registry;
+    } else {
+      window.connection.errors[std::string(catalogue::kBackupFolderQuery)] =
+          "Could not find stored procedure 'xp_instance_regread'.";
+    }
+    window.Start();
+    window.view.Type(Control::cbbDatabase, "VENDAS");
+    window.dialogs.answers = {Answer::kYes};
+    window.dialogs.fileChoice = NativePath({"b", "v.bak"});
+    window.form->btnImportaClick();
+    ASSERT_EQ(window.system.writtenScripts.size(), 1u)
+        << c.what << ": " << testing::PrintToString(window.MessageTexts());
+    const std::string file = NativePath({"b", "v.bak"});
+    const std::string client = "OSQL -E";
+    const std::string folder =
+        is2000 ? "C:\\Program Files\\Microsoft SQL Server\\MSSQL\\Data\\" : data + "\\";
+    const std::string expected = Joined({
+        {"@IF NOT DEFINED UTILBD_LOGIN_PASSWORD GOTO FORA_DO_PROGRAMA",
+         "@ECHO Backup a restaurar: base \"VENDAS\", de 20/12/2026 10:30:05.",
+         client + " -b -Q \"RESTORE VERIFYONLY FROM DISK = '" + file + "' WITH FILE = 1" +
+             c.verify + "\"",
+         "IF ERRORLEVEL 1 GOTO BACKUP_NAO_VERIFICADO",
+         client + " -b -Q \"BACKUP DATABASE VENDAS TO DISK = '" + c.copy + "' WITH INIT" +
+             c.copyOptions + "\"",
+         "IF ERRORLEVEL 1 GOTO COPIA_FALHOU",
+         client + " -b -Q \"RESTORE VERIFYONLY FROM DISK = '" + c.copy + "' WITH FILE = 1" +
+             c.copyOptions + "\"",
+         "IF ERRORLEVEL 1 GOTO COPIA_FALHOU",
+         "@ECHO Cópia de segurança da base VENDAS: \"" + c.copy + "\"", LoginLine(client, "VENDAS"),
+         client + " -b -Q \"RESTORE DATABASE VENDAS FROM DISK = '" + file +
+             "' WITH FILE = 1, MOVE 'Vendas_Data' TO '" + folder +
+             "VENDAS.mdf', MOVE 'Vendas_Log' TO '" + folder + "VENDAS.LDF',REPLACE\"",
+         "IF ERRORLEVEL 1 GOTO RESTAURACAO_FALHOU"},
+        UserLines(client, "VENDAS"),
+        {"PAUSE",
+         "@GOTO :EOF",
+         ":RESTAURACAO_FALHOU",
+         "@ECHO A restauração falhou: a base VENDAS será reposta a partir da cópia de segurança.",
+         client + " -b -Q \"RESTORE DATABASE VENDAS FROM DISK = '" + c.copy + "' WITH REPLACE\"",
+         "IF ERRORLEVEL 1 GOTO COPIA_NAO_REPOSTA",
+         "@ECHO A base VENDAS foi reposta como estava antes da importação.",
+         "PAUSE",
+         "@GOTO :EOF",
+         ":COPIA_NAO_REPOSTA",
+         "@ECHO A base VENDAS não pôde ser reposta. A cópia de segurança está em \"" + c.copy +
+             "\"; para importá-la, execute: utilbd \"" + c.copy + "\" e informe a base VENDAS.",
+         "PAUSE",
+         "@GOTO :EOF",
+         ":COPIA_FALHOU",
+         "@ECHO Não foi possível fazer a cópia de segurança da base VENDAS: nada foi alterado.",
+         "PAUSE",
+         "@GOTO :EOF",
+         ":BACKUP_NAO_VERIFICADO",
+         "@ECHO Falha ao verificar o backup: a base VENDAS foi mantida como estava.",
+         "PAUSE"},
+        kOutsideTheProgram,
+    });
+    EXPECT_EQ(window.system.files.at(NativePath({"opt", "utilbd", "ImportaBase.bat"})), expected)
+        << c.what;
+  }
+}
+
+// The header is read where the file list is: the newest full database set is restored, and a
+// file without one, or a set a newer server made, is refused before anything is written.
+TEST(ImportBackupHeader, ChoosesTheNewestFullSetOrRefusesNamingTheCause) {
+  using Set = fakes::FakeConnection::HeaderSet;
+  struct Case {
+    const char* what;
+    std::string version;  // of this server
+    std::vector<Set> sets;
+    std::string refusal;  // empty: restored from the set of `position`
+    int position = 1;
+    std::string description = "";
+  };
+  const Case cases[] = {
+      {"a log backup", "8.00.2039", {{.type = "2"}}, "ele é um backup de log de transações"},
+      {"a differential",
+       "15.0.2000.5",
+       {{.type = "5", .major = 15}},
+       "ele é um backup diferencial"},
+      {"a 2005 set on 2000", "8.00.2039", {{.major = 9}}, "servidor mais novo (versão 9.00)"},
+      {"a 2022 set on 2019",
+       "15.0.4153.1",
+       {{.major = 16}},
+       "(versão 16.00) do que este (versão 15.00)"},
+      {"a 2008 R2 set on 2008", "10.0.5500.0", {{.major = 10, .minor = 50}}, "versão 10.50"},
+      {"no set at all", "8.00.2039", {}, "não contém nenhum conjunto de backup"},
+      {"two full sets and a log",
+       "8.00.2039",
+       {{.position = 1, .database = "VELHA"},
+        {.position = 2, .database = "LOJA", .startDate = "2026-12-21T08:00:00"},
+        {.type = "2", .position = 3, .database = "LOJA"}},
+       "",
+       2,
+       "O arquivo tem 3 conjuntos de backup; será restaurado o conjunto 2, o backup completo mais "
+       "recente: base \"LOJA\", de 21/12/2026 08:00:00."},
+      {"a 2000 set on 2019",
+       "15.0.2000.5",
+       {{.major = 8}},
+       "",
+       1,
+       "Backup a restaurar: base \"VENDAS\", de 20/12/2026 10:30:05."},
+  };
+  for (const Case& c : cases) {
+    fakes::WindowFixture window;
+    window.AnswerVersion(c.version, std::nullopt);
+    window.AnswerHeader(c.sets);
+    window.connection.results[std::string(catalogue::kDefaultDataPathQuery)] =
+        fakes::FakeConnection::Column("InstanceDefaultDataPath", {"E:\\Bases"});
+    window.connection.results[std::string(catalogue::kMasterFileQuery)] =
+        fakes::FakeConnection::Column("physical_name", {"E:\\Bases\\master.mdf"});
+    window.connection.results[scripts::FileListQuery(c.position)] =
+        FileList({"Vendas_Data", "Vendas_Log"});
+    window.dialogs.inputValue = "VELMORA";
+    window.Start({"v.bak"});
+    ASSERT_EQ(window.dialogs.inputDialogs.size(), 1u) << c.what;
+    if (!c.refusal.empty()) {
+      EXPECT_TRUE(window.system.writtenScripts.empty()) << c.what;
+      ASSERT_EQ(window.dialogs.messages.size(), 1u) << c.what;
+      EXPECT_EQ(window.dialogs.messages[0].kind, MessageKind::kWarning) << c.what;
+      const std::string& text = window.dialogs.messages[0].text;
+      EXPECT_TRUE(text.starts_with("O backup do arquivo v.bak não pode ser restaurado: ")) << text;
+      EXPECT_NE(text.find(c.refusal), std::string::npos) << text;
+      continue;
+    }
+    ASSERT_EQ(window.system.writtenScripts.size(), 1u)
+        << c.what << ": " << testing::PrintToString(window.MessageTexts());
+    const std::string script =
+        window.system.files.at(NativePath({"opt", "utilbd", "ImportaBase.bat"}));
+    const std::string file = "FROM DISK = 'v.bak' WITH FILE = " + std::to_string(c.position);
+    EXPECT_NE(script.find("RESTORE VERIFYONLY " + file), std::string::npos) << script;
+    EXPECT_NE(script.find("RESTORE DATABASE VELMORA " + file), std::string::npos) << script;
+    EXPECT_NE(script.find("@ECHO " + c.description + "\r\n"), std::string::npos) << script;
+  }
+}
+
+// The server would refuse, with 1834, to write over another database's file: the program asks
+// which files are in use and compares them as the server's file system does.
+TEST(ImportFilesInUse, AMoveTargetThatIsAnotherDatabasesFileIsRefusedNamingIt) {
+  struct Case {
+    const char* what;
+    std::string folder;  // the server's data folder
+    std::vector<catalogue::DatabaseFile> files;
+    std::string target;
+    std::string refusedFor;  // the database named; empty: the script is written
+  };
+  const std::string windows = "D:\\MSSQL\\Data";
+  const Case cases[] = {
+      {"Windows, differing only in case",
+       windows,
+       {{"X", windows + "\\X.mdf"}, {"X", windows + "\\X_log.LDF"}},
+       "X_LOG",
+       "X"},
+      {"Windows, another spelling of the folder",
+       windows,
+       {{"OUTRA", "d:/mssql/DATA/alvo.MDF"}, {"OUTRA", windows + "\\OUTRA_log.LDF"}},
+       "ALVO",
+       "OUTRA"},
+      {"Windows, the target's own files",
+       windows,
+       {{"ALVO", windows + "\\ALVO.mdf"}, {"alvo", windows + "\\ALVO.LDF"}},
+       "ALVO",
+       ""},
+      {"Linux, differing only in case",
+       "/srv/dados",
+       {{"X", "/srv/dados/X.mdf"}, {"X", "/srv/dados/X_LOG.ldf"}},
+       "X_LOG",
+       ""},
+      {"Linux, the same file",
+       "/srv/dados",
+       {{"X", "/srv/dados/X_LOG.LDF"}, {"X", "/srv/dados/X.mdf"}},
+       "X_LOG",
+       "X"},
+  };
+  for (const Case& c : cases) {
+    fakes::WindowFixture window;
+    window.AnswerVersion("15.0.2000.5", std::nullopt);
+    window.connection.results[std::string(catalogue::kDefaultDataPathQuery)] =
+        fakes::FakeConnection::Column("InstanceDefaultDataPath", {c.folder});
+    window.connection.results[kFileList] = FileList({"Vendas_Data", "Vendas_Log"});
+    platform::RowSet files{{"DATABASE_NAME", "physical_name"}, {}};
+    for (const auto& file : c.files) files.rows.push_back({file.database, file.path});
+    window.connection.results[std::string(catalogue::kFilesInUseQuery)] = files;
+    window.dialogs.inputValue = c.target;
+    window.Start({"v.bak"});
+    if (c.refusedFor.empty()) {
+      ASSERT_EQ(window.system.writtenScripts.size(), 1u)
+          << c.what << ": " << testing::PrintToString(window.MessageTexts());
+      continue;
+    }
+    EXPECT_TRUE(window.system.writtenScripts.empty()) << c.what;
+    ASSERT_EQ(window.dialogs.messages.size(), 1u) << c.what;
+    EXPECT_EQ(window.dialogs.messages[0].kind, MessageKind::kWarning) << c.what;
+    EXPECT_NE(window.dialogs.messages[0].text.find("é um arquivo da base " + c.refusedFor + "."),
+              std::string::npos)
+        << window.dialogs.messages[0].text;
+  }
 }
 
 TEST_F(ImportBackupTest, TheOpenDialogsSettings) {
@@ -228,8 +490,8 @@ TEST_F(ImportBackupTest, OutsideValuesAreQuotedAndEscaped) {
             std::string::npos);
   EXPECT_NE(script.find("MOVE 'NOME_BASE_L''og 5%%' TO 'C:\\Arquivos d''Programas 7%%\\Microsoft"),
             std::string::npos);
-  EXPECT_EQ(window.connection.fetches.back().parameters[0].second,
-            NativePath({"D'Ávila %TEMP%", "v.bak"}));
+  EXPECT_EQ(window.connection.fetches.at(fakes::WindowFixture::kStartUpReads + 1).parameters,
+            (platform::Parameters{{"P_CAMINHO_BASE", NativePath({"D'Ávila %TEMP%", "v.bak"})}}));
 }
 
 // The 2000 default instance's MOVE targets: the folder under the program-files folder only

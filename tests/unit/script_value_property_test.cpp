@@ -91,7 +91,7 @@ struct Outcome {
 
 Outcome RunOperation(Operation operation, const Values& values) {
   fakes::WindowFixture window;
-  window.connection.results[std::string(scripts::kFileListQuery)] =
+  window.connection.results[scripts::FileListQuery(1)] =
       fakes::FakeConnection::FileList({values.dataLogicalName, values.logLogicalName});
   window.system.programFilesDir = values.programFiles;
   window.settings.appLoginPassword = values.password;

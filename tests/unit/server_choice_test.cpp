@@ -11,6 +11,7 @@
 #include "fake_settings.h"
 #include "fake_system.h"
 #include "script_text.h"
+#include "scripts/import_backup.h"
 #include "scripts/script_client.h"
 #include "scripts/script_error.h"
 #include "window_fixture.h"
@@ -257,7 +258,7 @@ class ExpressScriptsTest : public ::testing::Test {
     window.connection.results[std::string(catalogue::kMasterFileQuery)] = OneRow(
         {"physical_name"}, {"C:\\Program Files\\Microsoft SQL Server\\MSSQL15.SQLEXPRESS\\MSSQL\\"
                             "DATA\\master.mdf"});
-    window.connection.results["RESTORE FILELISTONLY FROM DISK = :P_CAMINHO_BASE \r\n"] =
+    window.connection.results[scripts::FileListQuery(1)] =
         fakes::FakeConnection::FileList({"Vendas_Data", "Vendas_Log"});
     window.Start();
   }
@@ -283,38 +284,25 @@ TEST_F(ExpressScriptsTest, TheRestoreNamesTheServerAndMovesIntoItsDataFolder) {
       "C:\\Program Files\\Microsoft SQL Server\\MSSQL15.SQLEXPRESS\\MSSQL\\DATA\\LOJA2";
   const std::string moves =
       "MOVE 'Vendas_Data' TO '" + data + ".mdf', MOVE 'Vendas_Log' TO '" + data + ".LDF'";
-  // A later server verifies the MOVE targets too, before anything is dropped.
-  std::vector<std::string> lines = {
-      "@IF NOT DEFINED UTILBD_LOGIN_PASSWORD GOTO FORA_DO_PROGRAMA",
-      client + "-b -Q \"RESTORE VERIFYONLY FROM DISK = '" + NativePath({"b", "vendas.bak"}) +
-          "' WITH " + moves + "\"",
-      "IF ERRORLEVEL 1 GOTO BACKUP_NAO_VERIFICADO",
-      client + "-Q \"DROP DATABASE LOJA2\"",
-      client + "-Q \"CREATE DATABASE LOJA2\"",
-      "@" + client +
-          "-Q \"SP_ADDLOGIN \"VELMORA\", \"%UTILBD_LOGIN_PASSWORD%\", \"LOJA2\", \"BRAZILIAN\"\"",
-      client + "-d LOJA2 -Q \"SP_ADDUSER \"VELMORA\"\"",
-  };
-  for (const char* role : {"DB_OWNER", "DB_DATAREADER", "DB_DATAWRITER", "DB_ACCESSADMIN",
-                           "DB_SECURITYADMIN", "DB_DDLADMIN", "DB_BACKUPOPERATOR"}) {
-    lines.push_back(client + "-d LOJA2 -Q \"SP_ADDROLEMEMBER \"" + role + "\", \"VELMORA\"\"");
+  const std::string file = NativePath({"b", "vendas.bak"});
+  const std::string script = Written("ImportaBase.bat");
+  // A later server verifies the MOVE targets too, before anything changes.
+  EXPECT_NE(script.find("\r\n" + client + "-b -Q \"RESTORE VERIFYONLY FROM DISK = '" + file +
+                        "' WITH FILE = 1, " + moves + "\"\r\n"),
+            std::string::npos)
+      << script;
+  EXPECT_NE(script.find("\r\n" + client + "-b -Q \"RESTORE DATABASE LOJA2 FROM DISK = '" + file +
+                        "' WITH FILE = 1, " + moves + ",REPLACE\"\r\n"),
+            std::string::npos)
+      << script;
+  // Every line that runs the client names the server.
+  std::size_t lines = 0;
+  for (std::size_t at = script.find("SQLCMD "); at != std::string::npos;
+       at = script.find("SQLCMD ", at + 1)) {
+    EXPECT_EQ(script.substr(at, client.size()), client) << script;
+    ++lines;
   }
-  lines.push_back(client + "-Q \"RESTORE DATABASE LOJA2 FROM DISK = '" +
-                  NativePath({"b", "vendas.bak"}) + "' WITH " + moves + ",REPLACE\"");
-  lines.push_back(client +
-                  "-d LOJA2 -Q \"sp_change_users_login 'Update_One', 'VELMORA', 'VELMORA'\"");
-  for (const char* line :
-       {"PAUSE", "@GOTO :EOF", ":BACKUP_NAO_VERIFICADO",
-        "@ECHO Falha ao verificar o backup: a base LOJA2 foi mantida como estava.", "PAUSE",
-        "@GOTO :EOF", ":FORA_DO_PROGRAMA",
-        "@ECHO Este script deve ser executado pelo programa utilbd, que lhe passa as senhas; nada "
-        "foi alterado.",
-        "PAUSE"}) {
-    lines.emplace_back(line);
-  }
-  std::string expected;
-  for (const auto& line : lines) expected += line + "\r\n";
-  EXPECT_EQ(Written("ImportaBase.bat"), expected);
+  EXPECT_EQ(lines, 12u) << script;
 }
 
 TEST_F(ExpressScriptsTest, TheSaLoginGetsItsPasswordInSqlcmdsVariable) {

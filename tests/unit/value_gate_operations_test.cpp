@@ -19,8 +19,7 @@ using platform::MessageKind;
 // A window whose backup files hold the given logical names.
 struct Window : fakes::WindowFixture {
   explicit Window(const std::vector<std::string>& logicalNames = {"Vendas_Data", "Vendas_Log"}) {
-    connection.results[std::string(scripts::kFileListQuery)] =
-        fakes::FakeConnection::FileList(logicalNames);
+    connection.results[scripts::FileListQuery(1)] = fakes::FakeConnection::FileList(logicalNames);
   }
 
   void ClickImport(const std::string& name, const std::string& file) {
@@ -192,9 +191,10 @@ TEST(ValueGate, AnAccentedListedNameIsUsable) {
             "A base AçAí já existe, Deseja importar o backup?\rTodos os dados da base serão "
             "perdidos.");
   ASSERT_EQ(window.system.writtenScripts.size(), 1u);
-  EXPECT_NE(window.system.files.at(window.system.writtenScripts[0])
-                .find("OSQL -E -d AçAí -Q \"SP_ADDUSER \"VELMORA\"\""),
-            std::string::npos);
+  EXPECT_NE(
+      window.system.files.at(window.system.writtenScripts[0])
+          .find("OSQL -E -d AçAí -Q \"IF USER_ID('VELMORA') IS NULL EXEC SP_ADDUSER \"VELMORA\"\""),
+      std::string::npos);
 }
 
 TEST(ValueGate, TheCodePageDecidesWhichLettersANameMayHold) {

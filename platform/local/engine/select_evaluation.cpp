@@ -203,7 +203,15 @@ class Translator {
     if (name == "DB_NAME") {
       count(0, 1);
       if (arguments.empty()) return Bind(session_.database, {Kind::kNVarChar, 128});
-      return Optional(DatabaseNameById(Constant(arguments[0])), {Kind::kNVarChar, 128});
+      return NameOfDatabaseId(Value(arguments[0]));
+    }
+    if (name == "SUSER_SID") {
+      count(1, 1);
+      return Optional(LoginSid(Constant(arguments[0])), {Kind::kVarBinary, 85});
+    }
+    if (name == "USER_ID") {
+      count(1, 1);
+      return Optional(UserId(Constant(arguments[0])), {Kind::kSmallInt, 2});
     }
     if (name == "DB_ID") {
       count(0, 1);
@@ -254,26 +262,54 @@ class Translator {
   }
 
   // An argument that must be a literal here (a name or a number), as the program's queries pass.
-  static std::string Constant(const Expression& argument) {
+  // Anything else is read first, so that an unknown column is the server's 207.
+  std::string Constant(const Expression& argument) {
     if (argument.kind != Expression::Kind::kString && argument.kind != Expression::Kind::kNumber) {
+      Value(argument);
       throw errors::SyntaxNear(argument.text);
     }
     return argument.text;
   }
 
   std::vector<std::pair<std::string, int>> DatabaseIds() {
-    TableName sysdatabases{"master", "dbo", "sysdatabases", "master.dbo.sysdatabases", ""};
-    const CatalogueView view =
-        OpenView(catalogue_, session_.identity, session_.database, sysdatabases);
-    auto query = catalogue_.Sql().Prepare("SELECT c0, c1 FROM " + view.table);
+    auto query = catalogue_.Sql().Prepare("SELECT c0, c1 FROM " + Databases().table);
     std::vector<std::pair<std::string, int>> ids;
     while (query.Step()) ids.emplace_back(query.Text(0), static_cast<int>(query.Integer(1)));
     return ids;
   }
 
-  std::optional<std::string> DatabaseNameById(const std::string& id) {
-    for (const auto& [name, number] : DatabaseIds()) {
-      if (std::to_string(number) == id) return name;
+  // DB_NAME(id) for any id, a column's included: a lookup in sysdatabases' view by its ids.
+  Translated NameOfDatabaseId(const Translated& id) {
+    return {"(SELECT d.c0 FROM " + Databases().table + " AS d WHERE d.c1 = " + id.sql + ")",
+            {Kind::kNVarChar, 128},
+            std::nullopt};
+  }
+
+  // sysdatabases' view, indexed by id, made once for the query.
+  const CatalogueView& Databases() {
+    if (!databases_) {
+      TableName sysdatabases{"master", "dbo", "sysdatabases", "master.dbo.sysdatabases", ""};
+      databases_ = OpenView(catalogue_, session_.identity, session_.database, sysdatabases);
+      const std::string table = databases_->table.substr(std::string("temp.").size());
+      catalogue_.Sql().Execute("CREATE INDEX temp." + table + "_ids ON " + table + "(c1)");
+    }
+    return *databases_;
+  }
+
+  std::optional<std::string> LoginSid(const std::string& name) {
+    const auto login = catalogue_.FindLogin(name);
+    if (!login) return std::nullopt;
+    return common::EqualsIgnoringAsciiCase(login->name, "sa")
+               ? "0x01"
+               : "0x" + common::UpperCase(login->sid);
+  }
+
+  // dbo is 1; the others from 5, in name order, as the server numbers a database's users.
+  std::optional<std::string> UserId(const std::string& name) {
+    if (common::EqualsIgnoringAsciiCase(name, "dbo")) return "1";
+    const std::vector<UserRecord> users = catalogue_.Users(session_.database);
+    for (std::size_t i = 0; i < users.size(); ++i) {
+      if (common::EqualsIgnoringAsciiCase(users[i].name, name)) return std::to_string(i + 5);
     }
     return std::nullopt;
   }
@@ -335,6 +371,7 @@ class Translator {
   const CatalogueView* view_;
   const TableName* table_;
   std::vector<Bound> values_;
+  std::optional<CatalogueView> databases_;
 };
 
 struct Output {
