@@ -332,7 +332,7 @@ class Translator {
     }
     for (std::size_t i = 0; i < view_->columns.size(); ++i) {
       if (common::EqualsIgnoringAsciiCase(view_->columns[i].name, column.text)) {
-        return {"c" + std::to_string(i), view_->columns[i].type, view_->columns[i].name};
+        return {"t.c" + std::to_string(i), view_->columns[i].type, view_->columns[i].name};
       }
     }
     throw InvalidColumn(column.text);
@@ -387,7 +387,8 @@ std::vector<Output> Outputs(const SelectQuery& query, const CatalogueView* view,
     if (!item.expression) {
       if (!view) throw ServerError(263, 16, 1, "Must specify table to select from.");
       for (std::size_t i = 0; i < view->columns.size(); ++i) {
-        outputs.push_back({"c" + std::to_string(i), view->columns[i].type, view->columns[i].name});
+        outputs.push_back(
+            {"t.c" + std::to_string(i), view->columns[i].type, view->columns[i].name});
       }
       continue;
     }
@@ -461,7 +462,7 @@ void RunSelect(Catalogue& catalogue, const SessionFacts& session, const SelectQu
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     sql += (i ? ", " : "") + outputs[i].sql + " AS o" + std::to_string(i);
   }
-  if (view) sql += " FROM " + view->table;
+  if (view) sql += " FROM " + view->table + " AS t";
   if (query.where) sql += " WHERE " + translator.Test(*query.where);
   sql += OrderBy(query, outputs, translator);
   if (query.top) sql += " LIMIT " + std::to_string(*query.top);
