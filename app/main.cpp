@@ -16,6 +16,7 @@
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_main_view.h"
+#include "platform/qt/qt_message_log.h"
 #include "platform/qt/qt_translation.h"
 #include "platform/settings/server_settings.h"
 #include "platform/settings/stored_settings.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     platform::os::WriteForStartingConsole(*text);
     return 0;
   }
+  platform::qt::SendQtMessagesToLog();
   platform::qt::FontWarmUp fonts;
   QApplication qtApplication(argc, argv);
   fonts.Wait();

@@ -13,12 +13,13 @@ namespace {
 constexpr const char* kHelp =
     "uso: utilbd [ARQUIVO.bak]\n"
     "     utilbd --help | --version\n"
-    "Utilitário de banco de dados - MSDE. Sem argumentos, abre a janela: lista as bases do\n"
-    "servidor e, para a base escolhida, gera backup, importa backup, cria base vazia, define a\n"
-    "base padrão do login VELMORA e apaga a base. Com um arquivo de backup como argumento, só\n"
-    "pergunta o nome da base de destino e importa o backup nela.\n"
-    "--help e --version só valem como único argumento e quando não há arquivo com esse nome.\n"
-    "As senhas e o servidor são configurados com utilbd-config.\n";
+    "Utilitário de banco de dados - MSDE. Sem argumentos, abre a janela: lista as\n"
+    "bases do servidor e, para a base escolhida, gera backup, importa backup, cria\n"
+    "base vazia, define a base padrão do login VELMORA e apaga a base. Com um\n"
+    "arquivo de backup como argumento, só pergunta o nome da base de destino e\n"
+    "importa o backup nela.\n"
+    "--help e --version só valem como único argumento e quando não há arquivo com\n"
+    "esse nome. As senhas e o servidor são configurados com utilbd-config.\n";
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/connection_failure.h"
 #include "catalogue/connection_string.h"
 #include "catalogue/program_connection.h"
 #include "common/text.h"
@@ -46,8 +47,9 @@ ServerFacts LoadDatabaseList(const platform::Ports& ports, Query& adqDatabase,
   } catch (const ConnectionPasswordMissing& error) {
     ports.dialogs.ShowMessage(platform::MessageKind::kError, error.what());
     ports.application.RequestTermination();
-  } catch (const std::exception&) {
-    ports.dialogs.ShowMessage(platform::MessageKind::kError, std::string(kConnectionFailedMessage));
+  } catch (const std::exception& error) {
+    ports.dialogs.ShowError(std::string(kConnectionFailedMessage),
+                            ConnectionFailureDetails(ports, error.what()));
     ports.application.RequestTermination();
   }
   return {};

@@ -31,9 +31,9 @@ std::string LocalComputerName(platform::System& system);
 
 // Connects to the server (ServerName), through a trusted connection or the settings' SQL login,
 // learns its facts and fills the database box with the upper-cased names of its user databases,
-// selecting the first without a change event. On any failure it shows the fixed message (for a
-// login whose password is not set or cannot be read, a message saying so), requests
-// termination and returns empty facts.
+// selecting the first without a change event. On any failure it shows the fixed message, with
+// what was tried in its details (for a login whose password is not set or cannot be read, a
+// message saying so), requests termination and returns empty facts.
 // `resetLogin` puts the login box on its first item.
 ServerFacts LoadDatabaseList(const platform::Ports& ports, Query& adqDatabase,
                              const std::function<void()>& resetLogin);

@@ -1,10 +1,14 @@
 # SPDX-License-Identifier: MIT
 # utilbd_windows_resources(TARGET FILE_DESCRIPTION text [FILE_NAME name] [ICON]): gives a Windows
 # executable its resources: the version record in Brazilian Portuguese (language 1046, code page
-# 1252) with the project's version and FILE_DESCRIPTION, a manifest (run as invoker, per-monitor DPI awareness,
+# 1252) with the project's version, FILE_DESCRIPTION, the company and the copyright, a manifest (run as invoker, per-monitor DPI awareness,
 # common controls 6) and, with ICON, the program's icon made from dist/icons. FILE_NAME names the
 # built file when it is not TARGET.exe. Elsewhere it does nothing.
 set(utilbd_windows_resources_dir ${CMAKE_CURRENT_LIST_DIR})
+# Who makes the program and its copyright, as LICENSE states them (dist/windows/utilbd.nsi says
+# the same of the installer).
+set(UTILBD_COMPANY "The utilbd developers")
+set(UTILBD_COPYRIGHT "Copyright (c) 2026 The utilbd developers. Licença MIT.")
 
 function(utilbd_windows_resources target)
   if(NOT WIN32)

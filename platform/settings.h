@@ -36,6 +36,10 @@ class Settings {
   // password comes from the credential store, as the other secrets do.
   virtual std::optional<std::string> ConnectionLogin() = 0;
   virtual std::optional<std::string> ConnectionPassword() = 0;
+  // How the program reaches its server: "local" (the built-in stand-in) or "odbc", and the
+  // ODBC driver's name.
+  virtual std::string ServerAdapter() = 0;
+  virtual std::string OdbcDriver() = 0;
 };
 
 }  // namespace platform

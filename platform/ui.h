@@ -112,6 +112,8 @@ class Dialogs {
 
   // A question has Yes (the default) and No only; the other kinds have OK.
   virtual Answer ShowMessage(MessageKind kind, const std::string& text) = 0;
+  // An error with OK whose details, shown on request below the text, say more.
+  virtual void ShowError(const std::string& text, const std::string& details) = 0;
   // The chosen path, or nullopt when cancelled.
   virtual std::optional<std::string> SaveFile(const FileDialogSettings& settings,
                                               const std::string& proposedName) = 0;

@@ -20,8 +20,11 @@ void ShowFailure(const ScriptContext& context, const std::exception& error) {
         platform::MessageKind::kError,
         std::string("A operação não pôde ser concluída.\r") + error.what());
   }
+  // As everywhere the program moves the focus: the name comes selected, so that what the user
+  // types next replaces it.
   if (context.ports.view.IsShowing()) {
     context.ports.view.SetFocus(platform::Control::cbbDatabase);
+    context.ports.view.SelectAllText(platform::Control::cbbDatabase);
   }
 }
 

@@ -13,7 +13,8 @@ namespace scripts {
 // (LineLoginOptions) is said before anything else. `confirm` runs the pre-checks and questions;
 // when it returns false the operation is left and the program goes on. Once it returns true, `run`
 // writes and launches the script and the program ends whatever happens. An error is shown with
-// its message, the focus goes back to the database box, and a termination already due stands.
+// its message, the focus goes back to the database box with its name
+// selected, and a termination already due stands.
 void RunScriptOperation(const ScriptContext& context, const std::function<bool()>& confirm,
                         const std::function<void()>& run);
 

@@ -22,17 +22,36 @@ constexpr const char* kUsage =
     "     utilbd-backup --help | --version\n";
 
 constexpr const char* kHelpDetails =
-    "Faz o backup da base NOME num arquivo novo, PASTA/NOME_AAAA-MM-DD_HHMMSS.bak, verifica-o\n"
-    "com RESTORE VERIFYONLY e só então lhe dá esse nome; um backup que falha é apagado.\n"
-    "  --manter N     depois de um backup verificado, apaga os backups mais antigos da base\n"
-    "                 nessa pasta além dos N mais novos (só os que o utilbd-backup\n"
-    "                 verificou e anotou em PASTA/NOME.utilbd-backup)\n"
-    "  --agendar      registra o mesmo comando no agendador do sistema, todo dia a HH:MM\n"
+#ifdef _WIN32
+    "Faz o backup da base NOME num arquivo novo, PASTA\\NOME_AAAA-MM-DD_HHMMSS.bak,\n"
+#else
+    "Faz o backup da base NOME num arquivo novo, PASTA/NOME_AAAA-MM-DD_HHMMSS.bak,\n"
+#endif
+    "verifica-o com RESTORE VERIFYONLY e só então lhe dá esse nome; um backup que\n"
+    "falha é apagado.\n"
+    "  --manter N     depois de um backup verificado, apaga os backups mais antigos\n"
+    "                 da base nessa pasta além dos N mais novos (só os que o\n"
+#ifdef _WIN32
+    "                 utilbd-backup verificou e anotou em PASTA\\NOME.utilbd-backup)\n"
+    "  --agendar      registra o mesmo comando no Agendador de Tarefas do Windows,\n"
+    "                 todo dia a HH:MM\n"
+#else
+    "                 utilbd-backup verificou e anotou em PASTA/NOME.utilbd-backup)\n"
+    "  --agendar      registra o mesmo comando no agendador do sistema (um timer do\n"
+    "                 systemd do usuário, senão o cron), todo dia a HH:MM\n"
+#endif
     "  --desagendar   remove o agendamento da base NOME\n"
     "  --agendados    lista os backups agendados e como terminou a última execução\n"
-    "  --registrar-saida  manda o texto do console para o registro (as tarefas agendadas o usam)\n"
-    "Cada execução acrescenta uma linha ao registro utilbd-backup.log, na pasta de dados do\n"
-    "usuário: data e hora, base, arquivo, tamanho, duração e OK ou FALHOU com o motivo.\n"
+    "  --registrar-saida  manda o texto do console para o registro (as tarefas\n"
+    "                 agendadas o usam)\n"
+    "Cada execução acrescenta uma linha ao registro utilbd-backup.log, em\n"
+#ifdef _WIN32
+    "%LOCALAPPDATA%\\utilbd: data e hora, base, arquivo, tamanho, duração e OK ou\n"
+    "FALHOU com o motivo.\n"
+#else
+    "~/.local/share/utilbd (ou $XDG_DATA_HOME/utilbd): data e hora, base, arquivo,\n"
+    "tamanho, duração e OK ou FALHOU com o motivo.\n"
+#endif
     "Código de saída: 0 feito; 1 falhou; 2 linha de comando errada.\n";
 
 constexpr int kMostKept = 9999;

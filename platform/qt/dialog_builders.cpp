@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "platform/qt/application_title.h"
+#include "platform/qt/window_fonts.h"
 
 namespace platform::qt {
 
@@ -41,10 +42,16 @@ QString DefaultTitle(QFileDialog::AcceptMode mode) {
   return mode == QFileDialog::AcceptSave ? QFileDialog::tr("Save As") : QFileDialog::tr("Open");
 }
 
+// A dialog is a window of its own: without this it takes the system's dialog font, which Wine
+// draws in a serif face, instead of the main window's.
+void UseWindowFont(QWidget& dialog) {
+  dialog.setFont(WindowFont(false));
+}
+
 }  // namespace
 
 std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* owner, platform::MessageKind kind,
-                                             const std::string& text) {
+                                             const std::string& text, const std::string& details) {
   const bool question = kind == platform::MessageKind::kQuestion;
   // A carriage return breaks the line, as in the system's own messages; names and server
   // messages are shown as they are, never read as markup.
@@ -55,6 +62,8 @@ std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* owner, platform::MessageKi
       IconOf(kind), ApplicationTitle(), shown,
       question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
   box->setTextFormat(Qt::PlainText);
+  UseWindowFont(*box);
+  if (!details.empty()) box->setDetailedText(QString::fromStdString(details));
   if (question) {
     box->setDefaultButton(QMessageBox::Yes);
     box->setEscapeButton(QMessageBox::No);
@@ -82,6 +91,7 @@ std::unique_ptr<QFileDialog> BuildFileDialog(QWidget* owner,
                                              QFileDialog::AcceptMode mode) {
   auto dialog = std::make_unique<QFileDialog>(owner);
   dialog->setAcceptMode(mode);
+  UseWindowFont(*dialog);
   dialog->setFileMode(QFileDialog::AnyFile);
   dialog->setWindowTitle(settings.title.empty() ? DefaultTitle(mode)
                                                 : QString::fromStdString(settings.title));
@@ -103,6 +113,7 @@ std::unique_ptr<QInputDialog> BuildInputDialog(QWidget* owner,
                                                const platform::InputDialogSettings& settings) {
   auto dialog = std::make_unique<QInputDialog>(owner);
   dialog->setInputMode(QInputDialog::TextInput);
+  UseWindowFont(*dialog);
   dialog->setWindowTitle(QString::fromStdString(settings.caption));
   dialog->setLabelText(QString::fromStdString(settings.prompt));
   dialog->setOkButtonText(QString::fromStdString(settings.okText));

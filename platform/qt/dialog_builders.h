@@ -14,8 +14,10 @@ namespace platform::qt {
 // The dialogs of the Dialogs port, set up but not shown, so their settings can be checked.
 // Each is owned by `owner` as its parent window and captioned as the port asks.
 
+// Non-empty `details` are shown below the text on request.
 std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* owner, platform::MessageKind kind,
-                                             const std::string& text);
+                                             const std::string& text,
+                                             const std::string& details = {});
 
 // The answer of a message box closed with `button`.
 platform::Answer AnswerOf(QMessageBox::StandardButton button);

@@ -140,6 +140,8 @@ void BuildPasswordPanel(MainWindowWidgets& widgets) {
 void BuildPopupMenu(MainWindowWidgets& widgets) {
   widgets.ppmCpa = new QMenu(widgets.frmUtilBD);
   widgets.ppmCpa->setObjectName(QStringLiteral("ppmCpa"));
+  // A menu is a window of its own: it takes no font from the window, only the system's.
+  widgets.ppmCpa->setFont(WindowFont(false));
   widgets.mnuSetDefaultDatabase =
       widgets.ppmCpa->addAction(QStringLiteral("Set &Default Database"));
   widgets.mnuSetDefaultDatabase->setObjectName(QStringLiteral("mnuSetDefaultDatabase"));

@@ -30,6 +30,10 @@ platform::Answer QtDialogs::ShowMessage(platform::MessageKind kind, const std::s
   return AnswerOf(box->standardButton(box->clickedButton()));
 }
 
+void QtDialogs::ShowError(const std::string& text, const std::string& details) {
+  BuildMessageBox(owner_, platform::MessageKind::kError, text, details)->exec();
+}
+
 std::optional<std::string> QtDialogs::SaveFile(const platform::FileDialogSettings& settings,
                                                const std::string& proposedName) {
   const auto dialog = BuildFileDialog(owner_, settings, proposedName, QFileDialog::AcceptSave);

@@ -19,6 +19,7 @@ class QtDialogs final : public platform::Dialogs {
   QtDialogs(QWidget* owner, const QtApplication& application);
 
   platform::Answer ShowMessage(platform::MessageKind kind, const std::string& text) override;
+  void ShowError(const std::string& text, const std::string& details) override;
   std::optional<std::string> SaveFile(const platform::FileDialogSettings& settings,
                                       const std::string& proposedName) override;
   std::optional<std::string> OpenFile(const platform::FileDialogSettings& settings,

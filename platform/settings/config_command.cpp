@@ -22,54 +22,63 @@ constexpr const char* kUsage =
     "     utilbd-config set client osql|sqlcmd|auto\n"
     "     utilbd-config set connection-login NOME\n"
     "     utilbd-config clear server|connection-login\n"
-    "     utilbd-config clear sa-password|app-login-password|drop-password|connection-password\n"
+    "     utilbd-config clear sa-password|app-login-password|drop-password\n"
+    "     utilbd-config clear connection-password\n"
     "     utilbd-config status\n"
     "     utilbd-config --help | --version\n"
     "As senhas são lidas da entrada padrão, nunca dos argumentos.\n";
 
+// Each platform's part is whole lines, so that every line stays within 79 columns.
 #ifdef _WIN32
-#define UTILBD_PASSWORD_INPUT                                                                    \
-  "Num console a senha é pedida duas vezes, sem eco; de um arquivo ou pipe, lê-se uma linha\n" \
-  "na página de código do console. Uma senha tem no máximo 128 bytes (em UTF-8), sem o\n"     \
-  "caractere NUL, e não pode ficar vazia\n"
-#define UTILBD_SECRET_STORE "no Gerenciador de Credenciais do Windows"
-#define UTILBD_ODBC_DRIVER "o nome do driver ODBC (padrão: SQL Server)"
+#define UTILBD_PASSWORD_INPUT                                                            \
+  "Num console a senha é pedida duas vezes, sem eco; de um arquivo ou pipe, lê-se\n"   \
+  "uma linha na página de código do console, que não pode terminar em espaço (no\n"  \
+  "cmd, escreva echo SENHA| utilbd-config ..., sem espaço antes de \"|\"). Uma senha\n" \
+  "tem no máximo 128 bytes (em UTF-8), sem o caractere NUL, e não pode ficar vazia\n"  \
+  "nem ser feita só de espaços.\n"
+#define UTILBD_SA_PASSWORD                                                         \
+  "  sa-password          a senha do login SA, no Gerenciador de Credenciais do\n" \
+  "                       Windows\n"
+#define UTILBD_ODBC_DRIVER "  odbc-driver          o nome do driver ODBC (padrão: SQL Server)\n"
 #else
-#define UTILBD_PASSWORD_INPUT                                                                    \
-  "Num terminal a senha é pedida duas vezes, sem eco; fora dele, lê-se uma linha. Uma senha\n" \
-  "tem no máximo 128 bytes de texto UTF-8 válido, sem o caractere NUL, e não pode ficar vazia\n"
-#define UTILBD_SECRET_STORE "no cofre de senhas do sistema"
-#define UTILBD_ODBC_DRIVER "o nome do driver ODBC no odbcinst.ini"
+#define UTILBD_PASSWORD_INPUT                                                          \
+  "Num terminal a senha é pedida duas vezes, sem eco; fora dele, lê-se uma linha,\n" \
+  "que não pode terminar em espaço. Uma senha tem no máximo 128 bytes de texto\n"   \
+  "UTF-8 válido, sem o caractere NUL, e não pode ficar vazia nem ser feita só de\n" \
+  "espaços.\n"
+#define UTILBD_SA_PASSWORD \
+  "  sa-password          a senha do login SA, no cofre de senhas do sistema\n"
+#define UTILBD_ODBC_DRIVER \
+  "  odbc-driver          o nome do driver ODBC no odbcinst.ini (padrão: FreeTDS)\n"
 #endif
 
 constexpr const char* kHelpDetails = UTILBD_PASSWORD_INPUT
-    "nem ser feita só de espaços; \"set sa-password --empty\" grava uma senha do SA vazia, para\n"
-    "um servidor cujo login SA não tem senha (o mesmo vale para connection-password). Cada\n"
-    "senha tem ainda as regras do seu uso, e a recusa de um valor diz qual delas ele quebra.\n"
-    "  sa-password         a senha do login SA, " UTILBD_SECRET_STORE
-    "\n"
-    "  app-login-password  a senha do login VELMORA que os scripts criam, no cofre de senhas\n"
-    "  drop-password       a senha que libera Drop Database, guardada só como hash; sem\n"
-    "                      letras minúsculas\n"
-    "  connection-password a senha do login de conexão, no cofre de senhas\n"
-    "  server-adapter      local (o servidor local) ou odbc (um SQL Server real)\n"
-    "  odbc-driver         " UTILBD_ODBC_DRIVER
-    "\n"
-    "  server              o servidor (COMPUTADOR\\SQLEXPRESS para uma instância nomeada,\n"
-    "                      NOME,PORTA para uma porta: localhost,14330); sem ele, o servidor\n"
-    "                      com o nome deste computador\n"
-    "  client              o cliente dos scripts: osql, sqlcmd ou auto (OSQL quando houver,\n"
-    "                      senão SQLCMD)\n"
-    "  connection-login    o login SQL com que o programa se conecta ao servidor, com a\n"
-    "                      senha connection-password; sem ele, uma conexão confiável\n"
-    "                      (autenticação do Windows)\n"
-    "status diz quais senhas estão definidas (nunca seus valores), o servidor, o driver e o\n"
-    "login de conexão.\n"
-    "Código de saída: 0 feito; 1 valor recusado ou falha do cofre ou das configurações;\n"
-    "2 linha de comando errada.\n";
+    "\"set sa-password --empty\" grava uma senha do SA vazia, para um servidor cujo\n"
+    "login SA não tem senha (o mesmo vale para connection-password). Cada senha tem\n"
+    "ainda as regras do seu uso, e a recusa de um valor diz qual delas ele "
+    "quebra.\n" UTILBD_SA_PASSWORD
+    "  app-login-password   a senha do login VELMORA que os scripts criam, no cofre\n"
+    "                       de senhas\n"
+    "  drop-password        a senha que libera Drop Database, guardada só como hash;\n"
+    "                       sem letras minúsculas\n"
+    "  connection-password  a senha do login de conexão, no cofre de senhas\n"
+    "  server-adapter       local (o servidor local) ou odbc (um SQL Server "
+    "real)\n" UTILBD_ODBC_DRIVER
+    "  server               o servidor (COMPUTADOR\\SQLEXPRESS para uma instância\n"
+    "                       nomeada, NOME,PORTA para uma porta: localhost,14330);\n"
+    "                       sem ele, o servidor com o nome deste computador\n"
+    "  client               o cliente dos scripts: osql, sqlcmd ou auto (OSQL quando\n"
+    "                       houver, senão SQLCMD)\n"
+    "  connection-login     o login SQL com que o programa se conecta ao servidor,\n"
+    "                       com a senha connection-password; sem ele, uma conexão\n"
+    "                       confiável (autenticação do Windows)\n"
+    "status diz quais senhas estão definidas (nunca seus valores), o servidor, o\n"
+    "driver e o login de conexão.\n"
+    "Código de saída: 0 feito; 1 valor recusado ou falha do cofre ou das\n"
+    "configurações; 2 linha de comando errada.\n";
 
 #undef UTILBD_PASSWORD_INPUT
-#undef UTILBD_SECRET_STORE
+#undef UTILBD_SA_PASSWORD
 #undef UTILBD_ODBC_DRIVER
 
 // A command line that names no command; what() names the offending argument, never a value
@@ -81,7 +90,7 @@ class UsageError : public std::runtime_error {
 
 int SetSecret(SettingName name, std::ostream& out) {
   StoredSettings settings;
-  settings.Set(name, PromptNewPassword());
+  settings.Set(name, PromptNewPassword(std::string(CommandNameOf(name))));
   out << CommandNameOf(name) << " gravada.\n";
   return kConfigDone;
 }

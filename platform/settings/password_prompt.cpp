@@ -21,10 +21,31 @@ std::string AskSilently(const char* question) {
   return answer;
 }
 
+// A blank at the end of a line read from a pipe or a file is nearly always the shell's: cmd keeps
+// the blank typed before "|" in what echo writes. Only a typed password may end in one.
+std::string RefusedTrailingBlank(const std::string& command) {
+#ifdef _WIN32
+  return "A senha lida da entrada termina em espaço; nada foi gravado. O cmd guarda o espaço "
+         "escrito antes de \"|\": escreva echo SENHA| utilbd-config set " +
+         command +
+         ", sem espaço antes de \"|\". Uma senha que termina em espaço se digita no console.";
+#else
+  return "A senha lida da entrada termina em espaço; nada foi gravado. Escreva a linha sem o "
+         "espaço no fim (echo SENHA | utilbd-config set " +
+         command + "). Uma senha que termina em espaço se digita no terminal.";
+#endif
+}
+
 }  // namespace
 
-std::string PromptNewPassword() {
-  if (!platform::os::InputIsConsole()) return ReadLine(Echo::kOn);
+std::string PromptNewPassword(const std::string& command) {
+  if (!platform::os::InputIsConsole()) {
+    std::string line = ReadLine(Echo::kOn);
+    if (!line.empty() && line.back() == ' ') {
+      throw PromptError(RefusedTrailingBlank(command));
+    }
+    return line;
+  }
   std::string first = AskSilently("Nova senha: ");
   if (AskSilently("Repita a nova senha: ") != first) {
     throw PromptError("As duas senhas digitadas não conferem; nada foi gravado.");

@@ -49,6 +49,14 @@ std::optional<std::string> StoredSettings::ConnectionLogin() {
   return ReadServerSettings().connectionLogin;
 }
 
+std::string StoredSettings::ServerAdapter() {
+  return ReadServerSettings().adapter;
+}
+
+std::string StoredSettings::OdbcDriver() {
+  return ReadServerSettings().odbcDriver;
+}
+
 std::optional<std::string> StoredSettings::ConnectionPassword() {
   return secrets_.Read(kConnectionPasswordKey);
 }

@@ -30,6 +30,8 @@ class StoredSettings final : public platform::Settings {
   std::optional<std::string> ServerName() override;
   std::string ClientChoice() override;
   std::optional<std::string> ConnectionLogin() override;
+  std::string ServerAdapter() override;
+  std::string OdbcDriver() override;
   std::optional<std::string> ConnectionPassword() override;
 
   // Stores a new value. Raises SettingsError, storing nothing, when the value is refused

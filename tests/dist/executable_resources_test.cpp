@@ -27,7 +27,7 @@ const Executable kExecutables[] = {
      L"Cliente de linha de comando do servidor local de substituição", false},
     {"utilbd-cmd", UTILBD_CMD_PATH,
      L"Executa os scripts .bat do utilbd no servidor local de substituição", false},
-    {"utilbd-console", UTILBD_CONSOLE_PATH, L"Utilitário de banco de dados - MSDE", false},
+    {"utilbd-console", UTILBD_CONSOLE_PATH, L"Utilitário de banco de dados - MSDE", true},
     {"utilbd-server", UTILBD_SERVER_PATH,
      L"Servidor local de substituição pela rede (TDS, no loopback)", false},
     {"utilbd-backup", UTILBD_BACKUP_PATH, L"Backups verificados e agendados do utilbd", false},
@@ -114,6 +114,9 @@ TEST_P(ExecutableResources, TheVersionRecordIsInBrazilianPortuguese) {
   EXPECT_EQ(VersionString(record, L"ProductVersion"), UTILBD_VERSION);
   EXPECT_EQ(VersionString(record, L"FileDescription"), executable.fileDescription);
   EXPECT_EQ(VersionString(record, L"Comments"), executable.fileDescription);
+  EXPECT_EQ(VersionString(record, L"CompanyName"), L"The utilbd developers");
+  EXPECT_EQ(VersionString(record, L"LegalCopyright"),
+            L"Copyright (c) 2026 The utilbd developers. Licença MIT.");
 }
 
 TEST_P(ExecutableResources, TheManifestRunsAsInvokerAwareOfDpiWithCommonControls6) {
@@ -184,7 +187,7 @@ std::set<int> IconSizes(HMODULE module) {
   return sizes;
 }
 
-TEST_P(ExecutableResources, OnlyTheProgramCarriesTheIconAtEverySize) {
+TEST_P(ExecutableResources, TheProgramAndItsConsoleEntryCarryTheIconAtEverySize) {
   const Module module = LoadResources(GetParam().path);
   ASSERT_NE(module, nullptr);
   const std::set<int> expected =

@@ -47,9 +47,10 @@ using platform::Answer;
 using platform::Control;
 using platform::Key;
 
-// Braced in the connection string, read exactly by FreeTDS and checked by the server.
+// Braced in the connection string, read exactly by FreeTDS and checked by the server. It reaches
+// utilbd-config through a pipe, which refuses a final blank (cmd's before "|"): the blank leads.
 const std::string kLogin = "utilbd";
-const std::string kPassword = " S3nha; x=é {y ";
+const std::string kPassword = " S3nha; x=é {y";
 const std::string kSaPassword = "Sa_S3nha";
 
 enum class LoginMode { kWindows, kSa };

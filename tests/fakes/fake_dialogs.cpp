@@ -4,12 +4,16 @@
 namespace fakes {
 
 platform::Answer FakeDialogs::ShowMessage(platform::MessageKind kind, const std::string& text) {
-  messages.push_back({kind, text});
+  messages.push_back({kind, text, {}});
   if (kind != platform::MessageKind::kQuestion) return platform::Answer::kOk;
   if (answers.empty()) return platform::Answer::kNo;
   const platform::Answer answer = answers.front();
   answers.pop_front();
   return answer;
+}
+
+void FakeDialogs::ShowError(const std::string& text, const std::string& details) {
+  messages.push_back({platform::MessageKind::kError, text, details});
 }
 
 std::optional<std::string> FakeDialogs::SaveFile(const platform::FileDialogSettings& settings,

@@ -16,9 +16,11 @@ class FakeDialogs final : public platform::Dialogs {
   struct Message {
     platform::MessageKind kind;
     std::string text;
+    std::string details;
   };
 
   platform::Answer ShowMessage(platform::MessageKind kind, const std::string& text) override;
+  void ShowError(const std::string& text, const std::string& details) override;
   std::optional<std::string> SaveFile(const platform::FileDialogSettings& settings,
                                       const std::string& proposedName) override;
   std::optional<std::string> OpenFile(const platform::FileDialogSettings& settings,

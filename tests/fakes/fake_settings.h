@@ -22,6 +22,8 @@ class FakeSettings final : public platform::Settings {
   std::string ClientChoice() override { return clientChoice; }
   std::optional<std::string> ConnectionLogin() override { return connectionLogin; }
   std::optional<std::string> ConnectionPassword() override { return Read(connectionPassword); }
+  std::string ServerAdapter() override { return serverAdapter; }
+  std::string OdbcDriver() override { return odbcDriver; }
 
   std::optional<std::string> saPassword;
   std::optional<std::string> serverName;
@@ -32,6 +34,8 @@ class FakeSettings final : public platform::Settings {
   std::optional<std::string> dropPassword = "APAGAR";
   bool storeAnswers = true;
   int dropChecks = 0;
+  const char* serverAdapter = "local";
+  const char* odbcDriver = "FreeTDS";
 
  private:
   std::optional<std::string> Read(const std::optional<std::string>& value) const {

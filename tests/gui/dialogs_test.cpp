@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,11 +12,14 @@
 #include <QTimer>
 #include <QTranslator>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/qt/dialog_builders.h"
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_translation.h"
+#include "platform/qt/window_fonts.h"
 
 namespace {
 
@@ -97,6 +101,37 @@ TEST_F(Dialogs, MessageTextIsPlainWithCarriageReturnsAsLineBreaks) {
                                    "A base <b>X</b> já existe?\rTodos os dados.\r\nFim");
   EXPECT_EQ(box->textFormat(), Qt::PlainText);
   EXPECT_EQ(box->text(), u"A base <b>X</b> já existe?\nTodos os dados.\nFim"_s);
+}
+
+// Dialogs are windows of their own: without a font of their own they would take the system's
+// dialog font (a serif face under Wine), unlike the main window.
+TEST_F(Dialogs, DialogsUseTheMainWindowsFont) {
+  const auto box = BuildMessageBox(&owner, MessageKind::kError, "Falhou", "Mensagem do driver");
+  const auto input = BuildInputDialog(&owner, DatabaseQuery());
+  const auto file = BuildFileDialog(&owner, BackupFiles(), "v.bak", QFileDialog::AcceptOpen);
+  const std::vector<std::pair<const char*, QWidget*>> shown = {
+      {"message box", box.get()},
+      {"its text", box->findChild<QLabel*>(u"qt_msgbox_label"_s)},
+      {"its button", box->button(QMessageBox::Ok)},
+      {"input dialog", input.get()},
+      {"its edit box", input->findChild<QLineEdit*>()},
+      {"file dialog", file.get()}};
+  for (const auto& [what, widget] : shown) {
+    ASSERT_NE(widget, nullptr) << what;
+    const QFontInfo font(widget->font());
+    EXPECT_EQ(font.family(), platform::qt::WindowFontFamily()) << what;
+    EXPECT_EQ(font.pixelSize(), 11) << what;
+  }
+}
+
+TEST_F(Dialogs, AnErrorsDetailsAreShownOnRequestBelowTheText) {
+  const auto box =
+      BuildMessageBox(&owner, MessageKind::kError, "Não foi possível conectar ao banco de dados.",
+                      "Mensagem do driver: recusado\nServidor: CAIXA01");
+  EXPECT_EQ(box->text(), u"Não foi possível conectar ao banco de dados."_s);
+  EXPECT_EQ(box->detailedText(), u"Mensagem do driver: recusado\nServidor: CAIXA01"_s);
+  EXPECT_EQ(box->icon(), QMessageBox::Critical);
+  EXPECT_TRUE(BuildMessageBox(&owner, MessageKind::kError, "Falhou")->detailedText().isEmpty());
 }
 
 TEST_F(Dialogs, ShowMessageReturnsTheButtonPressed) {

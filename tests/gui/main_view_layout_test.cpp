@@ -105,6 +105,7 @@ TEST(MainViewLayout, FontsAreTheWindowFamilyAtTheirSizesAndWeights) {
       {"gpbParametros", 11, true}, {"CHBLoginSA", 11, true},  {"cbbLogin", 11, true},
       {"btnGerar", 11, false},     {"btnImporta", 11, false}, {"btnBaseVazia", 11, false},
       {"pnlSenha", 11, false},     {"Label1", 11, true},      {"edtSenha", 13, true},
+      {"ppmCpa", 11, false},
   };
   QtMainView view;
   for (const FontCase& font : cases) {

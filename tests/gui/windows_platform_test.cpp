@@ -22,7 +22,9 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 
+#include "platform/qt/dialog_builders.h"
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_main_view.h"
@@ -79,6 +81,26 @@ TEST(WindowsPlatform, TheWindowsFontIsAFaceTheSystemDrawsWhole) {
     SCOPED_TRACE(name);
     const QFont font = view.Find<QWidget>(QString::fromLatin1(name))->font();
     EXPECT_EQ(QFontInfo(font).family(), family);
+  }
+}
+
+// The system's theme gives message boxes, menus and dialogs fonts of their own, which Wine draws
+// in a serif face: they take the main window's instead.
+TEST(WindowsPlatform, DialogsAndTheMenuTakeTheWindowsFont) {
+  QtMainView view;
+  const auto box = platform::qt::BuildMessageBox(view.Window(), platform::MessageKind::kError,
+                                                 "Falhou", "Detalhes");
+  const auto input =
+      platform::qt::BuildInputDialog(view.Window(), {"Título", "Base:", "X", 255, "OK", "Cancela"});
+  const std::pair<const char*, const QWidget*> shown[] = {
+      {"message box text", box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))},
+      {"input dialog label", input->findChild<QLabel*>()},
+      {"context menu", view.Find<QWidget>(QStringLiteral("ppmCpa"))}};
+  for (const auto& [what, widget] : shown) {
+    ASSERT_NE(widget, nullptr) << what;
+    EXPECT_EQ(QFontInfo(widget->font()).family().toStdString(),
+              platform::qt::WindowFontFamily().toStdString())
+        << what;
   }
 }
 

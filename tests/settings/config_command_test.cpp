@@ -7,7 +7,18 @@
 #include <vector>
 
 #include "config_process.h"
+#include "platform/settings/drop_password_hash.h"
 #include "settings_file.h"
+
+#ifndef _WIN32
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#endif
 
 namespace platform::settings {
 namespace {
@@ -89,6 +100,81 @@ TEST_F(ConfigCommandTest, RefusesAPasswordThatWouldBeCutAlteredOrTooLong) {
   }
   EXPECT_EQ(SettingsFileText(), "");
 }
+
+// cmd writes the blank typed before "|" into the pipe: "echo SENHA | ..." would store "SENHA ".
+TEST_F(ConfigCommandTest, RefusesAPipedPasswordEndingInABlank) {
+  for (const char* setting : {"connection-password", "sa-password", "drop-password"}) {
+    const ConfigRun run = RunConfig({QStringLiteral("set"), QString::fromLatin1(setting)},
+                                    "SENHA_2024 \r\n", environment_);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("termina em espaço; nada foi gravado"), std::string::npos)
+        << run.output;
+#ifdef _WIN32
+    EXPECT_NE(run.output.find(std::string("echo SENHA| utilbd-config set ") + setting),
+              std::string::npos)
+        << run.output;
+#endif
+    EXPECT_EQ(run.output.find(" gravada"), std::string::npos) << run.output;
+  }
+  EXPECT_EQ(SettingsFileText(), "");
+}
+
+#ifndef _WIN32
+// Reads the terminal until its text holds `awaited`; false on end or after 30 s.
+bool ReadUntil(int terminal, std::string& seen, const std::string& awaited) {
+  while (seen.find(awaited) == std::string::npos) {
+    pollfd ready{terminal, POLLIN, 0};
+    if (poll(&ready, 1, 30000) <= 0) return false;
+    char buffer[256];
+    const ssize_t read = ::read(terminal, buffer, sizeof(buffer));
+    if (read <= 0) return false;
+    seen.append(buffer, static_cast<std::size_t>(read));
+  }
+  return true;
+}
+
+// Typing before the program has turned the echo off could be flushed away with it.
+bool WaitForEchoOff(int terminal) {
+  for (int tries = 0; tries < 3000; ++tries) {
+    termios settings{};
+    if (tcgetattr(terminal, &settings) != 0) return false;
+    if ((settings.c_lflag & ECHO) == 0) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+// Only a piped line's final blank is the shell's: a password typed at the prompt keeps its own.
+TEST_F(ConfigCommandTest, ATypedPasswordKeepsItsBlanks) {
+  const std::string home = home_.path().toStdString();
+  int terminal = -1;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/cfg").c_str(), 1);
+    execl(UTILBD_CONFIG_PATH, "utilbd-config", "set", "drop-password", nullptr);
+    _exit(127);
+  }
+  std::string seen;
+  for (const char* prompt : {"Nova senha: ", "Repita a nova senha: "}) {
+    ASSERT_TRUE(ReadUntil(terminal, seen, prompt)) << seen;
+    ASSERT_TRUE(WaitForEchoOff(terminal)) << seen;
+    ASSERT_EQ(write(terminal, " SENHA 2 \n", 10), 10);
+  }
+  ReadUntil(terminal, seen, "gravada");
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  close(terminal);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
+  const std::string text = SettingsFileText();
+  const std::size_t at = text.find("$argon2id$");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string hash = text.substr(at, text.find_first_of("\"\r\n", at) - at);
+  EXPECT_TRUE(DropPasswordHashMatches(hash, " SENHA 2 "));
+  EXPECT_FALSE(DropPasswordHashMatches(hash, "SENHA 2"));
+}
+#endif
 
 TEST_F(ConfigCommandTest, RefusesALoginPasswordTheStatementCannotCarry) {
   const std::string kBare = "sem aspas ao comando SP_ADDLOGIN";

@@ -142,7 +142,8 @@ std::string SettingsFileText(const QProcessEnvironment& environment) {
 // command line, the status and the settings file never show it.
 TEST_F(KeyringTest, TheConnectionPasswordRoundTripsExactlyAndIsNeverShown) {
   auto environment = QProcessEnvironment::systemEnvironment();
-  const std::string password = " a;b{c=d Ação ";
+  // Blanks inside and in front pass; one at the end of a piped line is refused (cmd adds it).
+  const std::string password = " a;b{c=d Ação";
   const auto set =
       testing_support::RunConfig({QStringLiteral("set"), QStringLiteral("connection-password")},
                                  test::ToConsoleBytes(password + "\n"), environment);

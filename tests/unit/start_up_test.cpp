@@ -86,6 +86,52 @@ TEST(StartUp, ConnectionFailureShowsTheFixedMessageOnceAndEnds) {
   ExpectActionsEnabled(window.view, false);
 }
 
+// The fixed text stays; its details say what was tried and the command that changes each.
+TEST(StartUp, TheConnectionFailuresDetailsNameWhatWasTriedAndHowToChangeIt) {
+  struct Case {
+    const char* what;
+    const char* adapter;
+    std::optional<std::string> server;
+    std::optional<std::string> login;
+    std::vector<std::string> details;
+  };
+  const Case cases[] = {
+      {"the defaults",
+       "local",
+       std::nullopt,
+       std::nullopt,
+       {"Mensagem do driver: Unable to connect", "Servidor: CAIXA01.",
+        "utilbd-config set server NOME", "Adaptador: local",
+        "utilbd-config set server-adapter odbc", "conexão confiável",
+        "utilbd-config set connection-login NOME"}},
+      {"a named instance through ODBC with a SQL login",
+       "odbc",
+       "CAIXA01\\SQLEXPRESS",
+       "LOJA",
+       {"Mensagem do driver: Unable to connect", "Servidor: CAIXA01\\SQLEXPRESS.",
+        "Adaptador: odbc, driver ODBC \"FreeTDS\"", "utilbd-config set odbc-driver NOME",
+        "Login: LOJA (login SQL)", "utilbd-config set connection-password",
+        "utilbd-config clear connection-login"}},
+  };
+  for (const Case& c : cases) {
+    fakes::WindowFixture window;
+    window.system.computerName = "CAIXA01";
+    window.settings.serverAdapter = c.adapter;
+    window.settings.serverName = c.server;
+    window.settings.connectionLogin = c.login;
+    window.settings.connectionPassword = "Senha1";
+    window.connection.openError = "Unable to connect";
+    window.Start();
+    ASSERT_EQ(window.dialogs.messages.size(), 1u) << c.what;
+    EXPECT_EQ(window.dialogs.messages[0].text, "Não foi possível conectar ao banco de dados.");
+    const std::string& details = window.dialogs.messages[0].details;
+    for (const std::string& part : c.details) {
+      EXPECT_NE(details.find(part), std::string::npos) << c.what << ": " << part << "\n" << details;
+    }
+    EXPECT_EQ(details.find("Senha1"), std::string::npos) << details;
+  }
+}
+
 TEST(StartUp, FailingListQueryShowsTheFixedMessage) {
   fakes::WindowFixture window;
   window.connection.errors[std::string(catalogue::kDatabaseListQuery)] = "Invalid object name";

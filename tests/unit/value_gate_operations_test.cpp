@@ -121,6 +121,32 @@ TEST(ValueGate, SystemDatabasesAreRefusedBeforeAnyQuestion) {
   }
 }
 
+// After a warning or an error the name comes selected in the database box: a name typed at
+// once replaces the refused one instead of being added to it.
+TEST(ValueGate, AfterAWarningOrAnErrorTheRefusedNameIsSelected) {
+  struct Case {
+    const char* what;
+    MessageKind kind;
+    bool restore;
+    bool unreadableBackup;
+  };
+  for (const Case c : {Case{"a refused system database", MessageKind::kWarning, false, false},
+                       Case{"a backup the server cannot read", MessageKind::kError, true, true}}) {
+    Window window;
+    if (c.unreadableBackup)
+      window.connection.errors[scripts::FileListQuery(1)] = "Not a backup";
+    window.Start();
+    window.view.focus = Control::btnGerar;
+    const std::string name = c.restore ? "LOJA2" : "MASTER";
+    c.restore ? window.ClickImport(name, NativePath({"b", "vendas.bak"})) : window.ClickEmpty(name);
+    ASSERT_FALSE(window.dialogs.messages.empty()) << c.what;
+    EXPECT_EQ(window.dialogs.messages.back().kind, c.kind) << c.what;
+    EXPECT_TRUE(window.view.HasFocus(Control::cbbDatabase)) << c.what;
+    window.view.TypeKey(Control::cbbDatabase, "Z");
+    EXPECT_EQ(window.view.Text(Control::cbbDatabase), "Z") << c.what;
+  }
+}
+
 TEST(ValueGate, ACommandLineImportIntoMasterIsRefusedAndEnds) {
   Window window;
   window.dialogs.inputValue = "master";

@@ -8,27 +8,30 @@ const char* const kOsqlUsage =
     "            [-S server] [-d use database name] [-Q \"cmdline query\" and exit]\n"
     "            [-b on error batch abort]\n"
     "            [-? show syntax summary] [--version]\n"
-    "  --sqlcmd   plays SQLCMD, the client of later servers (also when called sqlcmd):\n"
-    "             the password variable is then SQLCMDPASSWORD\n"
+    "  --sqlcmd   plays SQLCMD, the client of later servers (also when called\n"
+    "             sqlcmd): the password variable is then SQLCMDPASSWORD\n"
     "  -U login   log in with that server login (SA, or one added with SP_ADDLOGIN)\n"
-    "  -P pass    the login's password; a bare -P is an empty one; without -P the password\n"
-    "             is taken from OSQLPASSWORD, else asked for on standard input\n"
-    "  -S server  the server: this computer's name, then \\INSTANCE for a named instance,\n"
-    "             and ,PORT when a port is named (default: this computer's default instance)\n"
+    "  -P pass    the login's password; a bare -P is an empty one; without -P the\n"
+    "             password is taken from OSQLPASSWORD, else asked for on standard\n"
+    "             input\n"
+    "  -S server  the server: this computer's name, then \\INSTANCE for a named\n"
+    "             instance, and ,PORT when a port is named (default: this computer's\n"
+    "             default instance)\n"
     "  -E         trusted connection, also used when neither -E nor -U is given\n"
-    "  -d name    the database the query runs in (default: the login's default database)\n"
+    "  -d name    the database the query runs in (default: the login's default\n"
+    "             database)\n"
     "  -Q query   runs the query and exits; required\n"
     "  -b         accepted; any server error gives exit status 1, with or without it\n"
     "  -?, --help shows this summary\n"
     "  --version  shows the version\n"
 #ifdef _WIN32
-    "The server is the local stand-in whose instance folder is %UTILBD_INSTANCE%, else\n"
-    "%LOCALAPPDATA%\\utilbd\\instance. Exit status: 0 done, 1 the server refused or failed,\n"
-    "2 a wrong command line.";
+    "The server is the local stand-in whose instance folder is %UTILBD_INSTANCE%,\n"
+    "else %LOCALAPPDATA%\\utilbd\\instance. Exit status: 0 done, 1 the server refused\n"
+    "or failed, 2 a wrong command line.";
 #else
-    "The server is the local stand-in whose instance folder is $UTILBD_INSTANCE, else\n"
-    "~/.local/share/utilbd/instance. Exit status: 0 done, 1 the server refused or failed,\n"
-    "2 a wrong command line.";
+    "The server is the local stand-in whose instance folder is $UTILBD_INSTANCE,\n"
+    "else ~/.local/share/utilbd/instance. Exit status: 0 done, 1 the server refused\n"
+    "or failed, 2 a wrong command line.";
 #endif
 
 namespace {
