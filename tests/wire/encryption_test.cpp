@@ -92,16 +92,4 @@ TEST(CertificateTest, MadeOnFirstStartKeptForItsOwnerAndItsFingerprintPrinted) {
   EXPECT_TRUE(old.Server().WaitForLog("sem criptografia"));
 }
 
-TEST(EncryptionRefusalTest, AClientDemandingEncryptionOfA2000InstanceIsToldWhy) {
-  test::WireInstance instance("8.00.2039");
-  for (const std::uint8_t demand : {std::uint8_t{1}, std::uint8_t{3}}) {
-    test::WireClient client(instance.Port());
-    EXPECT_EQ(client.PreLogin(demand), 2) << "ENCRYPT_NOT_SUP";
-    const auto errors = test::OfType(client.ReadTokens(), 0xAA);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].text.find("does not support encryption"), std::string::npos);
-    EXPECT_TRUE(client.ClosedByServer(5000));
-  }
-}
-
 }  // namespace

@@ -139,9 +139,10 @@ INSTANTIATE_TEST_SUITE_P(Servers, FreeTdsTest, testing::Values("8.00.2039", "15.
 // DATABASE inside its transaction is refused as the server refuses it.
 // Against 2000 the driver ends transactions with IF @@TRANCOUNT > 0 COMMIT (7.1 has no
 // Transaction Manager requests), and that server's sp_defaultdb will not run in one.
-class PyodbcTest : public testing::TestWithParam<std::pair<const char*, const char*>> {};
+class PyodbcTransactionsTest : public testing::TestWithParam<std::pair<const char*, const char*>> {
+};
 
-TEST_P(PyodbcTest, WithItsDefaultSettingsItListsChangesAndRollsBack) {
+TEST_P(PyodbcTransactionsTest, WithItsDefaultSettingsItListsChangesAndRollsBack) {
   if (Missing(UTILBD_PYTHON_PATH) ||
       RunTool(UTILBD_PYTHON_PATH, {"-c", "import pyodbc"}, "").exitCode != 0) {
     GTEST_SKIP() << "pyodbc is missing (package python3-pyodbc)";
@@ -192,7 +193,7 @@ TEST_P(PyodbcTest, WithItsDefaultSettingsItListsChangesAndRollsBack) {
   EXPECT_EQ(dropped.statements.at(0).error->Number(), 15012);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, PyodbcTest,
+INSTANTIATE_TEST_SUITE_P(Servers, PyodbcTransactionsTest,
                          testing::Values(std::pair{"8.00.2039", "7.1"},
                                          std::pair{"15.0.2000.5", "7.4"}));
 

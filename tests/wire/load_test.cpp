@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/local/storage/database_payload.h"
@@ -27,10 +28,12 @@ TEST(LoadTest, SixtyFourClientsAreAllAnsweredWhileABackupRuns) {
   std::atomic<bool> clientsDone{false};
   std::atomic<int> backupsDuringClients{0};
   std::atomic<bool> clientsStart{false};
+  std::atomic<bool> backupSent{false};
   std::thread backups([&] {
     const auto client = instance.LoggedIn();
     for (int i = 0; i < 50 && !clientsDone; ++i) {
       const bool startedBeforeClientsEnded = !clientsDone;
+      backupSent = true;
       const std::vector<test::Token> reply = client->Batch("BACKUP DATABASE Vendas TO VendasDEV");
       EXPECT_TRUE(EndsWell(reply)) << (reply.empty() ? "" : reply[0].text);
       const bool endedAfterClientsStarted = clientsStart;
@@ -41,6 +44,8 @@ TEST(LoadTest, SixtyFourClientsAreAllAnsweredWhileABackupRuns) {
   std::atomic<int> answered{0};
   std::atomic<int> failures{0};
   std::vector<std::thread> clients;
+  // The clients come once the first backup is on its way, so that one runs while they do.
+  while (!backupSent) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   clientsStart = true;
   for (int c = 0; c < kClients; ++c) {
     clients.emplace_back([&, c] {

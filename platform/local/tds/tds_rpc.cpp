@@ -118,15 +118,18 @@ class RpcReader {
   static const char* UntakenTypeName(std::uint8_t type) {
     switch (type) {
       case 0x3B:
+        return "real";
       case 0x3E:
       case 0x6D:
         return "float";
       case 0x3A:
+        return "smalldatetime";
       case 0x3D:
       case 0x6F:
         return "datetime";
-      case 0x3C:
       case 0x7A:
+        return "smallmoney";
+      case 0x3C:
       case 0x6E:
         return "money";
       case 0x24:
