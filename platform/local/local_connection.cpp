@@ -58,9 +58,9 @@ void LocalConnection::Execute(const std::string& statement,
 void LocalConnection::ExecuteWithMessages(const std::string& statement,
                                           const platform::MessageSink& onMessage) {
   // Progress reaches the sink as the work goes; the other messages come with the reply.
-  for (const std::string& message :
+  for (const ServerMessage& message :
        Server().Run(statement, {}, kCurrentDatabase, onMessage).messages) {
-    onMessage(message);
+    onMessage(message.text);
   }
 }
 

@@ -427,13 +427,10 @@ TEST_P(WireEndToEnd, TheClientPrintsWhatTheInProcessClientPrints) {
   for (std::size_t at = 0; at < odbcLines.size(); ++at) {
     if (odbcLines[at] != localLines[at]) differences.emplace_back(odbcLines[at], localLines[at]);
   }
-  // FreeTDS does not pass a message's level or state on: that error's level is 15.
-  const std::string name =
-      platform::local::ServerNameOf(platform::local::ReadServerIdentity(served));
-  EXPECT_EQ(differences, (std::vector<std::pair<std::string, std::string>>{
-                             {"Msg 170, Level 16, State 1, Server " + name + ", Line 1",
-                              "Msg 170, Level 15, State 1, Server " + name + ", Line 1"}}))
-      << overOdbc;
+  // FreeTDS does not pass a message's level or state on; the unknown table's error (208) has the
+  // level 16 the client assumes then, so both print the same.
+  EXPECT_EQ(differences, (std::vector<std::pair<std::string, std::string>>{})) << overOdbc;
+  EXPECT_NE(overOdbc.find("Invalid object name 'NADA'."), std::string::npos) << overOdbc;
   EXPECT_NE(overOdbc.find(" Vendas_Data "), std::string::npos) << overOdbc;
   EXPECT_NE(overOdbc.find("(2 rows affected)"), std::string::npos) << overOdbc;
   EXPECT_NE(overOdbc.find("Msg 15012"), std::string::npos) << overOdbc;

@@ -56,17 +56,18 @@ TEST_F(BackupOptionsTest, StatsReportsEachTenthAsTheWorkGoesThenThePages) {
     const auto reply = fixture_.Run(BackupTo(options));
     ASSERT_EQ(reply.messages.size(), 13u) << options;
     for (int tenth = 1; tenth <= 10; ++tenth) {
-      EXPECT_EQ(reply.messages[tenth - 1], std::to_string(10 * tenth) + " percent processed.");
+      EXPECT_EQ(reply.messages[tenth - 1].text, std::to_string(10 * tenth) + " percent processed.");
     }
-    EXPECT_TRUE(reply.messages[10].starts_with("Processed 640 pages for database 'Vendas'"))
-        << reply.messages[10];
+    EXPECT_TRUE(reply.messages[10].text.starts_with("Processed 640 pages for database 'Vendas'"))
+        << reply.messages[10].text;
   }
   // The client prints each line as the server sends it, before the pages.
   const auto shown = fixture_.Osql(Verify(" WITH FILE = 2, STATS = 50"));
   EXPECT_EQ(shown.out,
             "50 percent processed.\n100 percent processed.\nThe backup set on file 2 is valid.\n");
   const auto restored = fixture_.Run(fixture_.RestoreInto("Copia", ", STATS = 40"));
-  EXPECT_EQ(std::vector<std::string>(restored.messages.begin(), restored.messages.begin() + 3),
+  const std::vector<std::string> texts = test::Texts(restored);
+  EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 3),
             (std::vector<std::string>{"40 percent processed.", "80 percent processed.",
                                       "100 percent processed."}));
   EXPECT_EQ(fixture_.Payload("Copia"), std::string(5 << 20, 'v'));
@@ -82,7 +83,7 @@ TEST_F(BackupOptionsTest, InitReplacesTheSetsOfTheFileAndNoinitAppends) {
   for (const char* payload : {"terceiro", "quarto", "quinto", "sexto"}) {
     fixture_.SetPayload("Vendas", payload);
     const auto reply = fixture_.Run(BackupTo(" WITH INIT"));
-    EXPECT_TRUE(reply.messages.at(0).ends_with("on file 1.")) << reply.messages.at(0);
+    EXPECT_TRUE(reply.messages.at(0).text.ends_with("on file 1.")) << reply.messages.at(0).text;
     EXPECT_EQ(fixture_.PayloadInSet(1), payload);
     EXPECT_EQ(fixture_.MessageNumbersOf(Verify(" WITH FILE = 2")), (std::vector<int>{3246, 3013}));
     largest = std::max(largest, fs::file_size(fixture_.BackupFile()));
@@ -90,7 +91,8 @@ TEST_F(BackupOptionsTest, InitReplacesTheSetsOfTheFileAndNoinitAppends) {
   // Each new set goes where no visible set lies, and the file does not grow with every INIT.
   EXPECT_LE(fs::file_size(fixture_.BackupFile()), largest);
   fixture_.SetPayload("Vendas", "sétimo");
-  EXPECT_TRUE(fixture_.Run(BackupTo(" WITH FORMAT, NOINIT")).messages.at(0).ends_with("file 2."));
+  EXPECT_TRUE(
+      fixture_.Run(BackupTo(" WITH FORMAT, NOINIT")).messages.at(0).text.ends_with("file 2."));
   EXPECT_EQ(fixture_.PayloadInSet(1), "sexto");
   EXPECT_EQ(fixture_.PayloadInSet(2), "sétimo");
   fixture_.Run(fixture_.RestoreInto("Copia", ""));
@@ -175,10 +177,11 @@ TEST(BackupOptionsOn2000Test, AnswersAsSqlServer2000) {
   }
   EXPECT_FALSE(fs::exists(fixture.BackupFile()));
   const auto reply = fixture.Run(backup + "INIT, STATS = 50");
-  EXPECT_EQ(std::vector<std::string>(reply.messages.begin(), reply.messages.begin() + 2),
+  const std::vector<std::string> texts = test::Texts(reply);
+  EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 2),
             (std::vector<std::string>{"50 percent backed up.", "100 percent backed up."}));
   const auto restored = fixture.Run(fixture.RestoreInto("Copia", ", STATS = 50"));
-  EXPECT_EQ(restored.messages.at(0), "50 percent restored.");
+  EXPECT_EQ(restored.messages.at(0).text, "50 percent restored.");
 }
 
 }  // namespace

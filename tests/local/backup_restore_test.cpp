@@ -100,7 +100,7 @@ TEST_F(BackupRestoreTest, ASecondBackupIsAppendedAndRestoreReadsTheFirst) {
   instance_.Run("BACKUP DATABASE Vendas TO VendasDEV");
   WriteDatabasePayload(instance_.Folder(), "Vendas", "mudou");
   const auto second = instance_.Run("BACKUP DATABASE Vendas TO VendasDEV");
-  EXPECT_EQ(second.messages.at(0),
+  EXPECT_EQ(second.messages.at(0).text,
             "Processed 1 pages for database 'Vendas', file 'Vendas_Data' on file 2.");
 
   instance_.Run(RestoreInto("Copia"));
@@ -140,7 +140,7 @@ TEST_F(BackupRestoreTest, DamagedOrForeignFilesAreRefusedAndChangeNothing) {
     EXPECT_EQ(ReadDatabasePayload(instance_.Folder(), "Vendas"), "atual");
   }
   // An empty file is blank media, as a new one would be.
-  EXPECT_EQ(instance_.Run("BACKUP DATABASE Vendas TO VendasDEV").messages.at(0),
+  EXPECT_EQ(instance_.Run("BACKUP DATABASE Vendas TO VendasDEV").messages.at(0).text,
             "Processed 1 pages for database 'Vendas', file 'Vendas_Data' on file 1.");
 }
 

@@ -116,19 +116,19 @@ TEST(HeaderOnlyColumnsTest, EachServerHasItsOwnColumns) {
 
 TEST_F(BackupSetsTest, BackupsReportWhatTheyReadInTheTimeItTook) {
   const std::regex pages(R"(\d+ pages in \d+\.\d{3} seconds \(\d+\.\d{3} MB/sec\)\.)");
-  const auto log = fixture_.Run("BACKUP LOG Vendas TO VendasDEV").messages;
+  const auto log = test::Texts(fixture_.Run("BACKUP LOG Vendas TO VendasDEV"));
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0], "Processed 1 pages for database 'Vendas', file 'Vendas_Log' on file 4.");
   EXPECT_TRUE(log[1].starts_with("BACKUP LOG successfully processed 1 pages in ")) << log[1];
   EXPECT_TRUE(std::regex_search(log[1], pages)) << log[1];
   const auto differential =
-      fixture_.Run("BACKUP DATABASE Vendas TO VendasDEV WITH DIFFERENTIAL").messages;
+      test::Texts(fixture_.Run("BACKUP DATABASE Vendas TO VendasDEV WITH DIFFERENTIAL"));
   ASSERT_EQ(differential.size(), 3u);
   EXPECT_TRUE(differential[2].starts_with(
       "BACKUP DATABASE WITH DIFFERENTIAL successfully processed 2 pages in "))
       << differential[2];
   // The restore names the database restored into and the set it read.
-  const auto restore = fixture_.Run(fixture_.RestoreInto("Copia", ", FILE = 1")).messages;
+  const auto restore = test::Texts(fixture_.Run(fixture_.RestoreInto("Copia", ", FILE = 1")));
   ASSERT_EQ(restore.size(), 3u);
   EXPECT_EQ(restore[0], "Processed 1 pages for database 'Copia', file 'Vendas_Data' on file 1.");
   EXPECT_TRUE(restore[2].starts_with("RESTORE DATABASE successfully processed 2 pages in "))

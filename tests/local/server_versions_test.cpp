@@ -87,7 +87,8 @@ TEST_F(StandInServersTest, EachServerLaysOutItsDataFolderAndAnswersWhatItIs) {
           << masterFiles.out;
     } else {
       EXPECT_TRUE(masterFiles.out.starts_with("Msg 208, Level 16, State 1")) << masterFiles.out;
-      EXPECT_NE(masterFiles.out.find("Invalid object name 'sys.master_files'."), std::string::npos);
+      // The server names the object as the statement spells it.
+      EXPECT_NE(masterFiles.out.find("Invalid object name 'SYS.MASTER_FILES'."), std::string::npos);
     }
     // 2012 and later tell their default data folder, with its final separator; earlier ones NULL.
     const auto defaultPath = Client({"-S", server, "-E", "-Q", kDefaultDataPath}, "", "");

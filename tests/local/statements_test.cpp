@@ -73,11 +73,12 @@ TEST_F(StatementsTest, TheListFollowsTheServersCollationInOldAndNewCatalogues) {
   EXPECT_EQ(Names(reopened.Run(kListQuery, {}, "master").rows), expected);
 }
 
-TEST_F(StatementsTest, ListQueryWithAnotherFilterIsRefused) {
+TEST_F(StatementsTest, ListQueryWithAnotherFilterIsEvaluatedOverTheCatalogue) {
   const std::string other =
       "SELECT CATALOG_NAME = NAME, DESCRIPTION = CONVERT(NVARCHAR(1),NULL) "
-      "FROM MASTER.DBO.SYSDATABASES WHERE NAME NOT IN ('MASTER') ORDER BY NAME";
-  EXPECT_EQ(instance_.ErrorNumberOf(other), 170);
+      "FROM MASTER.DBO.SYSDATABASES WHERE NAME NOT IN ('MASTER', 'vendas') ORDER BY NAME";
+  EXPECT_EQ(Names(instance_.Run(other).rows),
+            (std::vector<std::string>{"estoque", "model", "msdb", "tempdb"}));
 }
 
 TEST_F(StatementsTest, CreateMakesBothFilesAndDropRemovesThem) {
@@ -141,7 +142,7 @@ TEST_F(StatementsTest, RoleMembersNeedAFixedRoleAndAUser) {
         instance_.ErrorNumberOf(std::string("SP_ADDROLEMEMBER ") + role + ", VELMORA", "Vendas"), 0)
         << role;
   }
-  EXPECT_EQ(instance_.Run("sp_addrolemember \"DB_OWNER\", \"VELMORA\"", "Vendas").messages,
+  EXPECT_EQ(test::Texts(instance_.Run("sp_addrolemember \"DB_OWNER\", \"VELMORA\"", "Vendas")),
             (std::vector<std::string>{"'VELMORA' added to role 'db_owner'."}));
 }
 
@@ -183,7 +184,8 @@ TEST_F(StatementsTest, FailuresCarryTheServersNumbers) {
       {"sp_change_users_login 'Update_One', 'NINGUEM', 'VELMORA'", "Vendas", 15291},
       {"sp_change_users_login 'Update_One', 'VELMORA', 'NINGUEM'", "Vendas", 15291},
       {"SP_NADA 1", "master", 2812},
-      {"SELECT * FROM sysdatabases", "master", 170},
+      {"SELECT * FROM sysobjects", "master", 208},
+      {"SELECT nome FROM sysdatabases", "master", 207},
       {"UPDATE x SET y = 1", "master", 170},
       {"EXEC SP_DROPDEVICE 'VendasDEV", "master", 105},
   };
@@ -198,22 +200,24 @@ TEST_F(StatementsTest, IfAbsentRunsTheCallOnlyWhenNoneOfThatNameExists) {
   EXPECT_TRUE(instance_.Run("IF SUSER_SID('velmora') IS NULL EXEC SP_ADDLOGIN VELMORA, x, Vendas")
                   .messages.empty());
   EXPECT_EQ(instance_.Server().CheckLogin("VELMORA", "secret"), "Vendas");
-  EXPECT_EQ(instance_
-                .Run("IF SUSER_SID('OUTRO') IS NULL EXEC SP_ADDLOGIN \"OUTRO\", \"x\", "
-                     "\"Vendas\"")
-                .messages,
+  EXPECT_EQ(test::Texts(instance_.Run("IF SUSER_SID('OUTRO') IS NULL EXEC SP_ADDLOGIN "
+                                      "\"OUTRO\", \"x\", \"Vendas\"")),
             (std::vector<std::string>{"New login created."}));
   EXPECT_EQ(instance_.Server().CheckLogin("OUTRO", "x"), "Vendas");
   EXPECT_TRUE(instance_.Run("IF USER_ID('VELMORA') IS NULL EXEC SP_ADDUSER VELMORA", "Vendas")
                   .messages.empty());
   EXPECT_EQ(
-      instance_.Run("IF USER_ID('OUTRO') IS NULL EXECUTE SP_ADDUSER OUTRO", "Vendas").messages,
+      test::Texts(instance_.Run("IF USER_ID('OUTRO') IS NULL EXECUTE SP_ADDUSER OUTRO", "Vendas")),
       (std::vector<std::string>{"Granted database access to 'OUTRO'."}));
-  for (const char* other : {"IF EXISTS (SELECT 1) EXEC SP_ADDUSER OUTRO",
-                            "IF SUSER_SID('OUTRO') IS NULL", "IF USER_ID(OUTRO) IS NULL EXEC x",
-                            "IF SUSER_SID('OUTRO') IS NOT NULL EXEC SP_ADDUSER OUTRO"}) {
+  for (const char* other :
+       {"IF EXISTS (SELECT 1) EXEC SP_ADDUSER OUTRO", "IF SUSER_SID('OUTRO') IS NULL"}) {
     EXPECT_EQ(instance_.ErrorNumberOf(other, "Vendas"), 170) << other;
   }
+  // A condition the server reads but cannot evaluate, and one that holds, as the server runs them.
+  EXPECT_EQ(instance_.ErrorNumberOf("IF USER_ID(OUTRO) IS NULL EXEC x", "Vendas"), 207);
+  EXPECT_EQ(
+      instance_.ErrorNumberOf("IF SUSER_SID('OUTRO') IS NOT NULL EXEC SP_ADDUSER OUTRO", "Vendas"),
+      15023);
 }
 
 TEST_F(StatementsTest, MessagesUseTheServersWords) {

@@ -34,7 +34,7 @@ std::function<void(test::StorageFixture&)> AppendLeft(bool secondVisible) {
     EXPECT_EQ(fixture.PayloadInSet(1), kFirst);
     fixture.SetPayload("Vendas", "terceiro");
     const int next = secondVisible ? 3 : 2;
-    EXPECT_EQ(fixture.Run("BACKUP DATABASE Vendas TO VendasDEV").messages.at(0),
+    EXPECT_EQ(fixture.Run("BACKUP DATABASE Vendas TO VendasDEV").messages.at(0).text,
               "Processed 1 pages for database 'Vendas', file 'Vendas_Data' on file " +
                   std::to_string(next) + ".");
     EXPECT_EQ(fixture.PayloadInSet(next), "terceiro");
@@ -80,7 +80,7 @@ std::string FirstSetOfNewFile(test::StorageFixture&) {
 
 void NewFileTakesTheNextBackup(test::StorageFixture& fixture) {
   EXPECT_EQ(fixture.ErrorNumberOf(fixture.RestoreInto("Copia")), 3241);
-  EXPECT_EQ(fixture.Run("BACKUP DATABASE Vendas TO VendasDEV").messages.at(0),
+  EXPECT_EQ(fixture.Run("BACKUP DATABASE Vendas TO VendasDEV").messages.at(0).text,
             "Processed 1 pages for database 'Vendas', file 'Vendas_Data' on file 1.");
   EXPECT_EQ(fixture.PayloadInSet(1), kFirst);
 }

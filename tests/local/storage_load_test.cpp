@@ -23,7 +23,7 @@ constexpr int kRounds = 3;
 constexpr const char* kFirst = "pedido 1: 3 caixas";
 
 int PositionIn(const platform::local::ServerReply& reply) {
-  const std::string& line = reply.messages.at(0);
+  const std::string& line = reply.messages.at(0).text;
   return std::stoi(line.substr(line.rfind(' ') + 1));
 }
 

@@ -7,6 +7,12 @@
 
 namespace test {
 
+std::vector<std::string> Texts(const platform::local::ServerReply& reply) {
+  std::vector<std::string> texts;
+  for (const auto& message : reply.messages) texts.push_back(message.text);
+  return texts;
+}
+
 TemporaryFolder::TemporaryFolder() {
   std::random_device random;
   path_ = std::filesystem::temp_directory_path() /

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/local/engine/local_server.h"
 
@@ -21,6 +22,9 @@ class TemporaryFolder {
  private:
   std::filesystem::path path_;
 };
+
+// The texts of a reply's messages.
+std::vector<std::string> Texts(const platform::local::ServerReply& reply);
 
 // A stand-in server on its own fresh instance folder (a "server" subfolder of a temporary one).
 class TemporaryInstance {

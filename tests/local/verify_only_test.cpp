@@ -222,7 +222,7 @@ TEST_F(VerifyOnlyTest, ASoundSetIsReportedValidWithItsProgress) {
   fixture_.SetPayload("Vendas", std::string(3 << 20, 'v'));
   fixture_.Run("BACKUP DATABASE Vendas TO VendasDEV");
   const auto reply = fixture_.Run(Verify(fixture_.BackupFile(), ", FILE = 2, STATS = 25"));
-  EXPECT_EQ(reply.messages,
+  EXPECT_EQ(test::Texts(reply),
             (std::vector<std::string>{"25 percent processed.", "50 percent processed.",
                                       "75 percent processed.", "100 percent processed.",
                                       "The backup set on file 2 is valid."}));
@@ -249,7 +249,8 @@ TEST(VerifyOnlyOn2000Test, AnswersAsSqlServer2000) {
   fixture.Run("BACKUP DATABASE Vendas TO VendasDEV");
   const std::string verify =
       "RESTORE VERIFYONLY FROM DISK = '" + fixture.BackupFile().string() + "'";
-  EXPECT_EQ(fixture.Run(verify).messages, (std::vector<std::string>{"The backup set is valid."}));
+  EXPECT_EQ(test::Texts(fixture.Run(verify)),
+            (std::vector<std::string>{"The backup set is valid."}));
   EXPECT_EQ(fixture.MessageNumbersOf(verify + " WITH MOVE 'Vendas_Data' TO 'x.mdf'"),
             (std::vector<int>{170}));
   EXPECT_EQ(fixture.MessageNumbersOf(verify + " WITH CHECKSUM"), (std::vector<int>{155}));

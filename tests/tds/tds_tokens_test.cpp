@@ -111,6 +111,26 @@ const TokenCase kTokens[] = {
      " 00000000 0100 A5 1000 01 7600 00000000 0100 26 08 01 6C00"
      " D1 01 01 08 01000000 2C010000 10 33221100 5544 7766 8899 AABBCCDDEEFF 0200 4142"
      " 08 FEFFFFFFFFFFFFFF"},
+    {"TransactionsBegunAndEndedCarryTheirDescriptor",
+     [](TokenWriter& w) {
+       w.TransactionEnvironment(EnvChange::kBeginTransaction, 0x0102030405060708);
+       w.TransactionEnvironment(EnvChange::kCommitTransaction, 2);
+       w.TransactionEnvironment(EnvChange::kRollbackTransaction, 3);
+     },
+     "E3 0B00 08 08 0807060504030201 00 E3 0B00 09 00 08 0200000000000000"
+     " E3 0B00 0A 00 08 0300000000000000",
+     "E3 0B00 08 08 0807060504030201 00 E3 0B00 09 00 08 0200000000000000"
+     " E3 0B00 0A 00 08 0300000000000000"},
+    {"VarcharIsCutToItsLengthAndNotPadded",
+     [](TokenWriter& w) {
+       const std::vector<Column> columns = {{"a", {ColumnKind::kVarChar, 3}}};
+       w.ColumnMetadata(columns);
+       w.Row(columns, {"abcd"});
+       w.Row(columns, {"x"});
+       w.Row(columns, {std::nullopt});
+     },
+     "81 0100 0000 0100 A7 0300 0904D00034 01 6100 D1 0300 616263 D1 0100 78 D1 FFFF",
+     "81 0100 00000000 0100 A7 0300 0904D00034 01 6100 D1 0300 616263 D1 0100 78 D1 FFFF"},
     {"ReturnStatus", [](TokenWriter& w) { w.ReturnStatus(1); }, "79 01000000", "79 01000000"},
     {"ReturnValueOfAHandle", [](TokenWriter& w) { w.ReturnValue(0, "@h", 5); },
      "AC 0000 02 4000 6800 01 0000 0100 26 04 04 05000000",

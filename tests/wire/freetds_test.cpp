@@ -14,6 +14,9 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "common/text.h"
 #include "tool_run.h"
@@ -72,6 +75,47 @@ TEST_P(FreeTdsTest, IsqlThroughTheDriverListsListsABackupsFilesAndDropsADatabase
   EXPECT_EQ(left.rows.rows[0][0], "Vendas");
 }
 
+bool Missing(const char* path) {
+  return std::string(path).find("NOTFOUND") != std::string::npos;
+}
+
+// tsql, bsqldb and freebcp with their own queries: the catalogue's views, @@VERSION, a
+// transaction, and freebcp's SET FMTONLY before the rows.
+TEST_P(FreeTdsTest, ItsToolsListTheDatabasesWithTheirOwnQueries) {
+  if (Missing(UTILBD_BSQLDB_PATH) || Missing(UTILBD_FREEBCP_PATH)) {
+    GTEST_SKIP() << "bsqldb or freebcp is missing (package freetds-bin)";
+  }
+  test::WireInstance instance(GetParam());
+  const std::string port = std::to_string(instance.Port());
+  const ToolResult tsql = RunTool(
+      UTILBD_TSQL_PATH, {"-H", "127.0.0.1", "-p", port, "-U", test::kLogin, "-P", test::kPassword},
+      "SELECT name FROM master..sysdatabases ORDER BY name\ngo\nSELECT @@VERSION\ngo\n"
+      "BEGIN TRAN\nSELECT @@TRANCOUNT AS n\nROLLBACK\nSELECT @@TRANCOUNT AS n\ngo\nexit\n");
+  EXPECT_NE(tsql.out.find("name\nestoque\nmaster\nmodel\nmsdb\ntempdb\nVendas\n"),
+            std::string::npos)
+      << tsql.out;
+  EXPECT_NE(tsql.out.find("Microsoft SQL Server "), std::string::npos) << tsql.out;
+  EXPECT_NE(tsql.out.find("n\n1\n(1 row affected)\nn\n0\n"), std::string::npos) << tsql.out;
+
+  const ToolResult bsqldb = RunTool(
+      UTILBD_BSQLDB_PATH, {"-S", "127.0.0.1:" + port, "-U", test::kLogin, "-P", test::kPassword},
+      "SELECT name, dbid FROM master.dbo.sysdatabases WHERE dbid > 4 ORDER BY dbid\n");
+  EXPECT_EQ(bsqldb.exitCode, 0) << bsqldb.out;
+  EXPECT_NE(bsqldb.out.find("Vendas"), std::string::npos) << bsqldb.out;
+  EXPECT_NE(bsqldb.out.find("estoque"), std::string::npos) << bsqldb.out;
+
+  const std::filesystem::path file = instance.Folder() / "bases.txt";
+  const ToolResult freebcp =
+      RunTool(UTILBD_FREEBCP_PATH,
+              {"SELECT name FROM master..sysdatabases WHERE dbid > 4", "queryout", file.string(),
+               "-c", "-S", "127.0.0.1:" + port, "-U", test::kLogin, "-P", test::kPassword},
+              "");
+  EXPECT_EQ(freebcp.exitCode, 0) << freebcp.out;
+  std::ifstream copied(file);
+  const std::string rows((std::istreambuf_iterator<char>(copied)), {});
+  EXPECT_EQ(rows, "Vendas\nestoque\n") << freebcp.out;
+}
+
 // HEADERONLY's smallint, tinyint, bit, datetime, numeric and NULL uniqueidentifier columns reach
 // the driver as the engine gives them.
 TEST_P(FreeTdsTest, IsqlReadsABackupsHeaderInTheServersTypes) {
@@ -89,6 +133,69 @@ TEST_P(FreeTdsTest, IsqlReadsABackupsHeaderInTheServersTypes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, FreeTdsTest, testing::Values("8.00.2039", "15.0.2000.5"));
+
+// pyodbc with its default settings (no autocommit: every statement in a transaction) lists the
+// databases, sets a default database and commits it; what it rolls back is undone; CREATE
+// DATABASE inside its transaction is refused as the server refuses it.
+// Against 2000 the driver ends transactions with IF @@TRANCOUNT > 0 COMMIT (7.1 has no
+// Transaction Manager requests), and that server's sp_defaultdb will not run in one.
+class PyodbcTransactionsTest : public testing::TestWithParam<std::pair<const char*, const char*>> {
+};
+
+TEST_P(PyodbcTransactionsTest, WithItsDefaultSettingsItListsChangesAndRollsBack) {
+  if (Missing(UTILBD_PYTHON_PATH) ||
+      RunTool(UTILBD_PYTHON_PATH, {"-c", "import pyodbc"}, "").exitCode != 0) {
+    GTEST_SKIP() << "pyodbc is missing (package python3-pyodbc)";
+  }
+  const auto& [version, tds] = GetParam();
+  test::WireInstance instance(version);
+  const std::string catalogue =
+      std::string(version) == "8.00.2039" ? "master..sysdatabases" : "sys.databases";
+  const std::string script =
+      "import pyodbc\n"
+      "c = pyodbc.connect('" +
+      test::SqlLogin(instance.Port()) + "TDS_Version=" + tds +
+      "')\n"
+      "cur = c.cursor()\n"
+      "print([r[0] for r in cur.execute('SELECT name FROM " +
+      catalogue +
+      " ORDER BY name')])\n"
+      "try:\n"
+      "    cur.execute(\"EXEC SP_DEFAULTDB 'VELMORA', 'estoque'\")\n"
+      "except pyodbc.Error as error:\n"
+      "    print(error)\n"
+      "c.commit()\n"
+      "cur.execute(\"EXEC SP_ADDUMPDEVICE 'disk', 'NovoDEV', 'novo.bak'\")\n"
+      "c.rollback()\n"
+      "try:\n"
+      "    cur.execute('CREATE DATABASE Nova')\n"
+      "except pyodbc.Error as error:\n"
+      "    print(error)\n";
+  const ToolResult python = RunTool(UTILBD_PYTHON_PATH, {"-c", script}, "");
+  EXPECT_EQ(python.exitCode, 0) << python.out;
+  EXPECT_NE(python.out.find("['estoque', 'master', 'model', 'msdb', 'tempdb', 'Vendas']"),
+            std::string::npos)
+      << python.out;
+  EXPECT_NE(python.out.find("CREATE DATABASE statement not allowed within multi-statement "
+                            "transaction. (226)"),
+            std::string::npos)
+      << python.out;
+  // 2000's sp_defaultdb refuses to run inside the transaction the driver holds open.
+  const bool plays2000 = std::string(version) == "8.00.2039";
+  EXPECT_EQ(python.out.find("The procedure 'sp_defaultdb' cannot be executed within a "
+                            "transaction. (15002)") != std::string::npos,
+            plays2000)
+      << python.out;
+  EXPECT_EQ(instance.Engine().CheckLogin(test::kLogin, test::kPassword),
+            plays2000 ? "master" : "estoque");
+  const auto dropped = instance.Engine().RunBatch("EXEC SP_DROPDEVICE 'NovoDEV'", {});
+  ASSERT_TRUE(dropped.statements.at(0).error) << "the device was kept";
+  EXPECT_EQ(dropped.statements.at(0).error->Number(), 15012);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, PyodbcTransactionsTest,
+                         testing::Values(std::pair{"8.00.2039", "7.1"},
+                                         std::pair{"15.0.2000.5", "7.4"}));
 
 // The ODBC calls a program makes: a prepared statement with two bound text parameters.
 class OdbcHandles {

@@ -410,8 +410,9 @@ TEST(ProtocolTest, WhatADriverAsksOnConnectingIsAnswered) {
     const std::vector<Token> tokens = client->Batch(options);
     EXPECT_TRUE(OfType(tokens, kError).empty()) << options;
   }
-  const std::vector<Token> hidden = client->Batch("SET NOCOUNT ON DROP DATABASE Vendas");
-  EXPECT_FALSE(OfType(hidden, kError).empty()) << "a statement behind SET is not passed over";
+  const std::vector<Token> hidden = client->Batch("SET NOCOUNT ON DROP DATABASE Nada");
+  ASSERT_EQ(OfType(hidden, kError).size(), 1u) << "a statement behind SET runs";
+  EXPECT_EQ(OfType(hidden, kError)[0].number, 3701);
   const std::vector<Token> spid = client->Batch("select @@spid");
   ASSERT_EQ(OfType(spid, kRow).size(), 1u);
   EXPECT_GE(std::stoi(*OfType(spid, kRow)[0].row[0]), 51);
@@ -422,6 +423,98 @@ TEST(ProtocolTest, WhatADriverAsksOnConnectingIsAnswered) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Transaction Manager request: its type and, for commit and rollback, no name and no flags.
+test::Bytes TransactionRequest(const WireClient& client, std::uint16_t type) {
+  test::Bytes payload = client.BatchPayload("");
+  payload.push_back(static_cast<std::uint8_t>(type));
+  payload.push_back(0);
+  if (type == 5) payload.push_back(0);  // the isolation level
+  payload.push_back(0);                 // the name's length
+  if (type != 5) payload.push_back(0);  // no new transaction after it
+  return payload;
+}
+
+constexpr std::uint16_t kBeginRequest = 5, kCommitRequest = 7, kRollbackRequest = 8;
+
+}  // namespace
+
+TEST(ProtocolTest, TransactionManagerRequestsBeginAndEndTheTransactionByItsDescriptor) {
+  test::WireInstance instance("15.0.2000.5");
+  const auto client = instance.LoggedIn();
+  client->SendMessage(14, TransactionRequest(*client, kBeginRequest));
+  const std::vector<Token> begun = client->ReadTokens();
+  ASSERT_EQ(OfType(begun, kEnvChange).size(), 1u);
+  const Token change = OfType(begun, kEnvChange)[0];
+  EXPECT_EQ(change.environment, 8);
+  EXPECT_EQ(change.newValue.size(), 16u) << "an 8-byte descriptor";
+  EXPECT_EQ(change.oldValue, "");
+  EXPECT_EQ(OfType(client->Batch("SELECT @@TRANCOUNT"), kRow).at(0).row.at(0), "1");
+
+  client->Batch("EXEC SP_ADDUMPDEVICE 'disk', 'NovoDEV', 'novo.bak'");
+  client->SendMessage(14, TransactionRequest(*client, kRollbackRequest));
+  const std::vector<Token> rolledBack = client->ReadTokens();
+  ASSERT_EQ(OfType(rolledBack, kEnvChange).size(), 1u);
+  EXPECT_EQ(OfType(rolledBack, kEnvChange)[0].environment, 10);
+  EXPECT_EQ(OfType(rolledBack, kEnvChange)[0].oldValue, change.newValue);
+  const auto dropped = instance.Engine().RunBatch("EXEC SP_DROPDEVICE 'NovoDEV'", {});
+  ASSERT_TRUE(dropped.statements.at(0).error) << "the device was kept";
+  EXPECT_EQ(dropped.statements.at(0).error->Number(), 15012) << "the rollback undid the device";
+
+  client->SendMessage(14, TransactionRequest(*client, kCommitRequest));
+  const std::vector<Token> nothing = client->ReadTokens();
+  ASSERT_EQ(OfType(nothing, kError).size(), 1u);
+  EXPECT_EQ(OfType(nothing, kError)[0].number, 3902);
+  EXPECT_EQ(OfType(client->Batch("SELECT 1"), kRow).size(), 1u) << "the connection goes on";
+}
+
+TEST_P(ProtocolVersions, ABatchAnswersEachStatementAsTheEngineClassedIt) {
+  test::WireInstance instance(GetParam().product);
+  const auto client = instance.LoggedIn();
+  const std::vector<Token> two = client->Batch(
+      "SELECT 1 AS um\nSELECT dbid, sid, name FROM master..sysdatabases WHERE dbid = 1");
+  const auto metadata = OfType(two, kColumns);
+  ASSERT_EQ(metadata.size(), 2u);
+  ASSERT_EQ(metadata[1].columns.size(), 3u);
+  EXPECT_EQ(metadata[1].columns[0].type, 0x26);
+  EXPECT_EQ(metadata[1].columns[0].size, 2) << "dbid is a smallint";
+  EXPECT_EQ(metadata[1].columns[1].type, 0xA5) << "sid is a varbinary";
+  EXPECT_EQ(metadata[1].columns[2].type, kNVarChar);
+  EXPECT_EQ(OfType(two, kRow).at(1).row,
+            (std::vector<std::optional<std::string>>{"1", "0x01", "master"}));
+  const auto dones = OfType(two, kDone);
+  ASSERT_EQ(dones.size(), 2u);
+  EXPECT_EQ(dones[0].status, 0x10 | 0x01) << "a count, and more to come";
+  EXPECT_EQ(dones[1].status, 0x10);
+
+  struct Case {
+    const char* batch;
+    std::size_t returnStatuses;
+  };
+  for (const Case& c :
+       {Case{"-- nota\nEXEC SP_DROPDEVICE 'NadaDEV'", 1}, Case{"INSERT INTO t VALUES (1)", 0},
+        Case{"DECLARE @x INT", 0}, Case{"/* nota */ SELECT 1", 0}}) {
+    EXPECT_EQ(OfType(client->Batch(c.batch), kReturnStatus).size(), c.returnStatuses) << c.batch;
+  }
+  const std::vector<Token> unreadable = client->Batch("SELECT 1\nSELECT FROM");
+  ASSERT_EQ(OfType(unreadable, kError).size(), 1u);
+  EXPECT_EQ(OfType(unreadable, kError)[0].line, 2);
+  EXPECT_TRUE(OfType(unreadable, kRow).empty()) << "a batch that cannot be read runs nothing";
+
+  // Clients of 2005 and later follow the transaction by its descriptor; 7.1 has none.
+  const std::vector<Token> transaction = client->Batch("BEGIN TRAN COMMIT TRAN");
+  const auto changes = OfType(transaction, kEnvChange);
+  if (client->Level() >= 0x72) {
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].environment, 8);
+    EXPECT_EQ(changes[1].environment, 9);
+    EXPECT_EQ(changes[1].oldValue, changes[0].newValue);
+  } else {
+    EXPECT_TRUE(changes.empty());
+  }
+}
 
 namespace {
 

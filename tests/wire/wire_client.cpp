@@ -75,6 +75,17 @@ std::string NumericText(Reader& in, int length) {
   return (positive ? "" : "-") + std::to_string(magnitude);
 }
 
+std::string Hex(Reader& in, std::size_t bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (std::size_t i = 0; i < bytes; ++i) {
+    const std::uint8_t byte = in.U8();
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 0x0F];
+  }
+  return text;
+}
+
 }  // namespace
 
 Bytes Ucs2(const std::string& text) {
@@ -379,6 +390,10 @@ std::vector<Token> WireClient::Parse(const Bytes& payload) {
           in.Skip(size);
           token.newValue = std::to_string(size);
           in.Skip(length - 2u - size);
+        } else if (token.environment >= 8 && token.environment <= 10) {
+          // A transaction's descriptor, as hex digits.
+          token.newValue = Hex(in, in.U8());
+          token.oldValue = Hex(in, in.U8());
         } else {
           token.newValue = in.Text(in.U8());
           token.oldValue = in.Text(in.U8());
@@ -397,9 +412,12 @@ std::vector<Token> WireClient::Parse(const Bytes& payload) {
           }
           in.U16();
           column.type = in.U8();
-          if (column.type == 0xE7 || column.type == 0xEF || column.type == 0xAF) {
+          if (column.type == 0xE7 || column.type == 0xEF || column.type == 0xAF ||
+              column.type == 0xA7) {
             column.size = in.U16();
             in.Skip(5);
+          } else if (column.type == 0xA5) {
+            column.size = in.U16();
           } else if (column.type == 0x6C || column.type == 0x6A) {
             column.size = in.U8();
             column.precision = in.U8();
@@ -415,12 +433,15 @@ std::vector<Token> WireClient::Parse(const Bytes& payload) {
       }
       case 0xD1: {
         for (const Token::Column& column : columns_) {
-          if (column.type == 0xE7 || column.type == 0xEF || column.type == 0xAF) {
+          const bool narrow = column.type == 0xAF || column.type == 0xA7;
+          if (column.type == 0xE7 || column.type == 0xEF || narrow || column.type == 0xA5) {
             const std::uint16_t size = in.U16();
             if (size == 0xFFFF) {
               token.row.push_back(std::nullopt);
+            } else if (column.type == 0xA5) {
+              token.row.push_back("0x" + Hex(in, size));
             } else {
-              token.row.push_back(column.type == 0xAF ? in.Narrow(size) : in.Text(size / 2));
+              token.row.push_back(narrow ? in.Narrow(size) : in.Text(size / 2));
             }
           } else {
             const std::uint8_t size = in.U8();
@@ -428,8 +449,17 @@ std::vector<Token> WireClient::Parse(const Bytes& payload) {
               token.row.push_back(std::nullopt);
             } else if (column.type == 0x6C || column.type == 0x6A) {
               token.row.push_back(NumericText(in, size));
+            } else if (column.type == 0x6F) {
+              const auto days = static_cast<std::int32_t>(in.U32());
+              token.row.push_back(std::to_string(days) + "/" + std::to_string(in.U32()));
             } else {
-              token.row.push_back(std::to_string(static_cast<std::int32_t>(in.U32())));
+              // INTN and BITN: little-endian, signed, of 1, 2, 4 or 8 bytes.
+              std::uint64_t bits = 0;
+              for (std::uint8_t i = 0; i < size; ++i) bits |= std::uint64_t{in.U8()} << (8 * i);
+              const int unused = 64 - 8 * size;
+              const auto number = static_cast<std::int64_t>(bits << unused) >> unused;
+              token.row.push_back(
+                  std::to_string(size == 1 ? static_cast<std::int64_t>(bits) : number));
             }
           }
         }

@@ -20,7 +20,8 @@ struct Token {
   std::uint32_t tdsVersion = 0;
   std::string programName;
   std::vector<int> programVersion;
-  // ENVCHANGE (0xE3): the values as text, the collation as its byte count
+  // ENVCHANGE (0xE3): the values as text, the collation as its byte count, a transaction's
+  // descriptor as hex digits
   int environment = 0;
   std::string newValue, oldValue;
   // COLMETADATA (0x81)

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer target: the packet reader (whole, and gathered from bytes as they come), the parsers
-// of PRELOGIN, LOGIN7 and RPC requests, the reading of a connection's own statements, the TLS
-// handshake carried in PRELOGIN packets, and the tokens' texts cut to their fields, on whatever a
-// client could send. Any crash, leak or undefined behaviour is a finding; a ProtocolError or a
-// TlsError is the expected refusal.
+// of PRELOGIN, LOGIN7, RPC and Transaction Manager requests, the engine's reading of a batch, the
+// TLS handshake carried in PRELOGIN packets, and the tokens' texts cut to their fields, on
+// whatever a client could send. Any crash, leak or undefined behaviour is a finding; a
+// ProtocolError, a TlsError or the server's error for a batch it cannot read is the expected
+// refusal.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,13 +12,14 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/local/engine/sql_statement.h"
 #include "platform/local/server/log_text.h"
-#include "platform/local/server/session_statements.h"
 #include "platform/local/server/tls_session.h"
 #include "platform/local/tds/tds_login.h"
 #include "platform/local/tds/tds_packet.h"
 #include "platform/local/tds/tds_rpc.h"
 #include "platform/local/tds/tds_tokens.h"
+#include "platform/local/tds/tds_transaction.h"
 
 namespace {
 
@@ -56,10 +58,15 @@ void ParseEverything(const Bytes& payload) {
     }
   }
   try {
-    ByteReader batch(payload.data(), payload.size());
-    AnswerSessionStatement(batch.Ucs2(payload.size() / 2),
-                           SessionFacts{51, "S", "8.00.2039", "master"});
+    ParseTransactionRequest(payload, 0);
   } catch (const ProtocolError&) {
+  }
+  try {
+    ByteReader batch(payload.data(), payload.size());
+    platform::local::ParseBatch(platform::local::Tokenize(batch.Ucs2(payload.size() / 2), {}));
+  } catch (const ProtocolError&) {
+  } catch (const platform::local::UnreadableBatch&) {
+  } catch (const platform::DatabaseError&) {
   }
   try {
     ParsePreLogin(payload);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/local/client/osql_client.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/local/client/osql_options.h"
@@ -43,11 +44,14 @@ int RunQuery(const OsqlOptions& options, std::ostream& out) {
     serverName = ServerNameOf(identity);
     LocalServer server(DefaultInstanceFolder());
     const std::string defaultDatabase = LogIn(server, options, out);
-    const std::string database = server.DatabaseName(options.database.value_or(defaultDatabase));
+    server.Use(options.database.value_or(defaultDatabase));
     // Progress messages are shown as they come, as the real client shows them.
     const auto shown = [&out](const std::string& message) { out << message << "\n" << std::flush; };
-    out << FormatReply(server.Run(*options.query, {}, database, shown));
-    return kOsqlExitDone;
+    const BatchReply batch = server.RunBatch(*options.query, {}, shown);
+    out << FormatBatch(batch, serverName);
+    const bool failed = std::any_of(batch.statements.begin(), batch.statements.end(),
+                                    [](const StatementOutcome& outcome) { return outcome.error; });
+    return failed ? kOsqlExitFailed : kOsqlExitDone;
   } catch (const ServerError& error) {
     out << FormatServerError(error, serverName);
   } catch (const std::exception& error) {

@@ -55,15 +55,24 @@ std::string FormatServerMessage(const ServerMessage& message, const std::string&
 std::string FormatServerError(const ServerError& error, const std::string& serverName) {
   std::string text;
   for (const ServerMessage& message : error.Messages()) {
-    text += FormatServerMessage(message, serverName, 1);
+    text += FormatServerMessage(message, serverName, message.line);
   }
   return text;
 }
 
 std::string FormatReply(const ServerReply& reply) {
   std::string text;
-  for (const std::string& message : reply.messages) text += message + "\n";
+  for (const ServerMessage& message : reply.messages) text += message.text + "\n";
   if (reply.hasRows) text += FormatRows(reply.rows);
+  return text;
+}
+
+std::string FormatBatch(const BatchReply& batch, const std::string& serverName) {
+  std::string text;
+  for (const StatementOutcome& outcome : batch.statements) {
+    text += FormatReply(outcome.reply);
+    if (outcome.error) text += FormatServerError(*outcome.error, serverName);
+  }
   return text;
 }
 

@@ -8,9 +8,10 @@
 #include "platform/local/engine/backup_statements.h"
 #include "platform/local/engine/database_statements.h"
 #include "platform/local/engine/procedure_call.h"
-#include "platform/local/engine/security_procedures.h"
+#include "platform/local/engine/select_evaluation.h"
 #include "platform/local/engine/server_facts.h"
 #include "platform/local/engine/sql_statement.h"
+#include "platform/local/engine/transaction_rules.h"
 #include "platform/local/storage/file_handle.h"
 #include "platform/local/storage/instance.h"
 #include "platform/local/storage/password_hash.h"
@@ -71,13 +72,25 @@ void Dispatch(const StatementContext& context, const SqlStatement& statement) {
           RunRestore(context, parsed);
         } else if constexpr (std::is_same_v<Parsed, VerifyStatement>) {
           RunVerify(context, parsed);
-        } else if constexpr (std::is_same_v<Parsed, IfAbsentStatement>) {
-          if (IsAbsent(context, parsed)) RunProcedure(context, parsed.call);
-        } else {
+        } else if constexpr (std::is_same_v<Parsed, ProcedureCall>) {
           RunProcedure(context, parsed);
         }
       },
       statement);
+}
+
+// What the connection itself answers: USE, SET, transactions and SELECT.
+bool IsSessionStatement(const SqlStatement& statement) {
+  return std::holds_alternative<UseStatement>(statement) ||
+         std::holds_alternative<SetStatement>(statement) ||
+         std::holds_alternative<TransactionStatement>(statement) ||
+         std::holds_alternative<SelectStatement>(statement);
+}
+
+bool IsOn(const SetStatement& set) {
+  if (set.value == "ON") return true;
+  if (set.value == "OFF") return false;
+  throw errors::SyntaxNear(set.value);
 }
 
 // What the server adds after the cause when a backup or restore statement fails.
@@ -117,8 +130,12 @@ void RefuseWhatTheVersionLacks(const std::filesystem::path& instance,
 
 LocalServer::LocalServer(const std::filesystem::path& instance, std::chrono::milliseconds lockWait)
     : instance_(Absolute(instance)),
+      identity_(AsServerErrors(instance_, [this] { return ReadServerIdentity(instance_); })),
       catalogue_(
           AsServerErrors(instance_, [this, lockWait] { return Catalogue(instance_, lockWait); })) {}
+
+// A transaction still open when the connection ends is rolled back, as the server does.
+LocalServer::~LocalServer() = default;
 
 std::string LocalServer::CheckLogin(const std::string& login, const std::string& password) {
   const auto record = AsServerErrors(instance_, [&] {
@@ -129,6 +146,7 @@ std::string LocalServer::CheckLogin(const std::string& login, const std::string&
     throw errors::LoginFailed(login);
   }
   if (IsOutdatedHash(*record->passwordHash)) ReplaceOutdatedHash(record->name, password);
+  login_ = record->name;
   return record->defaultDatabase;
 }
 
@@ -148,26 +166,212 @@ std::string LocalServer::DatabaseName(const std::string& name) {
     SqliteTransaction transaction(catalogue_.Sql(), SqliteTransaction::Kind::kRead);
     return catalogue_.FindDatabase(name);
   });
-  if (!record) throw errors::NoSuchDatabase(name);
+  if (!record) throw errors::NoSuchDatabase(name).AsGivenBy(identity_.MajorVersion(), 1);
   return record->name;
+}
+
+void LocalServer::Use(const std::string& database) {
+  database_ = DatabaseName(database);
+}
+
+BatchReply LocalServer::RunBatch(const std::string& batch, const platform::Parameters& parameters,
+                                 MessageSink sink, std::function<bool()> cancelled) {
+  BatchReply reply;
+  std::vector<BatchStatement> statements;
+  try {
+    statements = ParseBatch(Tokenize(batch, parameters));
+  } catch (const UnreadableBatch& unreadable) {
+    StatementOutcome failed;
+    failed.line = unreadable.line;
+    failed.error = unreadable.error.AsGivenBy(identity_.MajorVersion(), unreadable.line);
+    reply.statements.push_back(std::move(failed));
+    return reply;
+  } catch (const ServerError& error) {
+    StatementOutcome failed;
+    failed.error = error.AsGivenBy(identity_.MajorVersion(), 1);
+    reply.statements.push_back(std::move(failed));
+    return reply;
+  }
+  // What each IF found; none for an IF that did not run.
+  std::vector<std::optional<bool>> held(statements.size());
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    const BatchStatement& statement = statements[i];
+    if (statement.guard && held[statement.guard->condition] != statement.guard->when) continue;
+    if (std::holds_alternative<IfStatement>(statement.statement)) {
+      StatementOutcome outcome = RunStatement(statement, sink, cancelled);
+      if (outcome.error) {
+        reply.statements.push_back(std::move(outcome));
+      } else {
+        held[i] = !outcome.reply.rows.rows.empty();
+      }
+      continue;
+    }
+    reply.statements.push_back(RunStatement(statement, sink, cancelled));
+  }
+  return reply;
+}
+
+StatementOutcome LocalServer::RunStatement(const BatchStatement& statement, const MessageSink& sink,
+                                           const std::function<bool()>& cancelled) {
+  StatementOutcome outcome;
+  outcome.line = statement.line;
+  outcome.reply.sink = sink;
+  outcome.reply.cancelled = cancelled;
+  outcome.procedure = std::holds_alternative<ProcedureCall>(statement.statement);
+  outcome.query = std::holds_alternative<SelectStatement>(statement.statement) ||
+                  std::holds_alternative<ListDatabasesStatement>(statement.statement);
+  try {
+    Execute(statement, outcome);
+  } catch (const ServerError& error) {
+    outcome.error = error.AsGivenBy(identity_.MajorVersion(), statement.line);
+    outcome.reply.hasRows = false;
+  }
+  return outcome;
+}
+
+void LocalServer::Execute(const BatchStatement& batchStatement, StatementOutcome& outcome) {
+  const SqlStatement& statement = batchStatement.statement;
+  ServerReply& reply = outcome.reply;
+  const int major = identity_.MajorVersion();
+  if (IsSessionStatement(statement) && !std::holds_alternative<SelectStatement>(statement)) {
+    RunSessionStatement(batchStatement, reply);
+    return;
+  }
+  // Under SET FMTONLY ON nothing runs: queries give their columns alone.
+  if (metadataOnly_ && !outcome.query) return;
+  AsServerErrors(instance_, [&] { RefuseWhatTheVersionLacks(instance_, statement); });
+  if (auto refusal =
+          RefusalInTransaction(statement, major, transactionCount_ > 0, implicitTransactions_)) {
+    throw *refusal;
+  }
+  if (implicitTransactions_ && transactionCount_ == 0 &&
+      BeginsImplicitTransaction(statement, major)) {
+    Begin(reply);
+  }
+  if (transactionCount_ > 0 && ChangesCatalogueOnly(statement) && !held_) {
+    AsServerErrors(instance_,
+                   [&] { held_.emplace(catalogue_.Sql(), SqliteTransaction::Kind::kWrite); });
+  }
+  if (const auto* select = std::get_if<SelectStatement>(&statement)) {
+    const SessionFacts facts{instance_, identity_, database_, login_, spid_, transactionCount_};
+    AsServerErrors(instance_,
+                   [&] { RunSelect(catalogue_, facts, select->query, metadataOnly_, reply); });
+    return;
+  }
+  if (const auto* test = std::get_if<IfStatement>(&statement)) {
+    const SessionFacts facts{instance_, identity_, database_, login_, spid_, transactionCount_};
+    AsServerErrors(instance_, [&] { RunSelect(catalogue_, facts, test->test, false, reply); });
+    return;
+  }
+  const StatementContext context{catalogue_, instance_, database_, reply};
+  try {
+    AsServerErrors(instance_, [&] { Dispatch(context, statement); });
+  } catch (const ServerError& error) {
+    const auto ending = EndingOf(statement);
+    if (!ending) throw;
+    throw error.FollowedBy(*ending);
+  }
+  if (metadataOnly_) reply.rows.rows.clear();
+  if (reply.hasRows && reply.types.empty()) reply.types = TypesOfNamedColumns(reply.rows.columns);
+}
+
+void LocalServer::RunSessionStatement(const BatchStatement& batchStatement, ServerReply& reply) {
+  const SqlStatement& statement = batchStatement.statement;
+  if (const auto* use = std::get_if<UseStatement>(&statement)) {
+    const std::string previous = database_;
+    Use(use->database);
+    reply.databaseChange = {previous, database_};
+    reply.Inform({5701, 0, 1, "Changed database context to '" + database_ + "'."});
+    return;
+  }
+  if (const auto* set = std::get_if<SetStatement>(&statement)) {
+    std::vector<std::string> options = set->others;
+    options.push_back(set->option);
+    for (const std::string& option : options) {
+      if (option == "IMPLICIT_TRANSACTIONS") implicitTransactions_ = IsOn(*set);
+      if (option == "FMTONLY") metadataOnly_ = IsOn(*set);
+    }
+    return;
+  }
+  if (metadataOnly_) return;
+  switch (std::get<TransactionStatement>(statement).kind) {
+    case TransactionStatement::Kind::kBegin:
+      if (implicitTransactions_ && transactionCount_ == 0) Begin(reply);
+      Begin(reply);
+      return;
+    case TransactionStatement::Kind::kCommit:
+      Commit(reply);
+      return;
+    case TransactionStatement::Kind::kRollback:
+      Rollback(reply);
+      return;
+  }
+}
+
+void LocalServer::Begin(ServerReply& reply) {
+  if (transactionCount_++ == 0) {
+    reply.transactionChanges.push_back({TransactionChange::Kind::kBegun, ++lastDescriptor_});
+  }
+}
+
+void LocalServer::Commit(ServerReply& reply) {
+  if (transactionCount_ == 0) {
+    throw ServerError(3902, 16, 1,
+                      "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.");
+  }
+  if (--transactionCount_ > 0) return;
+  if (held_) {
+    AsServerErrors(instance_, [&] { held_->Commit(); });
+    held_.reset();
+  }
+  reply.transactionChanges.push_back({TransactionChange::Kind::kCommitted, lastDescriptor_});
+}
+
+void LocalServer::Rollback(ServerReply& reply) {
+  if (transactionCount_ == 0) {
+    throw ServerError(3903, 16, 1,
+                      "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.");
+  }
+  transactionCount_ = 0;
+  held_.reset();
+  reply.transactionChanges.push_back({TransactionChange::Kind::kRolledBack, lastDescriptor_});
+}
+
+ServerReply LocalServer::BeginTransaction() {
+  ServerReply reply;
+  Begin(reply);
+  return reply;
+}
+
+ServerReply LocalServer::CommitTransaction(bool beginAnother) {
+  ServerReply reply;
+  if (transactionCount_ > 1) transactionCount_ = 1;
+  Commit(reply);
+  if (beginAnother) Begin(reply);
+  return reply;
+}
+
+ServerReply LocalServer::RollbackTransaction(bool beginAnother) {
+  ServerReply reply;
+  Rollback(reply);
+  if (beginAnother) Begin(reply);
+  return reply;
 }
 
 ServerReply LocalServer::Run(const std::string& statement, const platform::Parameters& parameters,
                              const std::string& currentDatabase, MessageSink sink,
                              std::function<bool()> cancelled) {
-  if (auto fact = AnswerServerFact(instance_, statement)) return *fact;
-  const SqlStatement parsed = ParseStatement(Tokenize(statement, parameters));
-  AsServerErrors(instance_, [&] { RefuseWhatTheVersionLacks(instance_, parsed); });
+  database_ = currentDatabase;
+  BatchReply batch = RunBatch(statement, parameters, std::move(sink), std::move(cancelled));
   ServerReply reply;
-  reply.sink = std::move(sink);
-  reply.cancelled = std::move(cancelled);
-  const StatementContext context{catalogue_, instance_, currentDatabase, reply};
-  try {
-    AsServerErrors(instance_, [&] { Dispatch(context, parsed); });
-  } catch (const ServerError& error) {
-    const auto ending = EndingOf(parsed);
-    if (!ending) throw;
-    throw error.FollowedBy(*ending);
+  for (StatementOutcome& outcome : batch.statements) {
+    if (outcome.error) throw *outcome.error;
+    for (ServerMessage& message : outcome.reply.messages) reply.messages.push_back(message);
+    if (outcome.reply.hasRows) {
+      reply.hasRows = true;
+      reply.rows = std::move(outcome.reply.rows);
+      reply.types = std::move(outcome.reply.types);
+    }
   }
   return reply;
 }

@@ -112,13 +112,4 @@ void RunChangeUsersLogin(const StatementContext& context, const ProcedureArgumen
   transaction.Commit();
 }
 
-bool IsAbsent(const StatementContext& context, const IfAbsentStatement& statement) {
-  SqliteTransaction transaction(context.catalogue.Sql(), SqliteTransaction::Kind::kRead);
-  if (statement.of == IfAbsentStatement::Of::kLogin) {
-    return !context.catalogue.FindLogin(statement.name);
-  }
-  const DatabaseRecord database = RequireCurrentDatabase(context);
-  return !context.catalogue.FindUser(database.name, statement.name);
-}
-
 }  // namespace platform::local

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "platform/local/engine/procedure_arguments.h"
-#include "platform/local/engine/sql_statement.h"
 #include "platform/local/engine/statement_context.h"
 
 namespace platform::local {
@@ -17,8 +16,5 @@ void RunAddUser(const StatementContext& context, const ProcedureArguments& argum
 void RunAddRoleMember(const StatementContext& context, const ProcedureArguments& arguments);
 // sp_change_users_login 'Update_One', @UserNamePattern, @LoginName, in the current database
 void RunChangeUsersLogin(const StatementContext& context, const ProcedureArguments& arguments);
-// SUSER_SID(name) IS NULL: no login of that name; USER_ID(name) IS NULL: no user of that name in
-// the current database.
-bool IsAbsent(const StatementContext& context, const IfAbsentStatement& statement);
 
 }  // namespace platform::local

@@ -5,17 +5,19 @@
 #include <optional>
 #include <string>
 
-#include "platform/local/engine/statement_context.h"
+#include "platform/local/storage/server_identity.h"
 
 namespace platform::local {
 
-// Answers what the program asks of the server itself, in any letter case and spacing: its
-// version and instance name (SERVERPROPERTY), its default data folder (SERVERPROPERTY, NULL
-// before 2012), and master's primary data file from
-// master..sysfiles or, on 2005 and later, sys.master_files (a 2000 server does not know it:
-// error 208). nullopt for any other statement.
-std::optional<ServerReply> AnswerServerFact(const std::filesystem::path& instance,
-                                            const std::string& statement);
+// @@VERSION as the real server of that version gives it: its product line, build, build date,
+// copyright and edition on the system it runs on (those of the version's listed build).
+std::string VersionText(const ServerIdentity& identity);
+
+// SERVERPROPERTY(name), in any letter case: nullopt (NULL) for a property the version lacks or
+// an unknown name, as the server answers. InstanceDefaultDataPath comes with its final
+// separator, from 2012 on.
+std::optional<std::string> ServerProperty(const std::filesystem::path& instance,
+                                          const ServerIdentity& identity, const std::string& name);
 
 // True when the instance plays SQL Server 2000 (MSDE 2000), whose statements lack what 2005
 // added.

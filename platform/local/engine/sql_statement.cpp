@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "common/text.h"
 #include "platform/local/storage/server_error.h"
@@ -30,13 +31,34 @@ bool SameToken(const SqlToken& left, const SqlToken& right) {
   return left.kind == right.kind && common::EqualsIgnoringAsciiCase(left.value, right.value);
 }
 
+// Words that begin a statement: one ends the statement before it.
+constexpr std::array<std::string_view, 31> kStatementWords = {
+    "SELECT", "INSERT",  "UPDATE", "DELETE",  "ALTER",  "USE",        "GRANT",  "DECLARE",
+    "SET",    "IF",      "WHILE",  "BEGIN",   "PRINT",  "TRUNCATE",   "CREATE", "DROP",
+    "BACKUP", "RESTORE", "EXEC",   "EXECUTE", "COMMIT", "ROLLBACK",   "SAVE",   "RAISERROR",
+    "DBCC",   "WAITFOR", "RETURN", "REVOKE",  "DENY",   "CHECKPOINT", "ELSE"};
+
+bool IsStatementWord(const SqlToken& token) {
+  if (token.kind != Kind::kWord) return false;
+  return std::any_of(kStatementWords.begin(), kStatementWords.end(), [&](std::string_view word) {
+    return common::EqualsIgnoringAsciiCase(token.value, word);
+  });
+}
+
 class Parser {
  public:
-  explicit Parser(const std::vector<SqlToken>& tokens) : tokens_(tokens) {}
+  Parser(const std::vector<SqlToken>& tokens, bool firstInBatch)
+      : tokens_(tokens), firstInBatch_(firstInBatch) {}
 
   SqlStatement Statement() {
     if (tokens_.empty()) throw errors::SyntaxNear("");
-    if (IsWord("SELECT")) return ListDatabases();
+    if (IsWord("SELECT")) return Select();
+    if (Accept("USE")) return Finish(UseStatement{Name()});
+    if (IsWord("IF")) return Condition();
+    if (Accept("SET")) return Set();
+    if (Accept("BEGIN")) return Transaction(TransactionStatement::Kind::kBegin, true);
+    if (Accept("COMMIT")) return Transaction(TransactionStatement::Kind::kCommit, false);
+    if (Accept("ROLLBACK")) return Transaction(TransactionStatement::Kind::kRollback, false);
     if (Accept("RESTORE")) {
       if (Accept("FILELISTONLY")) return FileList();
       if (Accept("HEADERONLY")) return HeaderOnly();
@@ -46,22 +68,73 @@ class Parser {
     if (Accept("CREATE")) return Finish(CreateDatabaseStatement{DatabaseName()});
     if (Accept("DROP")) return Finish(DropDatabaseStatement{DatabaseName()});
     if (Accept("BACKUP")) return Backup();
-    if (Accept("IF")) return IfAbsent();
     if (Accept("EXEC") || Accept("EXECUTE")) return Procedure();
-    if (tokens_.front().kind == Kind::kWord && !IsReserved(tokens_.front().value)) {
+    if (firstInBatch_ && tokens_.front().kind == Kind::kWord &&
+        !IsReserved(tokens_.front().value)) {
       return Procedure();
     }
     throw Unexpected();
   }
 
  private:
-  SqlStatement ListDatabases() {
+  // The program's list query runs on the catalogue's name index; any other SELECT is read by
+  // the engine's grammar.
+  SqlStatement Select() {
     const std::vector<SqlToken> expected = Tokenize(std::string(kListQuery), {});
-    for (const SqlToken& token : expected) {
-      if (AtEnd() || !SameToken(Current(), token)) throw Unexpected();
-      ++at_;
+    const bool listQuery =
+        tokens_.size() - (tokens_.back().value == ";" ? 1 : 0) == expected.size() &&
+        std::equal(expected.begin(), expected.end(), tokens_.begin(), SameToken);
+    if (listQuery) return ListDatabasesStatement{};
+    return SelectStatement{ParseSelect(tokens_)};
+  }
+
+  // IF's condition, read as the WHERE of a SELECT of nothing: true when it gives a row.
+  SqlStatement Condition() {
+    if (tokens_.size() < 2) throw Unexpected();
+    std::vector<SqlToken> select = {{Kind::kWord, "SELECT", tokens_[0].line},
+                                    {Kind::kNumber, "1", tokens_[0].line},
+                                    {Kind::kWord, "WHERE", tokens_[0].line}};
+    select.insert(select.end(), tokens_.begin() + 1, tokens_.end());
+    return IfStatement{ParseSelect(select)};
+  }
+
+  SqlStatement Set() {
+    SetStatement set;
+    if (Accept("TRANSACTION")) {
+      Expect("ISOLATION");
+      Expect("LEVEL");
+      set.option = "TRANSACTION ISOLATION LEVEL";
+      while (!AtEnd() && Current().kind == Kind::kWord) {
+        if (!set.value.empty()) set.value += " ";
+        set.value += common::UpperCase(tokens_[at_++].value);
+      }
+      return Finish(std::move(set));
     }
-    return Finish(ListDatabasesStatement{});
+    // SET ANSI_NULLS, QUOTED_IDENTIFIER ON sets each option of the list.
+    set.option = common::UpperCase(Word());
+    while (AcceptSymbol(',')) set.others.push_back(common::UpperCase(Word()));
+    const bool negative = AcceptSymbol('-');
+    if (AtEnd()) throw Unexpected();
+    const SqlToken& value = Current();
+    const bool plain = value.kind == Kind::kWord || value.kind == Kind::kNumber ||
+                       (value.kind == Kind::kString && !negative);
+    if (!plain || (negative && value.kind != Kind::kNumber)) throw Unexpected();
+    set.value = (negative ? "-" : "") + common::UpperCase(value.value);
+    ++at_;
+    return Finish(std::move(set));
+  }
+
+  // BEGIN TRAN[SACTION] [name], COMMIT [TRAN[SACTION]|WORK] [name], ROLLBACK likewise.
+  SqlStatement Transaction(TransactionStatement::Kind kind, bool needsWord) {
+    const bool word = Accept("TRAN") || Accept("TRANSACTION") || (!needsWord && Accept("WORK"));
+    if (needsWord && !word) throw Unexpected();
+    if (word && !AtEnd() && !IsSymbol(';')) Name();
+    return Finish(TransactionStatement{kind});
+  }
+
+  std::string Word() {
+    if (AtEnd() || Current().kind != Kind::kWord) throw Unexpected();
+    return tokens_[at_++].value;
   }
 
   SqlStatement FileList() {
@@ -197,25 +270,6 @@ class Parser {
     return Finish(std::move(call));
   }
 
-  SqlStatement IfAbsent() {
-    IfAbsentStatement statement;
-    if (Accept("USER_ID")) {
-      statement.of = IfAbsentStatement::Of::kUser;
-    } else if (!Accept("SUSER_SID")) {
-      throw Unexpected();
-    }
-    ExpectSymbol('(');
-    if (AtEnd() || Current().kind != Kind::kString) throw Unexpected();
-    statement.name = Current().value;
-    ++at_;
-    ExpectSymbol(')');
-    Expect("IS");
-    Expect("NULL");
-    if (!Accept("EXEC")) Expect("EXECUTE");
-    statement.call = std::get<ProcedureCall>(Procedure());
-    return statement;
-  }
-
   std::optional<std::string> Argument() {
     if (AtEnd()) throw Unexpected();
     const SqlToken& token = Current();
@@ -317,17 +371,78 @@ class Parser {
   // The server names the token where it stopped, or the last one at the end of the text.
   ServerError Unexpected() const {
     const SqlToken& token = AtEnd() ? tokens_.back() : Current();
-    return errors::SyntaxNear(token.value);
+    return errors::SyntaxNear(token.value).AtLine(token.line);
   }
 
   const std::vector<SqlToken>& tokens_;
+  bool firstInBatch_;
   std::size_t at_ = 0;
 };
 
+// Where each statement of the batch begins and ends.
+std::vector<std::vector<SqlToken>> StatementsOf(const std::vector<SqlToken>& tokens) {
+  std::vector<std::vector<SqlToken>> statements;
+  int depth = 0;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const SqlToken& token = tokens[i];
+    const bool symbol = token.kind == Kind::kSymbol;
+    if (symbol && token.value == "(") ++depth;
+    if (symbol && token.value == ")") --depth;
+    const bool starts =
+        statements.empty() || (depth == 0 && IsStatementWord(token) && !statements.back().empty());
+    if (starts) statements.emplace_back();
+    if (symbol && token.value == ";" && depth == 0) {
+      statements.back().push_back(token);
+      statements.emplace_back();
+      continue;
+    }
+    statements.back().push_back(token);
+  }
+  if (!statements.empty() && statements.back().empty()) statements.pop_back();
+  return statements;
+}
+
 }  // namespace
 
-SqlStatement ParseStatement(const std::vector<SqlToken>& tokens) {
-  return Parser(tokens).Statement();
+SqlStatement ParseStatement(const std::vector<SqlToken>& tokens, bool firstInBatch) {
+  return Parser(tokens, firstInBatch).Statement();
+}
+
+std::vector<BatchStatement> ParseBatch(const std::vector<SqlToken>& tokens) {
+  if (tokens.empty()) return {};
+  std::vector<BatchStatement> batch;
+  std::optional<std::size_t> awaitingStatement;  // an IF whose statement comes next
+  std::optional<std::size_t> awaitingElse;       // an IF whose ELSE statement comes next
+  std::optional<std::size_t> mayTakeElse;        // an IF whose statement just ended
+  for (const std::vector<SqlToken>& statement : StatementsOf(tokens)) {
+    const bool empty =
+        statement.size() == 1 && statement[0].value == ";" && statement[0].kind == Kind::kSymbol;
+    if (empty) continue;
+    const SqlToken& first = statement.front();
+    try {
+      if (first.kind == Kind::kWord && common::EqualsIgnoringAsciiCase(first.value, "ELSE")) {
+        if (!mayTakeElse || statement.size() > 1) throw errors::SyntaxNear(first.value);
+        awaitingElse = std::exchange(mayTakeElse, std::nullopt);
+        continue;
+      }
+      BatchStatement parsed{ParseStatement(statement, batch.empty()), first.line, std::nullopt};
+      mayTakeElse.reset();
+      if (awaitingStatement) {
+        parsed.guard = BatchStatement::Guard{*awaitingStatement, true};
+        mayTakeElse = std::exchange(awaitingStatement, std::nullopt);
+      } else if (awaitingElse) {
+        parsed.guard = BatchStatement::Guard{*std::exchange(awaitingElse, std::nullopt), false};
+      }
+      if (std::holds_alternative<IfStatement>(parsed.statement)) awaitingStatement = batch.size();
+      batch.push_back(std::move(parsed));
+    } catch (const ServerError& error) {
+      throw UnreadableBatch{error, first.line};
+    }
+  }
+  if (awaitingStatement || awaitingElse) {
+    throw UnreadableBatch{errors::SyntaxNear(tokens.back().value), tokens.back().line};
+  }
+  return batch;
 }
 
 }  // namespace platform::local

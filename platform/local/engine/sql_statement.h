@@ -6,7 +6,9 @@
 #include <variant>
 #include <vector>
 
+#include "platform/local/engine/select_query.h"
 #include "platform/local/engine/sql_token.h"
+#include "platform/local/storage/server_error.h"
 
 namespace platform::local {
 
@@ -78,21 +80,62 @@ struct ProcedureCall {
   std::vector<std::optional<std::string>> arguments;
 };
 
-// IF SUSER_SID('name') IS NULL EXEC ... (a login) or IF USER_ID('name') IS NULL EXEC ... (a user
-// of the current database): the call runs only when there is none of that name.
-struct IfAbsentStatement {
-  enum class Of { kLogin, kUser };
-  Of of = Of::kLogin;
-  std::string name;
-  ProcedureCall call;
+struct UseStatement {
+  std::string database;
 };
 
-using SqlStatement =
-    std::variant<ListDatabasesStatement, FileListStatement, HeaderOnlyStatement,
-                 CreateDatabaseStatement, DropDatabaseStatement, BackupStatement, RestoreStatement,
-                 VerifyStatement, ProcedureCall, IfAbsentStatement>;
+// SET option value (ON, OFF, a number or a word), or SET TRANSACTION ISOLATION LEVEL ...
+struct SetStatement {
+  std::string option;               // upper-cased; "TRANSACTION ISOLATION LEVEL" for the level
+  std::vector<std::string> others;  // SET A, B, C ON: the options after the first
+  std::string value;                // upper-cased, the level's words joined by a space
+};
 
-// Recognises one statement; anything else raises the server's syntax error.
-SqlStatement ParseStatement(const std::vector<SqlToken>& tokens);
+struct TransactionStatement {
+  enum class Kind { kBegin, kCommit, kRollback };
+  Kind kind;
+};
+
+// IF condition: the statement after it runs when it holds (the one after ELSE when not).
+struct IfStatement {
+  SelectQuery test;  // SELECT 1 WHERE condition
+};
+
+// Any other SELECT: constants, the server's variables and functions, the catalogue's views.
+struct SelectStatement {
+  SelectQuery query;
+};
+
+using SqlStatement = std::variant<ListDatabasesStatement, FileListStatement, HeaderOnlyStatement,
+                                  CreateDatabaseStatement, DropDatabaseStatement, BackupStatement,
+                                  RestoreStatement, VerifyStatement, ProcedureCall, UseStatement,
+                                  SetStatement, TransactionStatement, SelectStatement, IfStatement>;
+
+// Recognises one statement; anything else raises the server's syntax error. A procedure may be
+// named without EXEC only when it comes first in its batch.
+SqlStatement ParseStatement(const std::vector<SqlToken>& tokens, bool firstInBatch = true);
+
+// A batch the server cannot read: the error, and the line of the statement it stands in.
+struct UnreadableBatch {
+  ServerError error;
+  int line;
+};
+
+struct BatchStatement {
+  // The IF (its place in the batch) a statement depends on, and the outcome it runs on.
+  struct Guard {
+    std::size_t condition;
+    bool when;
+  };
+  SqlStatement statement;
+  int line;  // where it starts in the batch
+  std::optional<Guard> guard;
+};
+
+// Splits a batch into its statements, as the server does: at ";" and where a word that begins a
+// statement stands outside parentheses; IF's condition guards the one statement after it, ELSE
+// the one after that. The whole batch is read before any of it runs: a
+// syntax error anywhere raises the server's error, with the line where it stands.
+std::vector<BatchStatement> ParseBatch(const std::vector<SqlToken>& tokens);
 
 }  // namespace platform::local

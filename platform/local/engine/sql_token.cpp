@@ -27,19 +27,58 @@ class Scanner {
   std::vector<SqlToken> Run() {
     std::vector<SqlToken> tokens;
     while (true) {
-      while (at_ < text_.size() && static_cast<unsigned char>(text_[at_]) <= 32) ++at_;
+      SkipBlanksAndComments();
       if (at_ == text_.size()) return tokens;
+      const int line = line_;
       tokens.push_back(Next());
+      tokens.back().line = line;
     }
   }
 
  private:
+  void Advance() {
+    if (text_[at_] == '\n') ++line_;
+    ++at_;
+  }
+
+  void SkipBlanksAndComments() {
+    while (at_ < text_.size()) {
+      if (static_cast<unsigned char>(text_[at_]) <= 32) {
+        Advance();
+      } else if (text_[at_] == '-' && Peek(1) == '-') {
+        while (at_ < text_.size() && text_[at_] != '\n') ++at_;
+      } else if (text_[at_] == '/' && Peek(1) == '*') {
+        SkipBlockComment();
+      } else {
+        return;
+      }
+    }
+  }
+
+  // An unclosed comment runs to the end of the batch, as the server reads it.
+  void SkipBlockComment() {
+    int depth = 0;
+    while (at_ < text_.size()) {
+      if (text_[at_] == '/' && Peek(1) == '*') {
+        ++depth;
+        at_ += 2;
+      } else if (text_[at_] == '*' && Peek(1) == '/') {
+        at_ += 2;
+        if (--depth == 0) return;
+      } else {
+        Advance();
+      }
+    }
+  }
+
   SqlToken Next() {
     const char c = text_[at_];
     const bool unicodeString = (c == 'N' || c == 'n') && Peek(1) == '\'';
     if (unicodeString) {
       ++at_;
-      return Quoted('\'', SqlToken::Kind::kString);
+      SqlToken text = Quoted('\'', SqlToken::Kind::kString);
+      text.unicode = true;
+      return text;
     }
     if (c == '\'') return Quoted('\'', SqlToken::Kind::kString);
     if (c == '"') return Quoted('"', SqlToken::Kind::kQuotedName);
@@ -49,7 +88,7 @@ class Scanner {
     if (std::isdigit(static_cast<unsigned char>(c)))
       return Run(SqlToken::Kind::kNumber, IsNamePart);
     ++at_;
-    return {SqlToken::Kind::kSymbol, std::string(1, c)};
+    return {SqlToken::Kind::kSymbol, std::string(1, c), line_};
   }
 
   char Peek(std::size_t ahead) const {
@@ -59,7 +98,7 @@ class Scanner {
   SqlToken Run(SqlToken::Kind kind, bool (*belongs)(char)) {
     const std::size_t start = at_;
     while (at_ < text_.size() && belongs(text_[at_])) ++at_;
-    return {kind, text_.substr(start, at_ - start)};
+    return {kind, text_.substr(start, at_ - start), line_};
   }
 
   // Reads a quoted stretch; the closing character written twice stands for itself.
@@ -70,10 +109,11 @@ class Scanner {
       if (text_[at_] == close) {
         if (Peek(1) != close) {
           ++at_;
-          return {kind, value};
+          return {kind, value, line_};
         }
         ++at_;
       }
+      if (text_[at_] == '\n') ++line_;
       value += text_[at_++];
     }
     throw errors::UnclosedQuote(value);
@@ -84,7 +124,7 @@ class Scanner {
     SqlToken name = Run(SqlToken::Kind::kWord, IsNamePart);
     for (const auto& [key, value] : parameters_) {
       if (common::EqualsIgnoringAsciiCase(key, name.value)) {
-        return {SqlToken::Kind::kString, value};
+        return {SqlToken::Kind::kString, value, line_};
       }
     }
     throw platform::DatabaseError("No value given for one or more required parameters.");
@@ -93,6 +133,7 @@ class Scanner {
   const std::string& text_;
   const Parameters& parameters_;
   std::size_t at_ = 0;
+  int line_ = 1;
 };
 
 }  // namespace

@@ -9,9 +9,9 @@ void ServerReply::StopIfCancelled() const {
   if (cancelled && cancelled()) throw StatementCancelled();
 }
 
-void ServerReply::Inform(const std::string& message) {
+void ServerReply::Inform(const ServerMessage& message) {
   if (sink) {
-    sink(message);
+    sink(message.text);
   } else {
     messages.push_back(message);
   }

@@ -1,20 +1,21 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/local/engine/sql_type.h"
 #include "platform/local/tds/tds_tokens.h"
 
 namespace platform::local::tds {
 
-// The real server's type of each column the engine answers with: names nvarchar(128), the
-// file list's sizes numeric(20,0), its type char(1), HEADERONLY's columns as the server types
-// them; any other column nvarchar(4000).
-std::vector<Column> ResultColumns(const std::vector<std::string>& names);
+// The engine's result columns as the protocol describes them.
+std::vector<Column> ResultColumns(const std::vector<std::string>& names,
+                                  const std::vector<SqlType>& types);
 
-// The number the real server gives an informational message of the engine (4035 for
-// "Processed ... pages", 3014 when a backup or restore ends), 0 (as PRINT has it) for any other.
-int InfoNumber(const std::string& text);
+// A row's values as the protocol carries them: a varbinary's "0x..." text as its bytes.
+std::vector<std::optional<std::string>> WireRow(const std::vector<SqlType>& types,
+                                                std::vector<std::optional<std::string>> row);
 
 }  // namespace platform::local::tds

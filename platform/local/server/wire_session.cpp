@@ -12,7 +12,6 @@
 #include "platform/local/server/driver_procedures.h"
 #include "platform/local/server/log_text.h"
 #include "platform/local/server/result_columns.h"
-#include "platform/local/server/session_statements.h"
 #include "platform/local/server/wire_transport.h"
 #include "platform/local/storage/server_error.h"
 #include "platform/local/storage/server_identity.h"
@@ -20,6 +19,7 @@
 #include "platform/local/tds/tds_packet.h"
 #include "platform/local/tds/tds_rpc.h"
 #include "platform/local/tds/tds_tokens.h"
+#include "platform/local/tds/tds_transaction.h"
 
 namespace platform::local {
 namespace {
@@ -44,22 +44,15 @@ tds::ServerMessage MessageOf(const ServerError& error, const std::string& server
   return {error.Number(), error.State(), error.Level(), error.what(), server, "", 1};
 }
 
+tds::ServerMessage MessageOf(const ServerMessage& message, const std::string& server) {
+  return {message.number, message.state, message.level, message.text, server, "", message.line};
+}
+
 // The text of a SQL batch, after ALL_HEADERS.
 std::string BatchText(const Bytes& payload, int level) {
   const std::size_t start = tds::RequestDataStart(payload, level);
   tds::ByteReader reader(payload.data() + start, payload.size() - start);
   return reader.Ucs2(reader.Remaining() / 2);
-}
-
-bool IsProcedureCall(const std::string& statement) {
-  const std::string text = common::UpperCase(common::Trim(statement));
-  for (const char* keyword : {"SELECT", "RESTORE", "CREATE", "DROP", "BACKUP", "USE", "SET"}) {
-    const std::string word = keyword;
-    if (text.starts_with(word) && (text.size() == word.size() || text[word.size()] <= ' ')) {
-      return false;
-    }
-  }
-  return true;
 }
 
 // The message a client gets when the server is full, in its version's words.
@@ -273,7 +266,8 @@ class Session {
                           "senha vazia (18456; --allow-empty-password a aceita)");
       }
       const std::string defaultDatabase = engine_->CheckLogin(login.userName, login.password);
-      database_ = OpenDatabase(login.database.empty() ? defaultDatabase : login.database);
+      engine_->SetProcessId(spid_);
+      engine_->Use(OpenDatabase(login.database.empty() ? defaultDatabase : login.database));
     } catch (const ServerError& error) {
       RefuseFailedLogin(login.userName, error,
                         "login falhou (" + std::to_string(error.Number()) + ")");
@@ -318,9 +312,10 @@ class Session {
   }
 
   void ChangeDatabase(TokenWriter& tokens, const std::string& previous) {
-    tokens.Environment(tds::EnvChange::kDatabase, database_, previous);
+    const std::string& database = engine_->CurrentDatabase();
+    tokens.Environment(tds::EnvChange::kDatabase, database, previous);
     tokens.Info(
-        {5701, 2, 0, "Changed database context to '" + database_ + "'.", serverName_, "", 1});
+        {5701, 2, 0, "Changed database context to '" + database + "'.", serverName_, "", 1});
   }
 
   void Converse() {
@@ -347,6 +342,9 @@ class Session {
         case PacketType::kRpc:
           SendReply(Rpc(message.payload));
           break;
+        case PacketType::kTransactionManager:
+          SendReply(TransactionManager(message.payload));
+          break;
         case PacketType::kAttention:
           SendAttentionDone();
           break;
@@ -359,82 +357,132 @@ class Session {
 
   tds::TokenStream Batch(const std::string& text) {
     TokenWriter tokens(level_);
-    const bool procedure = IsProcedureCall(text) && !SessionAnswerTo(text);
-    const bool failed = !Statement(
-        tokens, {text, {}}, procedure ? DoneToken::kDoneInProc : DoneToken::kDone, !procedure);
-    if (procedure) {
-      tokens.ReturnStatus(failed ? kProcedureFailed : 0);
-      tokens.Done(DoneToken::kDoneProc, static_cast<std::uint16_t>(failed ? tds::kDoneError : 0),
-                  tds::kExecuteCommand, 0);
-    }
+    Statements(tokens, RunInEngine({text, {}}), DoneToken::kDone, true, true);
     return tokens.TakeStream();
   }
 
-  std::optional<tds::SessionAnswer> SessionAnswerTo(const std::string& text) const {
-    const tds::SessionFacts facts{spid_, serverName_, identity_.productVersion, database_};
-    return tds::AnswerSessionStatement(text, facts);
-  }
-
-  bool AnswerSession(TokenWriter& tokens, const tds::SessionAnswer& answer, DoneToken done,
-                     std::uint16_t more) {
-    if (answer.useDatabase) {
-      try {
-        const std::string previous = database_;
-        database_ = engine_->DatabaseName(*answer.useDatabase);
-        ChangeDatabase(tokens, previous);
-        tokens.Done(done, more, 0, 0);
-        return true;
-      } catch (const ServerError& error) {
-        tokens.Error(MessageOf(error, serverName_));
-        tokens.Done(done, static_cast<std::uint16_t>(tds::kDoneError | more), 0, 0);
-        return false;
-      }
-    }
-    if (answer.columns.empty()) {
-      tokens.Done(done, more, 0, 0);
-      return true;
-    }
-    tokens.ColumnMetadata(answer.columns);
-    tokens.Row(answer.columns, answer.row);
-    tokens.Done(done, static_cast<std::uint16_t>(tds::kDoneCount | more), tds::kSelectCommand, 1);
-    return true;
-  }
-
-  // Runs one statement in the engine and writes its messages, rows and count, ended by `done`
-  // (final when `last`). Returns false when the engine refused it.
-  bool Statement(TokenWriter& tokens, const tds::BoundStatement& statement, DoneToken done,
-                 bool last) {
-    const std::uint16_t more = last ? 0 : tds::kDoneMore;
-    if (statement.parameters.empty()) {
-      if (const auto answer = SessionAnswerTo(statement.text)) {
-        return AnswerSession(tokens, *answer, done, more);
-      }
-    }
+  // Runs a batch in the engine, which a client's ATTENTION stops at its next chunk of work: the
+  // statement stopped then ends the batch, undone, and the client reads only the attention's
+  // DONE. A marker without a value fails as the driver's would.
+  BatchReply RunInEngine(const tds::BoundStatement& statement) {
     try {
-      const ServerReply reply = engine_->Run(statement.text, statement.parameters, database_, {},
-                                             [this] { return AttentionArrived(); });
-      for (const std::string& text : reply.messages) {
-        tokens.Info({tds::InfoNumber(text), 1, 0, text, serverName_, "", 1});
+      return engine_->RunBatch(statement.text, statement.parameters, {},
+                               [this] { return AttentionArrived(); });
+    } catch (const StatementCancelled&) {
+      BatchReply stopped;
+      stopped.statements.emplace_back();
+      return stopped;
+    } catch (const ServerError& error) {
+      return Failed(error);
+    } catch (const platform::DatabaseError& error) {
+      return Failed(ServerError(137, 15, 2, error.what()));
+    }
+  }
+
+  static BatchReply Failed(const ServerError& error) {
+    BatchReply batch;
+    batch.statements.emplace_back().error = error;
+    return batch;
+  }
+
+  // Writes each statement's messages, rows and DONE, the last one final when `last`; an EXEC of
+  // a batch (not one inside an RPC, whose own status ends it) gets its return status and
+  // DONEPROC, as the engine classed it. Returns false when one failed.
+  bool Statements(TokenWriter& tokens, const BatchReply& batch, DoneToken done, bool last,
+                  bool procedures) {
+    bool ok = true;
+    if (batch.statements.empty()) tokens.Done(done, last ? 0 : tds::kDoneMore, 0, 0);
+    for (std::size_t i = 0; i < batch.statements.size(); ++i) {
+      const StatementOutcome& outcome = batch.statements[i];
+      const bool final = last && i + 1 == batch.statements.size();
+      const bool procedure = procedures && outcome.procedure;
+      ok =
+          Statement(tokens, outcome, procedure, procedure ? DoneToken::kDoneInProc : done, final) &&
+          ok;
+    }
+    return ok;
+  }
+
+  bool Statement(TokenWriter& tokens, const StatementOutcome& outcome, bool procedure,
+                 DoneToken done, bool final) {
+    const ServerReply& reply = outcome.reply;
+    if (reply.databaseChange) {
+      tokens.Environment(tds::EnvChange::kDatabase, reply.databaseChange->second,
+                         reply.databaseChange->first);
+    }
+    Transactions(tokens, reply);
+    for (const ServerMessage& message : reply.messages) {
+      tokens.Info(MessageOf(message, serverName_));
+    }
+    if (outcome.error) {
+      for (const ServerMessage& message : outcome.error->Messages()) {
+        tokens.Error(MessageOf(message, serverName_));
       }
-      if (!reply.hasRows) {
-        tokens.Done(done, more, 0, 0);
-        return true;
-      }
-      const std::vector<tds::Column> columns = tds::ResultColumns(reply.rows.columns);
+    }
+    const bool more = !final || procedure;
+    std::uint16_t status = more ? tds::kDoneMore : 0;
+    if (outcome.error) status |= tds::kDoneError;
+    std::uint16_t command = 0;
+    std::uint64_t count = 0;
+    if (reply.hasRows) {
+      const std::vector<tds::Column> columns = tds::ResultColumns(reply.rows.columns, reply.types);
       tokens.ColumnMetadata(columns);
-      for (const auto& row : reply.rows.rows) tokens.Row(columns, row);
-      tokens.Done(done, static_cast<std::uint16_t>(tds::kDoneCount | more), tds::kSelectCommand,
-                  reply.rows.rows.size());
-      return true;
+      for (const auto& row : reply.rows.rows) tokens.Row(columns, tds::WireRow(reply.types, row));
+      status |= tds::kDoneCount;
+      command = tds::kSelectCommand;
+      count = reply.rows.rows.size();
+    }
+    tokens.Done(done, status, command, count);
+    if (procedure) {
+      tokens.ReturnStatus(outcome.error ? kProcedureFailed : 0);
+      tokens.Done(DoneToken::kDoneProc,
+                  static_cast<std::uint16_t>((outcome.error ? tds::kDoneError : 0) |
+                                             (final ? 0 : tds::kDoneMore)),
+                  tds::kExecuteCommand, 0);
+    }
+    return !outcome.error;
+  }
+
+  // The transaction's changes, which clients of 7.2 and later follow by descriptor.
+  void Transactions(TokenWriter& tokens, const ServerReply& reply) const {
+    if (level_ < 0x72) return;
+    for (const TransactionChange& change : reply.transactionChanges) {
+      const tds::EnvChange type = change.kind == TransactionChange::Kind::kBegun
+                                      ? tds::EnvChange::kBeginTransaction
+                                  : change.kind == TransactionChange::Kind::kCommitted
+                                      ? tds::EnvChange::kCommitTransaction
+                                      : tds::EnvChange::kRollbackTransaction;
+      tokens.TransactionEnvironment(type, change.descriptor);
+    }
+  }
+
+  tds::TokenStream TransactionManager(const Bytes& payload) {
+    const tds::TransactionRequest request =
+        tds::ParseTransactionRequest(payload, tds::RequestDataStart(payload, level_));
+    TokenWriter tokens(level_);
+    try {
+      ServerReply reply;
+      switch (request.kind) {
+        case tds::TransactionRequest::Kind::kBegin:
+          reply = engine_->BeginTransaction();
+          break;
+        case tds::TransactionRequest::Kind::kCommit:
+          reply = engine_->CommitTransaction(request.beginAnother);
+          break;
+        case tds::TransactionRequest::Kind::kRollback:
+          reply = engine_->RollbackTransaction(request.beginAnother);
+          break;
+        case tds::TransactionRequest::Kind::kOther:
+          // No coordinator of distributed transactions runs beside the stand-in.
+          throw ServerError(8501, 16, 3, "MSDTC on server '" + serverName_ + "' is unavailable.");
+      }
+      Transactions(tokens, reply);
+      tokens.Done(DoneToken::kDone, 0, 0, 0);
     } catch (const ServerError& error) {
       tokens.Error(MessageOf(error, serverName_));
-    } catch (const platform::DatabaseError& error) {
-      tokens.Error({137, 2, 15, error.what(), serverName_, "", 1});
-    } catch (const StatementCancelled&) {
-      // The client reads nothing of it but the attention's DONE.
+      tokens.Done(DoneToken::kDone, tds::kDoneError, 0, 0);
     }
-    tokens.Done(done, static_cast<std::uint16_t>(tds::kDoneError | more), 0, 0);
-    return false;
+    return tokens.TakeStream();
   }
 
   tds::TokenStream Rpc(const Bytes& payload) {
@@ -464,7 +512,9 @@ class Session {
       RefuseUntakenTypes(call);
       const tds::CallPlan plan = tds::PlanCall(call, prepared_);
       handle = plan.handle;
-      if (plan.statement) ok = Statement(tokens, *plan.statement, DoneToken::kDoneInProc, false);
+      if (plan.statement) {
+        ok = Statements(tokens, RunInEngine(*plan.statement), DoneToken::kDoneInProc, false, false);
+      }
     } catch (const ServerError& error) {
       tokens.Error(MessageOf(error, serverName_));
       ok = false;
@@ -491,7 +541,6 @@ class Session {
   bool attended_ = false;
   std::unique_ptr<LocalServer> engine_;
   std::string login_;
-  std::string database_ = "master";
   int level_ = 0x74;
   int clientLevel_ = 0x74;
   std::size_t packetSize_ = kDefaultPacketSize;

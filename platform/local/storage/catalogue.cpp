@@ -181,6 +181,13 @@ std::vector<std::string> Catalogue::UserDatabaseNames() {
   return names;
 }
 
+std::vector<std::string> Catalogue::DatabaseNamesInCreationOrder() {
+  auto query = sql_.Prepare("SELECT name FROM databases ORDER BY rowid");
+  std::vector<std::string> names;
+  while (query.Step()) names.push_back(query.Text(0));
+  return names;
+}
+
 void Catalogue::InsertDatabase(const DatabaseRecord& database) {
   auto insert = sql_.Prepare("INSERT INTO databases VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
   insert.Bind(1, database.name)
@@ -208,6 +215,14 @@ std::optional<LoginRecord> Catalogue::FindLogin(const std::string& name) {
       "SELECT name, sid, password_hash, default_database, language FROM logins WHERE name = ?1");
   query.Bind(1, name);
   return ReadOneLogin(query);
+}
+
+std::vector<LoginRecord> Catalogue::Logins() {
+  auto query = sql_.Prepare(
+      "SELECT name, sid, password_hash, default_database, language FROM logins ORDER BY rowid");
+  std::vector<LoginRecord> logins;
+  while (auto login = ReadOneLogin(query)) logins.push_back(std::move(*login));
+  return logins;
 }
 
 void Catalogue::InsertLogin(const LoginRecord& login) {

@@ -33,11 +33,14 @@ class Catalogue {
   // The names of the databases other than the four system ones, in name order. Read from the
   // name index alone: with many databases, reading whole records is most of a listing's time.
   std::vector<std::string> UserDatabaseNames();
+  // Every database's name, the oldest first: the order their ids follow.
+  std::vector<std::string> DatabaseNamesInCreationOrder();
   void InsertDatabase(const DatabaseRecord& database);
   // Removes the database with its users and role members.
   void DeleteDatabase(const std::string& name);
 
   std::optional<LoginRecord> FindLogin(const std::string& name);
+  std::vector<LoginRecord> Logins();
   void InsertLogin(const LoginRecord& login);
   void SetDefaultDatabase(const std::string& login, const std::string& database);
   void SetPasswordHash(const std::string& login, const std::string& hash);

@@ -1,10 +1,93 @@
 // SPDX-License-Identifier: MIT
 #include "platform/local/storage/server_error.h"
 
+#include <optional>
+#include <string_view>
+
 #include "platform/local/storage/file_handle.h"
 #include "platform/os/utf8_path.h"
 
 namespace platform::local {
+
+namespace {
+
+// A text of the form prefix + value + suffix, and its value.
+std::optional<std::string> Between(const std::string& text, std::string_view prefix,
+                                   std::string_view suffix) {
+  const bool fits = text.size() >= prefix.size() + suffix.size() && text.starts_with(prefix) &&
+                    text.ends_with(suffix);
+  if (!fits) return std::nullopt;
+  return text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
+}
+
+int InformationNumber(const std::string& text) {
+  if (text.starts_with("Processed ")) return 4035;
+  if (text.starts_with("BACKUP DATABASE successfully processed ") ||
+      text.starts_with("BACKUP DATABASE WITH DIFFERENTIAL successfully processed ") ||
+      text.starts_with("BACKUP LOG successfully processed ") ||
+      text.starts_with("RESTORE DATABASE successfully processed ")) {
+    return 3014;
+  }
+  return 0;
+}
+
+// 2005 and later dropped "Line N: " from 170 and reworded 201 and 3701; 2008 reworded 911.
+ServerMessage AsGivenBy(ServerMessage message, int major, int line) {
+  if (message.line == 1) message.line = line;
+  line = message.line;
+  constexpr std::string_view kSyntax = "Line 1: Incorrect syntax near ";
+  if (message.number == 170 && message.text.starts_with(kSyntax)) {
+    const std::string rest = message.text.substr(std::string_view("Line 1: ").size());
+    message.text = major == 8 ? "Line " + std::to_string(line) + ": " + rest : rest;
+  } else if (message.number == 911 && major >= 10) {
+    if (const auto name = Between(
+            message.text, "Could not locate entry in sysdatabases for database '",
+            "'. No entry found with that name. Make sure that the name is entered correctly.")) {
+      message.text =
+          "Database '" + *name + "' does not exist. Make sure that the name is entered correctly.";
+    }
+  } else if (message.number == 3701 && major >= 9) {
+    if (const auto name = Between(message.text, "Cannot drop the database '",
+                                  "', because it does not exist in the system catalog.")) {
+      message.text = "Cannot drop the database '" + *name +
+                     "', because it does not exist or you do not have permission.";
+      message.state = 1;
+    }
+  } else if (message.number == 201 && major >= 9 && message.text.starts_with("Procedure '")) {
+    message.text = "Procedure or function " + message.text.substr(10);
+  }
+  return message;
+}
+
+}  // namespace
+
+ServerMessage::ServerMessage(int messageNumber, int messageLevel, int messageState,
+                             std::string messageText, int messageLine)
+    : number(messageNumber),
+      level(messageLevel),
+      state(messageState),
+      text(std::move(messageText)),
+      line(messageLine) {}
+
+ServerMessage::ServerMessage(std::string plain)
+    : number(InformationNumber(plain)), level(0), state(1), text(std::move(plain)) {}
+
+ServerError::ServerError(std::vector<ServerMessage> messages)
+    : platform::DatabaseError(messages.front().text), messages_(std::move(messages)) {}
+
+ServerError ServerError::AtLine(int line) const {
+  std::vector<ServerMessage> placed = messages_;
+  for (ServerMessage& message : placed) message.line = line;
+  return ServerError(std::move(placed));
+}
+
+ServerError ServerError::AsGivenBy(int majorVersion, int line) const {
+  std::vector<ServerMessage> given;
+  for (const ServerMessage& message : messages_) {
+    given.push_back(local::AsGivenBy(message, majorVersion, line));
+  }
+  return ServerError(std::move(given));
+}
 
 ServerError::ServerError(int number, int level, int state, const std::string& text)
     : platform::DatabaseError(text), messages_{{number, level, state, text}} {}

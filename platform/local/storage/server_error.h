@@ -13,11 +13,20 @@ class FileFailure;
 
 namespace platform::local {
 
+// One message of the server: an error (level 11 and above) or an informational one.
 struct ServerMessage {
+  ServerMessage(int messageNumber, int messageLevel, int messageState, std::string messageText,
+                int messageLine = 1);
+  // An informational message made as plain text, numbered as the server numbers that text:
+  // "Processed ..." 4035, the end of a backup or restore 3014, any other 0 (as PRINT has it).
+  ServerMessage(std::string plain);                                        // NOLINT
+  ServerMessage(const char* plain) : ServerMessage(std::string(plain)) {}  // NOLINT
+
   int number;
   int level;
   int state;
   std::string text;
+  int line = 1;  // the line of the batch the statement starts on
 };
 
 // A message of the server with its number, severity level and state; what() is the text alone.
@@ -33,14 +42,22 @@ class ServerError : public platform::DatabaseError {
 
   // This error followed by the one that ends the statement.
   ServerError FollowedBy(const ServerError& ending) const;
+  // The same messages at that line of the batch (a syntax error: the line of the token).
+  ServerError AtLine(int line) const;
+  // The same messages with their texts as a server of that major version gives them, at `line`
+  // unless they stand at a later one already.
+  ServerError AsGivenBy(int majorVersion, int line) const;
   const std::vector<ServerMessage>& Messages() const { return messages_; }
 
  private:
+  explicit ServerError(std::vector<ServerMessage> messages);
+
   std::vector<ServerMessage> messages_;
 };
 
 // The server's own messages, in its words and numbers.
 namespace errors {
+// 2000 starts the text with "Line N: " (AsGivenBy adds it).
 ServerError SyntaxNear(const std::string& token);
 ServerError UnclosedQuote(const std::string& text);
 ServerError InvalidObjectName(const std::string& name);

@@ -143,21 +143,30 @@ void SqliteDatabase::SetBusyTimeout(int milliseconds) {
   Check(handle_, sqlite3_busy_timeout(handle_, milliseconds));
 }
 
-SqliteTransaction::SqliteTransaction(SqliteDatabase& database, Kind kind) : database_(database) {
-  database_.Execute(kind == Kind::kWrite ? "BEGIN IMMEDIATE" : "BEGIN");
+bool SqliteDatabase::InTransaction() const {
+  return sqlite3_get_autocommit(handle_) == 0;
+}
+
+SqliteTransaction::SqliteTransaction(SqliteDatabase& database, Kind kind)
+    : database_(database), nested_(database.InTransaction()) {
+  if (nested_) {
+    database_.Execute("SAVEPOINT statement");
+  } else {
+    database_.Execute(kind == Kind::kWrite ? "BEGIN IMMEDIATE" : "BEGIN");
+  }
 }
 
 SqliteTransaction::~SqliteTransaction() {
   if (!open_) return;
   try {
-    database_.Execute("ROLLBACK");
+    database_.Execute(nested_ ? "ROLLBACK TO statement; RELEASE statement" : "ROLLBACK");
   } catch (const SqliteError&) {
     // A failed statement may already have ended the transaction.
   }
 }
 
 void SqliteTransaction::Commit() {
-  database_.Execute("COMMIT");
+  database_.Execute(nested_ ? "RELEASE statement" : "COMMIT");
   open_ = false;
 }
 

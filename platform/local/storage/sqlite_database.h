@@ -67,6 +67,8 @@ class SqliteDatabase {
   void Execute(const std::string& sql);
   SqliteStatement Prepare(const std::string& sql) { return SqliteStatement(handle_, sql); }
   void SetBusyTimeout(int milliseconds);
+  // True while a transaction is open on this connection.
+  bool InTransaction() const;
   // Makes COLLATE NAME compare UTF-8 texts with the function, on this connection.
   using Comparison = int (*)(std::string_view, std::string_view);
   void AddCollation(const char* name, Comparison compare);
@@ -76,7 +78,9 @@ class SqliteDatabase {
 };
 
 // One transaction; rolled back unless committed. Writers begin IMMEDIATE so that two writers
-// queue on the busy timeout instead of failing on a lock upgrade.
+// queue on the busy timeout instead of failing on a lock upgrade. Inside a transaction already
+// open on the connection (a client's own, held across statements) it is a savepoint of it: its
+// commit keeps its changes for that transaction to commit, its rollback undoes only its own.
 class SqliteTransaction {
  public:
   enum class Kind { kRead, kWrite };
@@ -90,6 +94,7 @@ class SqliteTransaction {
 
  private:
   SqliteDatabase& database_;
+  bool nested_;
   bool open_ = true;
 };
 

@@ -15,6 +15,7 @@ enum class PacketType : std::uint8_t {
   kRpc = 3,
   kTabularResult = 4,
   kAttention = 6,
+  kTransactionManager = 14,
   kLogin7 = 16,
   kSspi = 17,
   kPreLogin = 18,

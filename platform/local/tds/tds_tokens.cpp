@@ -25,6 +25,7 @@ constexpr std::uint8_t kBitType = 0x68;
 constexpr std::uint8_t kDateTimeType = 0x6F;
 constexpr std::uint8_t kGuidType = 0x24;
 constexpr std::uint8_t kVarBinaryType = 0xA5;
+constexpr std::uint8_t kVarCharType = 0xA7;
 constexpr std::uint16_t kNullLength = 0xFFFF;
 constexpr std::uint16_t kNullable = 0x0001;
 constexpr std::size_t kLargestTokenBody = 0xFFFF;
@@ -107,6 +108,18 @@ void TokenWriter::Environment(EnvChange type, const std::string& newValue,
   out_.Raw(body.Data());
 }
 
+void TokenWriter::TransactionEnvironment(EnvChange type, std::uint64_t descriptor) {
+  Boundary();
+  const bool begun = type == EnvChange::kBeginTransaction;
+  out_.U8(0xE3);
+  out_.U16(1 + 1 + 8 + 1);
+  out_.U8(static_cast<std::uint8_t>(type));
+  if (!begun) out_.U8(0);
+  out_.U8(8);
+  out_.U64(descriptor);
+  if (begun) out_.U8(0);
+}
+
 void TokenWriter::Collation() {
   Boundary();
   out_.U8(0xE3);
@@ -174,7 +187,8 @@ void TokenWriter::TypeInfo(const ColumnType& type) {
       out_.Raw(kCollation, sizeof kCollation);
       return;
     case ColumnKind::kChar:
-      out_.U8(kCharType);
+    case ColumnKind::kVarChar:
+      out_.U8(type.kind == ColumnKind::kChar ? kCharType : kVarCharType);
       out_.U16(type.size);
       out_.Raw(kCollation, sizeof kCollation);
       return;
@@ -231,10 +245,12 @@ void TokenWriter::Value(const ColumnType& type, const std::optional<std::string>
       for (const char16_t unit : text) out_.U16(unit);
       return;
     }
-    case ColumnKind::kChar: {
+    case ColumnKind::kChar:
+    case ColumnKind::kVarChar: {
       if (!value) return out_.U16(kNullLength);
       std::string text = SingleByte(*value);
-      text.resize(type.size, ' ');
+      // char is padded to its length; varchar only cut to it.
+      if (type.kind == ColumnKind::kChar || text.size() > type.size) text.resize(type.size, ' ');
       out_.U16(static_cast<std::uint16_t>(text.size()));
       out_.Raw(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
       return;

@@ -14,6 +14,7 @@ namespace platform::local::tds {
 enum class ColumnKind {
   kNVarChar,
   kNChar,
+  kVarChar,
   kChar,
   kNumeric,
   kInt,
@@ -60,7 +61,10 @@ enum class EnvChange : std::uint8_t {
   kDatabase = 1,
   kLanguage = 2,
   kPacketSize = 4,
-  kCollation = 7
+  kCollation = 7,
+  kBeginTransaction = 8,
+  kCommitTransaction = 9,
+  kRollbackTransaction = 10,
 };
 
 // A reply's tokens and where each begins.
@@ -82,6 +86,8 @@ class TokenWriter {
 
   void Environment(EnvChange type, const std::string& newValue, const std::string& oldValue);
   void Collation();
+  // A transaction begun (its descriptor the new value), committed or rolled back (the old one).
+  void TransactionEnvironment(EnvChange type, std::uint64_t descriptor);
   void LoginAck(std::uint32_t tdsVersion, const std::string& productVersion);
   void Info(const ServerMessage& message) { Message(0xAB, message); }
   void Error(const ServerMessage& message) { Message(0xAA, message); }
