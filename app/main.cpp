@@ -15,6 +15,7 @@
 #include "platform/qt/font_warm_up.h"
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_dialogs.h"
+#include "platform/qt/qt_gui_compat.h"
 #include "platform/qt/qt_main_view.h"
 #include "platform/qt/qt_message_log.h"
 #include "platform/qt/qt_translation.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
   }
   platform::qt::SendQtMessagesToLog();
   platform::qt::FontWarmUp fonts;
+  platform::qt::compat::ScaleWindowsByScreenDpi();
   QApplication qtApplication(argc, argv);
   fonts.Wait();
   QCoreApplication::setOrganizationName(QStringLiteral("utilbd"));

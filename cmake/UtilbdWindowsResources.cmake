@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: MIT
 # utilbd_windows_resources(TARGET FILE_DESCRIPTION text [FILE_NAME name] [ICON]): gives a Windows
 # executable its resources: the version record in Brazilian Portuguese (language 1046, code page
-# 1252) with the project's version, FILE_DESCRIPTION, the company and the copyright, a manifest (run as invoker, per-monitor DPI awareness,
-# common controls 6) and, with ICON, the program's icon made from dist/icons. FILE_NAME names the
-# built file when it is not TARGET.exe. Elsewhere it does nothing.
+# 1252) with the project's version, FILE_DESCRIPTION, the company and the copyright, a manifest
+# (run as invoker, per-monitor DPI awareness, common controls 6, Windows 7 to 11) and, with ICON,
+# the program's icon made from dist/icons; and the check that ends it with a message on a
+# Windows older than 7 SP1 (platform/os/windows_version_check.cpp). FILE_NAME names the built
+# file when it is not TARGET.exe. Elsewhere it does nothing.
 set(utilbd_windows_resources_dir ${CMAKE_CURRENT_LIST_DIR})
 # Who makes the program and its copyright, as LICENSE states them (dist/windows/utilbd.nsi says
 # the same of the installer).
@@ -44,7 +46,9 @@ function(utilbd_windows_resources target)
   set(rc ${folder}/${target}.rc)
   configure_file(${utilbd_windows_resources_dir}/windows_executable.rc.in ${rc} @ONLY)
   set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${depends}")
-  target_sources(${target} PRIVATE ${rc})
+  target_sources(${target} PRIVATE ${rc} ${PROJECT_SOURCE_DIR}/platform/os/windows_version_check.cpp)
+  set_property(SOURCE ${PROJECT_SOURCE_DIR}/platform/os/windows_version_check.cpp
+               TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_DEFINITIONS NOMINMAX UNICODE _UNICODE)
 endfunction()
 
 # The rule that makes the multi-size icon from the PNG renderings; 256 pixels stays PNG inside.

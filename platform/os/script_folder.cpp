@@ -14,7 +14,8 @@
 namespace platform::os {
 
 bool CanCreateFilesIn(const std::string& folder) {
-  QTemporaryFile probe(QDir(QString::fromStdString(folder)).filePath(u".utilbd-XXXXXX"_qs));
+  QTemporaryFile probe(
+      QDir(QString::fromStdString(folder)).filePath(QStringLiteral(u".utilbd-XXXXXX")));
   return probe.open();
 }
 
@@ -23,7 +24,8 @@ std::string UserScriptFolder() {
   if (data.isEmpty()) {
     throw SystemError("Não foi possível saber a pasta de dados do usuário.");
   }
-  const std::string folder = QDir::toNativeSeparators(data + u"/utilbd"_qs).toStdString();
+  const std::string folder =
+      QDir::toNativeSeparators(data + QStringLiteral(u"/utilbd")).toStdString();
   std::error_code error;
   std::filesystem::create_directories(Utf8Path(folder), error);
   if (error) {

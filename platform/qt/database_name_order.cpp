@@ -9,6 +9,7 @@
 #include <numeric>
 #include <vector>
 
+#include "platform/qt/qt_compat.h"
 #include "platform/qt/usable_cores.h"
 
 namespace platform::qt {
@@ -16,7 +17,7 @@ namespace platform::qt {
 namespace {
 
 // Below this many names a part, starting a thread costs more than it saves.
-constexpr qsizetype kLeastNamesPerPart = 2048;
+constexpr compat::ContainerSize kLeastNamesPerPart = 2048;
 
 using SortKeys = std::vector<QCollatorSortKey>;
 
@@ -28,11 +29,12 @@ QCollator ListCollator() {
 }
 
 // Each part gets a collator of its own: one is never used by two threads at once.
-SortKeys KeysOfPart(const QStringList& names, qsizetype begin, qsizetype end) {
+SortKeys KeysOfPart(const QStringList& names, compat::ContainerSize begin,
+                    compat::ContainerSize end) {
   const QCollator collator = ListCollator();
   SortKeys keys;
   keys.reserve(static_cast<std::size_t>(end - begin));
-  for (qsizetype index = begin; index < end; ++index) {
+  for (compat::ContainerSize index = begin; index < end; ++index) {
     keys.push_back(collator.sortKey(names[index]));
   }
   return keys;
@@ -42,11 +44,12 @@ SortKeys KeysOfPart(const QStringList& names, qsizetype begin, qsizetype end) {
 // locales with a full collation the keys cost several times the sort itself, so a long list
 // has them computed in parts on several threads.
 SortKeys KeysOf(const QStringList& names) {
-  const auto threads = static_cast<qsizetype>(UsableCores());
-  const qsizetype parts = std::clamp(names.size() / kLeastNamesPerPart, qsizetype{1}, threads);
-  const qsizetype partSize = (names.size() + parts - 1) / parts;
+  const auto threads = static_cast<compat::ContainerSize>(UsableCores());
+  const compat::ContainerSize parts =
+      std::clamp(names.size() / kLeastNamesPerPart, compat::ContainerSize{1}, threads);
+  const compat::ContainerSize partSize = (names.size() + parts - 1) / parts;
   std::vector<std::future<SortKeys>> others;
-  for (qsizetype part = 1; part < parts; ++part) {
+  for (compat::ContainerSize part = 1; part < parts; ++part) {
     others.push_back(std::async(std::launch::async, KeysOfPart, std::cref(names), part * partSize,
                                 std::min(names.size(), (part + 1) * partSize)));
   }
@@ -63,7 +66,7 @@ SortKeys KeysOf(const QStringList& names) {
 // name with the one before it is all the list costs.
 bool InListOrder(const QStringList& names) {
   const QCollator collator = ListCollator();
-  for (qsizetype index = 1; index < names.size(); ++index) {
+  for (compat::ContainerSize index = 1; index < names.size(); ++index) {
     if (collator.compare(names[index - 1], names[index]) > 0) return false;
   }
   return true;
@@ -82,7 +85,7 @@ void SortDatabaseNames(QStringList& names) {
   QStringList sorted;
   sorted.reserve(names.size());
   for (std::size_t index : order) {
-    sorted.append(std::move(names[static_cast<qsizetype>(index)]));
+    sorted.append(std::move(names[static_cast<compat::ContainerSize>(index)]));
   }
   names = std::move(sorted);
 }

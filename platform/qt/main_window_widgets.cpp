@@ -125,7 +125,8 @@ void BuildButtons(MainWindowWidgets& widgets) {
 void BuildPasswordPanel(MainWindowWidgets& widgets) {
   widgets.pnlSenha = new QFrame(widgets.grbGerCpa);
   Place(*widgets.pnlSenha, QStringLiteral("pnlSenha"), QRect(90, 6, 162, 46));
-  widgets.pnlSenha->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  widgets.pnlSenha->setFrameShape(QFrame::Panel);
+  widgets.pnlSenha->setFrameShadow(QFrame::Raised);
   widgets.pnlSenha->setAutoFillBackground(true);
   widgets.Label1 = NewBoldLabel(widgets.pnlSenha, QStringLiteral("Label1"),
                                 QStringLiteral("Informe a senha:"), {8, 3});

@@ -18,6 +18,7 @@
 #include "platform/qt/database_name_order.h"
 #include "platform/qt/event_guard.h"
 #include "platform/qt/key_preview_filter.h"
+#include "platform/qt/qt_compat.h"
 #include "platform/qt/screen_centre.h"
 #include "platform/qt/typed_character_filter.h"
 #include "platform/qt/window_icon.h"
@@ -73,10 +74,11 @@ void QtMainView::ConnectComboEdits(ComboState& combo, void (MainViewEvents::*cha
                      combo.editedSincePick = true;
                      Forward(change);
                    });
-  QObject::connect(combo.box, &QComboBox::activated, window_.get(), [this, &combo, change] {
-    combo.editedSincePick = false;
-    Forward(change);
-  });
+  QObject::connect(combo.box, qOverload<int>(&QComboBox::activated), window_.get(),
+                   [this, &combo, change] {
+                     combo.editedSincePick = false;
+                     Forward(change);
+                   });
 }
 
 void QtMainView::ConnectPopupMenu() {
@@ -217,7 +219,7 @@ void QtMainView::SetText(Control control, const std::string& text) {
 
 void QtMainView::AddItems(Control control, const std::vector<std::string>& items) {
   QStringList names;
-  names.reserve(static_cast<qsizetype>(items.size()));
+  names.reserve(static_cast<compat::ContainerSize>(items.size()));
   for (const std::string& item : items) {
     names.append(QString::fromStdString(item));
   }

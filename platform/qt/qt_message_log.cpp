@@ -58,8 +58,8 @@ void WriteToLog(QtMsgType type, const QMessageLogContext& context, const QString
   const std::lock_guard lock(mutex);
   static std::ofstream log = OpenLog();
   const QString line = QDateTime::currentDateTime().toString(Qt::ISODate) + u' ' +
-                       QLatin1StringView(KindOf(type)) + u' ' +
-                       QLatin1StringView(context.category ? context.category : "default") +
+                       QLatin1String(KindOf(type)) + u' ' +
+                       QLatin1String(context.category ? context.category : "default") +
                        u": " + message;
   log << line.toStdString() << kLineBreak << std::flush;
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/qt/window_fonts.h"
 
-#include <QFontDatabase>
+#include "platform/qt/qt_gui_compat.h"
 
 namespace platform::qt {
 
@@ -20,7 +20,7 @@ QFont FontOfPixelSize(int pixelSize, bool bold) {
 // The scalable test first: it answers from the loaded font list, while hasFamily runs the name
 // through the system's font substitution, which costs fontconfig as much as loading the list.
 bool DrawnWhole(const QString& family) {
-  return QFontDatabase::isSmoothlyScalable(family) && QFontDatabase::hasFamily(family);
+  return compat::IsSmoothlyScalable(family) && compat::HasFamily(family);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/os/windows_text.h"
+#include "platform/qt/qt_compat.h"
 #include "platform/unattended/run_log_file.h"
 
 namespace platform::unattended {
@@ -111,8 +112,9 @@ std::string LogText(const std::string& path) {
   const std::string bytes = ReadAll(file);
   ::CloseHandle(file);
   if (!bytes.starts_with(kByteOrderMark)) return bytes;
-  return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data() + 2),
-                            static_cast<qsizetype>((bytes.size() - 2) / 2))
+  return QString::fromUtf16(
+             reinterpret_cast<const char16_t*>(bytes.data() + 2),
+             static_cast<platform::qt::compat::ContainerSize>((bytes.size() - 2) / 2))
       .toStdString();
 }
 

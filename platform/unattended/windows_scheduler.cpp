@@ -16,6 +16,7 @@
 #include "common/text.h"
 #include "platform/os/script_file.h"
 #include "platform/os/utf8_path.h"
+#include "platform/qt/qt_compat.h"
 #include "platform/unattended/job_name.h"
 
 namespace platform::unattended {
@@ -262,9 +263,11 @@ CommandResult WindowsScheduler::Schtasks(const std::vector<std::string>& argumen
                     (result.out.size() > 1 && result.out[0] != '\0' && result.out[1] == '\0');
   if (wide) {
     const std::size_t from = result.out.starts_with("\xFF\xFE") ? 2 : 0;
-    result.out = QString::fromUtf16(reinterpret_cast<const char16_t*>(result.out.data() + from),
-                                    static_cast<qsizetype>((result.out.size() - from) / 2))
-                     .toStdString();
+    result.out =
+        QString::fromUtf16(
+            reinterpret_cast<const char16_t*>(result.out.data() + from),
+            static_cast<platform::qt::compat::ContainerSize>((result.out.size() - from) / 2))
+            .toStdString();
   } else {
     result.out = common::CodePage::Numbered(outputCodePage_).Decode(result.out);
   }

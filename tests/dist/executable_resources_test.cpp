@@ -119,7 +119,7 @@ TEST_P(ExecutableResources, TheVersionRecordIsInBrazilianPortuguese) {
             L"Copyright (c) 2026 The utilbd developers. Licença MIT.");
 }
 
-TEST_P(ExecutableResources, TheManifestRunsAsInvokerAwareOfDpiWithCommonControls6) {
+TEST_P(ExecutableResources, TheManifestRunsAsInvokerOnWindows7To11AwareOfDpiWithCommonControls6) {
   const Module module = LoadResources(GetParam().path);
   ASSERT_NE(module, nullptr);
   const std::string manifest =
@@ -127,7 +127,10 @@ TEST_P(ExecutableResources, TheManifestRunsAsInvokerAwareOfDpiWithCommonControls
   ASSERT_FALSE(manifest.empty()) << GetParam().name << " has no manifest";
   for (const char* entry :
        {"level=\"asInvoker\"", ">PerMonitorV2, PerMonitor</dpiAwareness>", ">true/pm</dpiAware>",
-        "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""}) {
+        "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+        // Windows 7, 8, 8.1, and 10 and 11.
+        "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+        "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {
     EXPECT_NE(manifest.find(entry), std::string::npos) << entry;
   }
 }

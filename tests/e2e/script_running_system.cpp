@@ -49,7 +49,7 @@ void ScriptRunningSystem::LaunchScript(const std::string& path,
   for (const char* client : {"sqlcmd", "osql"}) {
     if (!OffersClient(client)) continue;
     searchPath = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + u'/' +
-                                          QLatin1StringView(client)) +
+                                          QLatin1String(client)) +
                  u';' + searchPath;
   }
   if (clientFolder) {

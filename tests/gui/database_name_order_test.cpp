@@ -9,6 +9,9 @@
 
 #include "platform/local/storage/name_collation.h"
 #include "platform/qt/database_name_order.h"
+#include "platform/qt/qt_compat.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -25,16 +28,16 @@ int Sign(int value) {
 // Names a user meets, shuffled: the box orders them as the collator of the user's locale does.
 TEST(DatabaseNameOrder, TrickyNamesTakeTheCollatorsOrder) {
   QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-  const QStringList expected = {u"_TESTE"_qs,   u"@CAIXA"_qs,   u"#TEMP"_qs,    u"$FOLHA"_qs,
-                                u"2024"_qs,     u"acao"_qs,     u"ACAO"_qs,     u"Ação"_qs,
-                                u"ÁCIDO"_qs,    u"b"_qs,        u"Éden"_qs,     u"estoque"_qs,
-                                u"VENDAS"_qs,   u"VENDAS_2"_qs, u"VENDAS$2"_qs, u"VENDAS1"_qs,
-                                u"VENDAS10"_qs, u"VENDAS2"_qs,  u"Zé"_qs};
+  const QStringList expected = {u"_TESTE"_s,   u"@CAIXA"_s,   u"#TEMP"_s,    u"$FOLHA"_s,
+                                u"2024"_s,     u"acao"_s,     u"ACAO"_s,     u"Ação"_s,
+                                u"ÁCIDO"_s,    u"b"_s,        u"Éden"_s,     u"estoque"_s,
+                                u"VENDAS"_s,   u"VENDAS_2"_s, u"VENDAS$2"_s, u"VENDAS1"_s,
+                                u"VENDAS10"_s, u"VENDAS2"_s,  u"Zé"_s};
   QStringList names = expected;
   std::mt19937 random(7);
   std::shuffle(names.begin(), names.end(), random);
   // Names equal but for case keep the order they came in.
-  const auto firstAcao = names.indexOf(u"acao"_qs) < names.indexOf(u"ACAO"_qs);
+  const auto firstAcao = names.indexOf(u"acao"_s) < names.indexOf(u"ACAO"_s);
   platform::qt::SortDatabaseNames(names);
   QStringList wanted = expected;
   if (!firstAcao) wanted.swapItemsAt(5, 6);
@@ -50,7 +53,7 @@ TEST(DatabaseNameOrder, TheStandInsListingOrderIsTheBoxs) {
   const QString alphabet =
       u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_@#$"
       u"áàâãäåçéèêëíìîïñóòôõöøúùûüýÿÁÀÂÃÄÅÇÉÈÊËÍÌÎÏÑÓÒÔÕÖØÚÙÛÜÝ"
-      u"æÆßœŒšŠžŽÐðÞþªºƒ¹²³"_qs;
+      u"æÆßœŒšŠžŽÐðÞþªºƒ¹²³"_s;
   const QCollator collator = BoxCollator();
   const auto expectSameOrder = [&collator](const QString& left, const QString& right) {
     EXPECT_EQ(Sign(platform::local::CompareNamesAsServer(left.toStdString(), right.toStdString())),
@@ -61,7 +64,7 @@ TEST(DatabaseNameOrder, TheStandInsListingOrderIsTheBoxs) {
     for (const QChar second : alphabet) {
       expectSameOrder(QString(first), QString(second));
       expectSameOrder(QString(first) + u'b', QString(second) + u'a');
-      expectSameOrder(u"Va"_qs + first, u"vA"_qs + second + u'0');
+      expectSameOrder(u"Va"_s + first, u"vA"_s + second + u'0');
     }
   }
 }
@@ -71,8 +74,10 @@ TEST(DatabaseNameOrder, TheStandInsListingOrderIsTheBoxs) {
 // parts' borders.
 TEST(DatabaseNameOrder, ALongListSortsAsOneComparisonOfTheTexts) {
   QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-  const QStringList stems = {u"Ação"_qs,    u"abc"_qs,     u"Ábaco"_qs, u"ZETA"_qs, u"vendas_2"_qs,
-                             u"VENDAS2"_qs, u"estoque"_qs, u"Éden"_qs,  u"b"_qs};
+  const QStringList stems = {
+      QStringLiteral(u"Ação"),    QStringLiteral(u"abc"),      QStringLiteral(u"Ábaco"),
+      QStringLiteral(u"ZETA"),    QStringLiteral(u"vendas_2"), QStringLiteral(u"VENDAS2"),
+      QStringLiteral(u"estoque"), QStringLiteral(u"Éden"),     QStringLiteral(u"b")};
   QStringList names;
   for (int copy = 0; names.size() < 3 * 4096 + 7; ++copy) {
     for (const QString& stem : stems) {

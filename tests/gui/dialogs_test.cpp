@@ -17,6 +17,7 @@
 
 #include "platform/qt/dialog_builders.h"
 #include "platform/qt/qt_application.h"
+#include "platform/qt/qt_compat.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_translation.h"
 #include "platform/qt/window_fonts.h"

@@ -5,6 +5,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "platform/qt/qt_gui_compat.h"
+
 namespace {
 
 // Where one process runs every case, they share the application object: the termination
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
   }
 #endif
   QStandardPaths::setTestModeEnabled(true);
+  platform::qt::compat::ScaleWindowsByScreenDpi();
   QApplication application(argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new ClearTerminationAfterEachCase);
   return RUN_ALL_TESTS();

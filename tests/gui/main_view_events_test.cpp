@@ -16,6 +16,7 @@
 #include "common/text.h"
 #include "platform/qt/application_title.h"
 #include "platform/qt/event_guard.h"
+#include "platform/qt/qt_compat.h"
 #include "platform/qt/qt_main_view.h"
 #include "recording_events.h"
 

@@ -9,9 +9,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTest>
 
+#include "platform/qt/qt_compat.h"
 #include "platform/qt/qt_main_view.h"
 #include "platform/qt/window_fonts.h"
 

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QTest>
 
+#include "platform/qt/qt_compat.h"
 #include "platform/qt/qt_main_view.h"
 #include "recording_events.h"
 

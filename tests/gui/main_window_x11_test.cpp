@@ -21,6 +21,7 @@
 #include "fake_settings.h"
 #include "fake_system.h"
 #include "platform/ports.h"
+#include "platform/qt/qt_compat.h"
 #include "platform/qt/qt_main_view.h"
 #include "shell/frm_util_bd.h"
 

@@ -26,6 +26,7 @@
 #include "fake_system.h"
 #include "platform/ports.h"
 #include "platform/qt/qt_application.h"
+#include "platform/qt/qt_compat.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_main_view.h"
 #include "platform/qt/qt_translation.h"

@@ -26,7 +26,9 @@
 
 #include "platform/qt/dialog_builders.h"
 #include "platform/qt/qt_application.h"
+#include "platform/qt/qt_compat.h"
 #include "platform/qt/qt_dialogs.h"
+#include "platform/qt/qt_gui_compat.h"
 #include "platform/qt/qt_main_view.h"
 #include "platform/qt/qt_translation.h"
 #include "platform/qt/window_fonts.h"
@@ -76,7 +78,7 @@ TEST(WindowsPlatform, TheWindowsFontIsAFaceTheSystemDrawsWhole) {
   ASSERT_EQ(QGuiApplication::platformName(), u"windows");
   QtMainView view;
   const QString family = platform::qt::WindowFontFamily();
-  EXPECT_TRUE(QFontDatabase::isSmoothlyScalable(family)) << family.toStdString();
+  EXPECT_TRUE(platform::qt::compat::IsSmoothlyScalable(family)) << family.toStdString();
   for (const char* name : kCaptioned) {
     SCOPED_TRACE(name);
     const QFont font = view.Find<QWidget>(QString::fromLatin1(name))->font();
