@@ -31,9 +31,9 @@ Expression Make(Expression::Kind kind, std::string text = {}) {
   return expression;
 }
 
-class SelectParser {
+class SelectParser : SqlTokenCursor {
  public:
-  explicit SelectParser(const std::vector<SqlToken>& tokens) : tokens_(tokens) {}
+  explicit SelectParser(const std::vector<SqlToken>& tokens) : SqlTokenCursor(tokens) {}
 
   SelectQuery Query() {
     SelectQuery query;
@@ -392,45 +392,6 @@ class SelectParser {
     return std::any_of(kClauseWords.begin(), kClauseWords.end(),
                        [&](std::string_view word) { return Is(token, word); });
   }
-
-  bool AtEnd() const { return at_ == tokens_.size(); }
-  const SqlToken& Current() const { return tokens_[at_]; }
-  bool IsWord(std::string_view word) const {
-    return !AtEnd() && Current().kind == Kind::kWord && Is(Current(), word);
-  }
-  bool IsSymbol(char symbol) const {
-    return !AtEnd() && Current().kind == Kind::kSymbol && Current().value[0] == symbol;
-  }
-  bool NextIsSymbol(char symbol) const {
-    return at_ + 1 < tokens_.size() && tokens_[at_ + 1].kind == Kind::kSymbol &&
-           tokens_[at_ + 1].value[0] == symbol;
-  }
-  bool Accept(std::string_view word) {
-    if (!IsWord(word)) return false;
-    ++at_;
-    return true;
-  }
-  bool AcceptSymbol(char symbol) {
-    if (!IsSymbol(symbol)) return false;
-    ++at_;
-    return true;
-  }
-  void Expect(std::string_view word) {
-    if (!Accept(word)) throw Unexpected();
-  }
-  void ExpectSymbol(char symbol) {
-    if (!AcceptSymbol(symbol)) throw Unexpected();
-  }
-
-  // The server names the token where it stopped (or the one `back` before), or the last one at
-  // the end of the text.
-  ServerError Unexpected(std::size_t back = 0) const {
-    const std::size_t at = AtEnd() ? tokens_.size() - 1 : at_ - std::min(back, at_);
-    return errors::SyntaxNear(tokens_[at].value).AtLine(tokens_[at].line);
-  }
-
-  const std::vector<SqlToken>& tokens_;
-  std::size_t at_ = 0;
 };
 
 }  // namespace

@@ -45,10 +45,10 @@ bool IsStatementWord(const SqlToken& token) {
   });
 }
 
-class Parser {
+class Parser : SqlTokenCursor {
  public:
   Parser(const std::vector<SqlToken>& tokens, bool firstInBatch)
-      : tokens_(tokens), firstInBatch_(firstInBatch) {}
+      : SqlTokenCursor(tokens), firstInBatch_(firstInBatch) {}
 
   SqlStatement Statement() {
     if (tokens_.empty()) throw errors::SyntaxNear("");
@@ -318,17 +318,6 @@ class Parser {
     return statement;
   }
 
-  bool AtEnd() const { return at_ == tokens_.size(); }
-  const SqlToken& Current() const { return tokens_[at_]; }
-
-  bool IsWord(std::string_view word) const {
-    return !AtEnd() && Current().kind == Kind::kWord &&
-           common::EqualsIgnoringAsciiCase(Current().value, word);
-  }
-  bool IsSymbol(char symbol) const {
-    return !AtEnd() && Current().kind == Kind::kSymbol && Current().value[0] == symbol;
-  }
-
   // WITH and its options, separated by commas; readOption takes one. Nothing without WITH.
   template <typename ReadOption>
   void WithOptions(const ReadOption& readOption) {
@@ -336,23 +325,6 @@ class Parser {
     do {
       readOption();
     } while (AcceptSymbol(','));
-  }
-
-  bool Accept(std::string_view word) {
-    if (!IsWord(word)) return false;
-    ++at_;
-    return true;
-  }
-  bool AcceptSymbol(char symbol) {
-    if (!IsSymbol(symbol)) return false;
-    ++at_;
-    return true;
-  }
-  void Expect(std::string_view word) {
-    if (!Accept(word)) throw Unexpected();
-  }
-  void ExpectSymbol(char symbol) {
-    if (!AcceptSymbol(symbol)) throw Unexpected();
   }
 
   static bool IsReserved(const std::string& word) {
@@ -368,15 +340,7 @@ class Parser {
     return errors::UnknownOption(Current().value, statement);
   }
 
-  // The server names the token where it stopped, or the last one at the end of the text.
-  ServerError Unexpected() const {
-    const SqlToken& token = AtEnd() ? tokens_.back() : Current();
-    return errors::SyntaxNear(token.value).AtLine(token.line);
-  }
-
-  const std::vector<SqlToken>& tokens_;
   bool firstInBatch_;
-  std::size_t at_ = 0;
 };
 
 // Where each statement of the batch begins and ends.

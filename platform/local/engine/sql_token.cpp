@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/local/engine/sql_token.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "common/text.h"
@@ -140,6 +141,45 @@ class Scanner {
 
 std::vector<SqlToken> Tokenize(const std::string& statement, const Parameters& parameters) {
   return Scanner(statement, parameters).Run();
+}
+
+bool SqlTokenCursor::IsWord(std::string_view word) const {
+  return !AtEnd() && Current().kind == SqlToken::Kind::kWord &&
+         common::EqualsIgnoringAsciiCase(Current().value, word);
+}
+
+bool SqlTokenCursor::IsSymbol(char symbol) const {
+  return !AtEnd() && Current().kind == SqlToken::Kind::kSymbol && Current().value[0] == symbol;
+}
+
+bool SqlTokenCursor::NextIsSymbol(char symbol) const {
+  return at_ + 1 < tokens_.size() && tokens_[at_ + 1].kind == SqlToken::Kind::kSymbol &&
+         tokens_[at_ + 1].value[0] == symbol;
+}
+
+bool SqlTokenCursor::Accept(std::string_view word) {
+  if (!IsWord(word)) return false;
+  ++at_;
+  return true;
+}
+
+bool SqlTokenCursor::AcceptSymbol(char symbol) {
+  if (!IsSymbol(symbol)) return false;
+  ++at_;
+  return true;
+}
+
+void SqlTokenCursor::Expect(std::string_view word) {
+  if (!Accept(word)) throw Unexpected();
+}
+
+void SqlTokenCursor::ExpectSymbol(char symbol) {
+  if (!AcceptSymbol(symbol)) throw Unexpected();
+}
+
+ServerError SqlTokenCursor::Unexpected(std::size_t back) const {
+  const std::size_t at = AtEnd() ? tokens_.size() - 1 : at_ - std::min(back, at_);
+  return errors::SyntaxNear(tokens_[at].value).AtLine(tokens_[at].line);
 }
 
 }  // namespace platform::local

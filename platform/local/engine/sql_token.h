@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/database.h"
+#include "platform/local/storage/server_error.h"
 
 namespace platform::local {
 
@@ -27,5 +30,28 @@ struct SqlToken {
 // nested as the server nests them); ":NAME" markers become strings holding the bound value.
 // Raises ServerError for an unclosed quote and DatabaseError for a marker without a value.
 std::vector<SqlToken> Tokenize(const std::string& statement, const Parameters& parameters);
+
+// A parser's place in its tokens, and the steps every statement's grammar takes.
+class SqlTokenCursor {
+ protected:
+  explicit SqlTokenCursor(const std::vector<SqlToken>& tokens) : tokens_(tokens) {}
+
+  bool AtEnd() const { return at_ == tokens_.size(); }
+  const SqlToken& Current() const { return tokens_[at_]; }
+  // Words in any letter case.
+  bool IsWord(std::string_view word) const;
+  bool IsSymbol(char symbol) const;
+  bool NextIsSymbol(char symbol) const;
+  bool Accept(std::string_view word);
+  bool AcceptSymbol(char symbol);
+  void Expect(std::string_view word);
+  void ExpectSymbol(char symbol);
+  // The server names the token where it stopped (or the one `back` before), or the last one at
+  // the end of the text.
+  ServerError Unexpected(std::size_t back = 0) const;
+
+  const std::vector<SqlToken>& tokens_;
+  std::size_t at_ = 0;
+};
 
 }  // namespace platform::local
