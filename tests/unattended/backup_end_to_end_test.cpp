@@ -42,6 +42,7 @@ namespace {
 using test::kOtherFiles;
 using test::Lines;
 using test::Read;
+using test::WaitUntilStopped;
 using testing::AllOf;
 using testing::EndsWith;
 using testing::HasSubstr;
@@ -322,18 +323,6 @@ TEST_F(BackupEndToEndTest, LookAlikesAreNeitherCountedNorRemoved) {
 
 #ifndef _WIN32
 namespace {
-
-// Waits, a bounded time, for the process to stand stopped (state T in /proc).
-bool WaitUntilStopped(qint64 pid) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < deadline) {
-    const std::string stat = Read("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t end = stat.rfind(')');
-    if (end != std::string::npos && stat.compare(end, 3, ") T") == 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
 
 // Two runs at once on the same database and folder: the second waits for the first, and each
 // writes a verified backup of its own, even in the same second.

@@ -36,6 +36,7 @@ namespace fs = std::filesystem;
 using test::kOtherFiles;
 using test::Lines;
 using test::Read;
+using test::WaitUntilStopped;
 using testing::AllOf;
 using testing::EndsWith;
 using testing::HasSubstr;
@@ -69,18 +70,6 @@ std::string Quoted(const std::string& text) {
   std::string quoted = "'";
   for (const char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
   return quoted + "'";
-}
-
-// Waits, a bounded time, for the process to stand stopped (state T in /proc).
-bool WaitUntilStopped(qint64 pid) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < deadline) {
-    const std::string stat = Read("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t end = stat.rfind(')');
-    if (end != std::string::npos && stat.compare(end, 3, ") T") == 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
 }
 
 void Continue(qint64 pid) {

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
-// What the tests of utilbd-backup read and do to the files of a backup folder.
+// What the tests of utilbd-backup read and do to the files of a backup folder, and how they
+// see a run they stopped.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace test {
@@ -29,6 +33,18 @@ inline std::vector<std::string> Lines(const std::string& text) {
     lines.push_back(line);
   }
   return lines;
+}
+
+// Waits, a bounded time, for the process to stand stopped (state T in /proc).
+inline bool WaitUntilStopped(std::int64_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::string stat = Read("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t end = stat.rfind(')');
+    if (end != std::string::npos && stat.compare(end, 3, ") T") == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
 }
 
 // Four bytes overwritten in the middle of the file, among the database's pages.
