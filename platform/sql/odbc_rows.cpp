@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include "platform/database.h"
+#include "platform/sql/odbc_text_blocks.h"
 
 namespace platform::sql {
 namespace {
@@ -57,21 +58,40 @@ Reading ReadingOf(SQLSMALLINT type, bool isUnsigned) {
   throw DatabaseError(text);
 }
 
-std::vector<Reading> Readings(SQLHSTMT statement) {
+struct ColumnReading {
+  Reading reading;
+  SQLULEN length;  // characters of a text; 0 when the driver does not know
+};
+
+std::vector<ColumnReading> Readings(SQLHSTMT statement) {
   SQLSMALLINT count = 0;
   if (!SQL_SUCCEEDED(SQLNumResultCols(statement, &count))) Fail(statement);
-  std::vector<Reading> readings;
+  std::vector<ColumnReading> readings;
   for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(count); ++column) {
-    SQLLEN type = 0;
-    SQLLEN isUnsigned = SQL_FALSE;
-    if (!SQL_SUCCEEDED(SQLColAttributeW(statement, column, SQL_DESC_CONCISE_TYPE, nullptr, 0,
-                                        nullptr, &type))) {
+    SQLSMALLINT type = 0;
+    SQLULEN length = 0;
+    if (!SQL_SUCCEEDED(SQLDescribeColW(statement, column, nullptr, 0, nullptr, &type, &length,
+                                       nullptr, nullptr))) {
       Fail(statement);
     }
+    SQLLEN isUnsigned = SQL_FALSE;
     SQLColAttributeW(statement, column, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned);
-    readings.push_back(ReadingOf(static_cast<SQLSMALLINT>(type), isUnsigned == SQL_TRUE));
+    readings.push_back({ReadingOf(type, isUnsigned == SQL_TRUE), length});
   }
   return readings;
+}
+
+// The lengths of the columns when every one is a text of a length known and bound in blocks.
+std::optional<std::vector<SQLULEN>> BoundTextLengths(const std::vector<ColumnReading>& readings) {
+  std::vector<SQLULEN> lengths;
+  for (const ColumnReading& column : readings) {
+    if (column.reading != Reading::kText || column.length == 0 ||
+        column.length > kLargestBoundText) {
+      return std::nullopt;
+    }
+    lengths.push_back(column.length);
+  }
+  return lengths;
 }
 
 // A fixed-size value of C type `cType`; nullopt for NULL.
@@ -150,9 +170,10 @@ std::optional<std::string> Value(SQLHSTMT statement, SQLUSMALLINT column, Readin
 }  // namespace
 
 std::vector<std::vector<std::optional<std::string>>> ReadRows(SQLHSTMT statement) {
-  const std::vector<Reading> readings = Readings(statement);
+  const std::vector<ColumnReading> readings = Readings(statement);
   std::vector<std::vector<std::optional<std::string>>> rows;
   if (readings.empty()) return rows;
+  if (const auto lengths = BoundTextLengths(readings)) return ReadTextBlocks(statement, *lengths);
   while (true) {
     const SQLRETURN rc = SQLFetch(statement);
     if (rc == SQL_NO_DATA) break;
@@ -160,7 +181,7 @@ std::vector<std::vector<std::optional<std::string>>> ReadRows(SQLHSTMT statement
     std::vector<std::optional<std::string>> row;
     row.reserve(readings.size());
     for (std::size_t i = 0; i < readings.size(); ++i) {
-      row.push_back(Value(statement, static_cast<SQLUSMALLINT>(i + 1), readings[i]));
+      row.push_back(Value(statement, static_cast<SQLUSMALLINT>(i + 1), readings[i].reading));
     }
     rows.push_back(std::move(row));
   }

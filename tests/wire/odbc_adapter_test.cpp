@@ -81,12 +81,20 @@ std::vector<std::vector<std::optional<std::string>>> RowsAsQtReadsThem(
 }
 
 // The statements' columns cover every type the server answers with, NULL in each, a text longer
-// than one piece of a read and characters beyond Latin-1.
+// than one piece of a read and characters beyond Latin-1; results of texts alone, read a block
+// of rows at a time, among them a list of more rows than a block holds.
 TEST(OdbcAdapterValuesTest, FetchGivesEachValueAsQtsDriverReadsIt) {
   test::WireInstance instance("15.0.2000.5");
+  for (int i = 0; i < 300; ++i) {
+    instance.Engine().Run("CREATE DATABASE Base" + std::to_string(i), {}, "master");
+  }
   const std::string file = instance.BackupOf("Vendas");
   const std::string longText(3000, 'x');
   const std::vector<std::string> statements = {
+      test::ListQuery(),
+      "SELECT CONVERT(NVARCHAR(4000), N'" + longText +
+          "ção😀') AS n, CONVERT(NVARCHAR(1), NULL) AS e, CONVERT(CHAR(5), 'ab') AS c, "
+          "CONVERT(VARCHAR(10), 'Ação') AS v, CONVERT(NCHAR(3), N'é') AS nc",
       "RESTORE HEADERONLY FROM DISK = '" + file + "'",
       "RESTORE FILELISTONLY FROM DISK = '" + file + "'",
       "SELECT CONVERT(INT, -7) AS i, CONVERT(SMALLINT, 300) AS s, CONVERT(TINYINT, 255) AS t, "
