@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>  // the types sql.h builds on
+#endif
+
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
