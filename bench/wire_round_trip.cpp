@@ -2,7 +2,10 @@
 // One round trip of the program's list query, as the window waits for it when it fills the
 // database box: through the ODBC adapter (QODBC, FreeTDS, a SQL login) to utilbd-server, against
 // the in-process local adapter on the same instance. Paired runs in alternating order; prints
-// the least, the median and the most of the pairs' ratios, and each side's median.
+// the least, the median and the most of the pairs' ratios, and each side's median. Then the same
+// round trip against the client's floor: another connection whose requests a relay answers with
+// the server's reply to the same query, recorded, so that its time is the client's own (QODBC,
+// FreeTDS, the adapter) and the loopback's, without the server's work.
 //   utilbd_bench_wire [PAIRS [DATABASES]]
 #include <QCoreApplication>
 #include <QProcess>
@@ -18,6 +21,7 @@
 #include <unistd.h>
 
 #include "bench/paired_runs.h"
+#include "bench/reply_replay.h"
 #include "catalogue/database_list.h"
 #include "platform/local/engine/local_server.h"
 #include "platform/local/local_connection.h"
@@ -92,14 +96,22 @@ int main(int argc, char** argv) {
     }
     const std::size_t expected = static_cast<std::size_t>(databases) + 2;  // and the two samples
     const std::uint16_t port = StartServer(server, instance);
+    const auto login = [](std::uint16_t to) {
+      return "DRIVER={FreeTDS};SERVER=127.0.0.1;PORT=" + std::to_string(to) +
+             ";UID=VELMORA;PWD=Bench1;";
+    };
     platform::sql::OdbcConnection wire("FreeTDS");
-    wire.OpenOdbc("DRIVER={FreeTDS};SERVER=127.0.0.1;PORT=" + std::to_string(port) +
-                  ";UID=VELMORA;PWD=Bench1;");
+    wire.OpenOdbc(login(port));
     platform::local::LocalConnection local(instance);
     local.Open("Provider=SQLOLEDB.1;Integrated Security=SSPI;Data Source=.");
+    bench::ReplyReplay relay(port);
+    platform::sql::OdbcConnection replayed("FreeTDS");
+    replayed.OpenOdbc(login(relay.Port()));
     const std::string query(catalogue::kDatabaseListQuery);
-    TimedFetch(wire, query, expected);  // warm both: the first query loads what later ones reuse
+    TimedFetch(wire, query, expected);  // warm them: the first query loads what later ones reuse
     TimedFetch(local, query, expected);
+    TimedFetch(replayed, query, expected);  // through to the server, whose reply is recorded
+    relay.Replay();
     const bench::RatioSummary summary = bench::PairedRatios(
         pairs, [&] { return TimedFetch(wire, query, expected); },
         [&] { return TimedFetch(local, query, expected); });
@@ -110,6 +122,16 @@ int main(int argc, char** argv) {
     // Both sides are under a millisecond: their medians to the microsecond.
     std::printf("  medians: %.3f ms over the wire, %.3f ms in process\n",
                 summary.programMedianSeconds * 1e3, summary.floorMedianSeconds * 1e3);
+    const bench::RatioSummary client = bench::PairedRatios(
+        pairs, [&] { return TimedFetch(wire, query, expected); },
+        [&] { return TimedFetch(replayed, query, expected); });
+    if (relay.Replayed() != pairs) throw std::runtime_error("the relay answered other requests");
+    std::printf(
+        "the same, over the wire against the server's reply replayed at once by a relay (the "
+        "client's own cost): %s\n",
+        bench::Describe(client, pairs).c_str());
+    std::printf("  medians: %.3f ms over the wire, %.3f ms replayed\n",
+                client.programMedianSeconds * 1e3, client.floorMedianSeconds * 1e3);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     status = 1;

@@ -5,12 +5,14 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QString>
 #include <QVariant>
 #include <atomic>
 #include <utility>
 
 #include "platform/sql/odbc_connection_string.h"
+#include "platform/sql/odbc_rows.h"
 
 namespace platform::sql {
 namespace {
@@ -49,17 +51,13 @@ void Run(QSqlQuery& query, const std::string& statement, const Parameters& param
   if (!ok) throw DatabaseError(MessageOf(query.lastError()));
 }
 
-std::vector<std::optional<std::string>> CurrentRow(const QSqlQuery& query, int columnCount) {
-  std::vector<std::optional<std::string>> row;
-  row.reserve(static_cast<std::size_t>(columnCount));
-  for (int column = 0; column < columnCount; ++column) {
-    if (query.isNull(column)) {
-      row.emplace_back(std::nullopt);
-    } else {
-      row.emplace_back(query.value(column).toString().toStdString());
-    }
+// The ODBC statement a query of Qt's driver runs on.
+SQLHSTMT StatementOf(const QSqlQuery& query) {
+  const QVariant handle = query.result()->handle();
+  if (handle.userType() != qMetaTypeId<SQLHANDLE>()) {
+    throw DatabaseError("O plug-in QODBC do Qt não deu o comando ODBC da consulta.");
   }
-  return row;
+  return qvariant_cast<SQLHANDLE>(handle);
 }
 
 }  // namespace
@@ -100,8 +98,8 @@ RowSet OdbcConnection::Fetch(const std::string& statement, const Parameters& par
   for (int column = 0; column < record.count(); ++column) {
     rowSet.columns.push_back(record.fieldName(column).toStdString());
   }
-  while (query.next()) rowSet.rows.push_back(CurrentRow(query, record.count()));
-  if (query.lastError().isValid()) throw DatabaseError(MessageOf(query.lastError()));
+  if (record.isEmpty()) return rowSet;
+  rowSet.rows = ReadRows(StatementOf(query));
   return rowSet;
 }
 

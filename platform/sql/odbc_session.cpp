@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/sql/odbc_session.h"
 
-#include <sql.h>
-#include <sqlext.h>
-#include <sqlucode.h>
-
 #include <utility>
 
-#include "common/utf8.h"
+#include "platform/sql/odbc_values.h"
 
 namespace platform::sql {
 namespace {
@@ -18,37 +14,6 @@ constexpr SQLSMALLINT kDiagSeverity = -1151;
 constexpr SQLSMALLINT kDiagLine = -1154;
 
 constexpr int kLargestNumberOfReplies = 100000;
-
-std::u16string Utf16(const std::string& utf8) {
-  std::u16string result;
-  for (char32_t character : common::DecodeUtf8(utf8)) {
-    if (character == common::kIllFormed) character = 0xFFFD;
-    if (character < 0x10000) {
-      result += static_cast<char16_t>(character);
-    } else {
-      character -= 0x10000;
-      result += static_cast<char16_t>(0xD800 + (character >> 10));
-      result += static_cast<char16_t>(0xDC00 + (character & 0x3FF));
-    }
-  }
-  return result;
-}
-
-std::string Utf8(const SQLWCHAR* text, std::size_t length) {
-  std::string result;
-  for (std::size_t at = 0; at < length; ++at) {
-    char32_t character = text[at];
-    if (character >= 0xD800 && character < 0xDC00 && at + 1 < length && text[at + 1] >= 0xDC00 &&
-        text[at + 1] < 0xE000) {
-      character = 0x10000 + ((character - 0xD800) << 10) + (text[at + 1] - 0xDC00);
-      ++at;
-    } else if (character >= 0xD800 && character < 0xE000) {
-      character = 0xFFFD;
-    }
-    common::AppendUtf8(result, character);
-  }
-  return result;
-}
 
 SQLWCHAR* Wide(std::u16string& text) {
   return reinterpret_cast<SQLWCHAR*>(text.data());
@@ -148,29 +113,6 @@ std::vector<std::string> ColumnNames(SQLHSTMT statement, SQLSMALLINT count) {
   return names;
 }
 
-// The column's value as text, read in as many pieces as it takes; nullopt for NULL.
-std::optional<std::string> ColumnValue(SQLHSTMT statement, SQLUSMALLINT column) {
-  std::vector<SQLWCHAR> value;
-  SQLWCHAR piece[1024];
-  while (true) {
-    SQLLEN indicator = 0;
-    const SQLRETURN rc =
-        SQLGetData(statement, column, SQL_C_WCHAR, piece, sizeof piece, &indicator);
-    if (rc == SQL_NO_DATA) break;
-    if (!SQL_SUCCEEDED(rc)) throw platform::DatabaseError("O driver ODBC não entregou um valor.");
-    if (indicator == SQL_NULL_DATA) return std::nullopt;
-    const std::size_t capacity = sizeof piece / sizeof(SQLWCHAR) - 1;
-    const std::size_t got =
-        indicator == SQL_NO_TOTAL ||
-                static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR) > capacity
-            ? capacity
-            : static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR);
-    value.insert(value.end(), piece, piece + got);
-    if (rc == SQL_SUCCESS) break;
-  }
-  return Utf8(value.data(), value.size());
-}
-
 RowSet Rows(SQLHSTMT statement, SQLSMALLINT columns,
             const std::function<void(const OdbcMessage&)>& onMessage, bool& failed) {
   RowSet rows;
@@ -187,7 +129,7 @@ RowSet Rows(SQLHSTMT statement, SQLSMALLINT columns,
     }
     std::vector<std::optional<std::string>> row;
     for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column) {
-      row.push_back(ColumnValue(statement, column));
+      row.push_back(TextValue(statement, column));
     }
     rows.rows.push_back(std::move(row));
   }

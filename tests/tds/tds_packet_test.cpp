@@ -34,6 +34,17 @@ TEST(PacketBytes, HeadersCarryTheServerProcessIdAndARangeEndsItsOwnMessage) {
   EXPECT_EQ(ToHex(packets[0]), ToHex(FromHex("04 01 000A 0033 07 00 0405")));
 }
 
+// What goes out in one write: the packets back to back; a range short of the message's end
+// can leave it open for the next write.
+TEST(PacketBytes, JoinedPacketsLieBackToBackAndCanLeaveTheMessageOpen) {
+  const Bytes payload = FromHex("0102030405060708090A");
+  EXPECT_EQ(ToHex(JoinedPackets(PacketType::kTabularResult, payload, 16)),
+            ToHex(FromHex("04 00 0010 0000 01 00 0102030405060708 04 01 000A 0000 02 00 090A")));
+  EXPECT_EQ(
+      ToHex(JoinedPackets(PacketType::kTabularResult, payload, 12, {0x0033, 0xFF}, 2, 7, false)),
+      ToHex(FromHex("04 00 000C 0033 FF 00 03040506 04 00 0009 0033 00 00 07")));
+}
+
 TEST(PacketBytes, AMessageIsJoinedFromItsPackets) {
   const Bytes input = FromHex("01 00 000A 0000 01 00 4100  01 01 000A 0000 02 00 4200");
   std::size_t at = 0;

@@ -131,6 +131,15 @@ const TokenCase kTokens[] = {
      },
      "81 0100 0000 0100 A7 0300 0904D00034 01 6100 D1 0300 616263 D1 0100 78 D1 FFFF",
      "81 0100 00000000 0100 A7 0300 0904D00034 01 6100 D1 0300 616263 D1 0100 78 D1 FFFF"},
+    {"NVarcharIsCutToItsLengthAndNCharPaddedToIt",
+     [](TokenWriter& w) {
+       const std::vector<Column> columns = {{"v", {ColumnKind::kNVarChar, 3}},
+                                            {"c", {ColumnKind::kNChar, 3}}};
+       w.Row(columns, {"abcd", "a"});
+       w.Row(columns, {"çãoé", "éabc"});
+     },
+     "D1 0600 610062006300 0600 610020002000 D1 0600 E700 E300 6F00 0600 E900 6100 6200",
+     "D1 0600 610062006300 0600 610020002000 D1 0600 E700 E300 6F00 0600 E900 6100 6200"},
     {"ReturnStatus", [](TokenWriter& w) { w.ReturnStatus(1); }, "79 01000000", "79 01000000"},
     {"ReturnValueOfAHandle", [](TokenWriter& w) { w.ReturnValue(0, "@h", 5); },
      "AC 0000 02 4000 6800 01 0000 0100 26 04 04 05000000",

@@ -265,12 +265,14 @@ TEST(ProtocolTest, MessagesCarryWhatUtilbdOsqlPrints) {
   EXPECT_TRUE(infos[2].text.starts_with("BACKUP DATABASE successfully processed")) << infos[2].text;
 }
 
+// A reply of over 256 packets: several writes, the packets numbered on across them.
 TEST(ProtocolTest, RepliesSpanPacketsOfTheNegotiatedSizeAndSoDoRequests) {
   test::WireInstance instance;
-  for (int i = 0; i < 20; ++i) {
-    instance.Engine().Run(
-        "CREATE DATABASE Base_de_nome_bem_longo_para_ocupar_pacotes_" + std::to_string(i), {},
-        "master");
+  constexpr int kDatabases = 550;
+  for (int i = 0; i < kDatabases; ++i) {
+    instance.Engine().Run("CREATE DATABASE Base_de_nome_bem_longo_para_ocupar_pacotes_" +
+                              std::to_string(1000 + i) + std::string(70, 'x'),
+                          {}, "master");
   }
   test::LoginRequest request;
   request.packetSize = 512;
@@ -279,10 +281,11 @@ TEST(ProtocolTest, RepliesSpanPacketsOfTheNegotiatedSizeAndSoDoRequests) {
   client->SendMessage(1, client->BatchPayload(test::ListQuery() + std::string(1500, ' ')), 512);
   int packets = 0;
   const test::Bytes reply = client->ReadMessage(&packets);
-  EXPECT_GT(packets, 3) << "every packet at most 512 bytes (checked by the client)";
-  EXPECT_GT(reply.size(), 3 * 512u);
+  EXPECT_GT(packets, 256) << "every packet at most 512 bytes, numbered (checked by the client)";
+  EXPECT_GT(reply.size(), 256 * 512u);
   // The same reply read again through the token parser holds every row.
-  EXPECT_EQ(OfType(client->Batch(test::ListQuery()), kRow).size(), 22u);
+  EXPECT_EQ(OfType(client->Batch(test::ListQuery()), kRow).size(),
+            static_cast<std::size_t>(kDatabases + 2));
 }
 
 TEST(ProtocolTest, AttentionEndsTheRequestWithDoneAttentionAndTheConnectionGoesOn) {

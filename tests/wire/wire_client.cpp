@@ -222,6 +222,10 @@ Bytes WireClient::ReadMessage(int* packets) {
       throw std::runtime_error("reply of packet type " + std::to_string(header[0]));
     if (length < 8 || length > packetSize_)
       throw std::runtime_error("reply packet of length " + std::to_string(length));
+    // Numbered from 1 in each message, one more each packet, modulo 256.
+    if (header[6] != static_cast<std::uint8_t>(count))
+      throw std::runtime_error("reply packet " + std::to_string(count) + " numbered " +
+                               std::to_string(header[6]));
     const std::size_t at = payload.size();
     payload.resize(at + length - 8);
     ReadExactly(payload.data() + at, length - 8);

@@ -63,6 +63,13 @@ std::vector<Column> ResultColumns(const std::vector<std::string>& names,
   return columns;
 }
 
+bool HasBinaryColumn(const std::vector<SqlType>& types) {
+  for (const SqlType& type : types) {
+    if (type.kind == SqlType::Kind::kVarBinary) return true;
+  }
+  return false;
+}
+
 std::vector<std::optional<std::string>> WireRow(const std::vector<SqlType>& types,
                                                 std::vector<std::optional<std::string>> row) {
   for (std::size_t i = 0; i < row.size() && i < types.size(); ++i) {

@@ -14,6 +14,9 @@ namespace platform::local::tds {
 std::vector<Column> ResultColumns(const std::vector<std::string>& names,
                                   const std::vector<SqlType>& types);
 
+// Whether a row needs WireRow: only a varbinary's value travels other than as the engine gives it.
+bool HasBinaryColumn(const std::vector<SqlType>& types);
+
 // A row's values as the protocol carries them: a varbinary's "0x..." text as its bytes.
 std::vector<std::optional<std::string>> WireRow(const std::vector<SqlType>& types,
                                                 std::vector<std::optional<std::string>> row);

@@ -31,6 +31,8 @@ using tds::TokenWriter;
 
 constexpr std::size_t kDefaultPacketSize = 4096;
 constexpr std::size_t kSmallestPacketSize = 512;
+// The most bytes of a reply written at once; an ATTENTION is looked for between writes.
+constexpr std::size_t kLargestWrite = 64 * 1024;
 constexpr int kProcedureFailed = 1;
 // The server's own message for what it does not do (not a number the real server uses).
 constexpr int kStandInMessage = 50000;
@@ -150,17 +152,15 @@ class Session {
     return {static_cast<std::uint16_t>(spid_), firstNumber};
   }
 
-  void SendPacket(const Bytes& packet) {
+  // Packets go out in one write each: a reply in as few as the size of a write allows.
+  void SendPackets(const Bytes& packets) {
     transport_.Send(
-        packet.data(), packet.size(),
+        packets.data(), packets.size(),
         std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.writeTimeoutMs));
   }
 
   void Send(const Bytes& payload) {
-    for (const Bytes& packet :
-         tds::SplitIntoPackets(PacketType::kTabularResult, payload, packetSize_, Marks())) {
-      SendPacket(packet);
-    }
+    SendPackets(tds::JoinedPackets(PacketType::kTabularResult, payload, packetSize_, Marks()));
   }
 
   void SendAttentionDone() {
@@ -169,29 +169,27 @@ class Session {
     Send(done.Take());
   }
 
-  // Sends a reply packet by packet. An ATTENTION arriving meanwhile cuts it: the token going on
-  // is finished, so the message ends whole, and the DONE(ATTN) follows as a message of its own.
+  // Sends a reply a write of packets at a time. An ATTENTION arriving meanwhile cuts it before
+  // the next write: the token going on is finished, so the message ends whole, and the
+  // DONE(ATTN) follows as a message of its own.
   void SendReply(const tds::TokenStream& reply) {
     if (attended_) {
       attended_ = false;
       return SendAttentionDone();
     }
     const std::size_t room = packetSize_ - tds::kHeaderSize;
+    const std::size_t perWrite = room * std::max<std::size_t>(1, kLargestWrite / packetSize_);
     std::size_t at = 0;
     std::uint8_t number = 1;
     do {
-      std::size_t to = std::min(at + room, reply.bytes.size());
+      std::size_t to = std::min(at + perWrite, reply.bytes.size());
       if (at > 0 && AttentionArrived()) to = reply.EndOfTokenAt(at);
-      const std::vector<Bytes> packets = tds::SplitIntoPackets(
-          PacketType::kTabularResult, reply.bytes, packetSize_, Marks(number), at, to);
-      // A packet short of the end is the message's end only when the attention cut it there.
-      for (std::size_t i = 0; i < packets.size(); ++i) {
-        Bytes packet = packets[i];
-        const bool last = i + 1 == packets.size();
-        if (last && !attended_ && to < reply.bytes.size()) packet[1] = 0;
-        SendPacket(packet);
-        ++number;
-      }
+      // A write short of the end is the message's end only when the attention cut it there.
+      const bool ends = attended_ || to == reply.bytes.size();
+      const Bytes packets = tds::JoinedPackets(PacketType::kTabularResult, reply.bytes, packetSize_,
+                                               Marks(number), at, to, ends);
+      number = static_cast<std::uint8_t>(number + (packets.size() + packetSize_ - 1) / packetSize_);
+      SendPackets(packets);
       at = to;
     } while (at < reply.bytes.size() && !attended_);
     if (attended_) {
@@ -427,7 +425,14 @@ class Session {
     if (reply.hasRows) {
       const std::vector<tds::Column> columns = tds::ResultColumns(reply.rows.columns, reply.types);
       tokens.ColumnMetadata(columns);
-      for (const auto& row : reply.rows.rows) tokens.Row(columns, tds::WireRow(reply.types, row));
+      const bool binary = tds::HasBinaryColumn(reply.types);
+      for (const auto& row : reply.rows.rows) {
+        if (binary) {
+          tokens.Row(columns, tds::WireRow(reply.types, row));
+        } else {
+          tokens.Row(columns, row);
+        }
+      }
       status |= tds::kDoneCount;
       command = tds::kSelectCommand;
       count = reply.rows.rows.size();

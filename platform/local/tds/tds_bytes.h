@@ -38,6 +38,11 @@ class ByteWriter {
     bytes_.insert(bytes_.end(), data, data + size);
   }
   void Raw(const Bytes& data) { Raw(data.data(), data.size()); }
+  // `count` more bytes, written through the pointer (good until the next append).
+  std::uint8_t* Extend(std::size_t count) {
+    bytes_.resize(bytes_.size() + count);
+    return bytes_.data() + bytes_.size() - count;
+  }
   // A text preceded by its length in characters: one byte (B_VARCHAR) or two (US_VARCHAR),
   // cut to what the length can count (or to `largestUnits`).
   void BVarChar(std::string_view utf8);

@@ -85,30 +85,45 @@ Message MessageAssembler::Take() {
   return message;
 }
 
-std::vector<Bytes> SplitIntoPackets(PacketType type, const Bytes& payload, std::size_t packetSize,
-                                    const PacketMarks& marks, std::size_t from, std::size_t to) {
+Bytes JoinedPackets(PacketType type, const Bytes& payload, std::size_t packetSize,
+                    const PacketMarks& marks, std::size_t from, std::size_t to, bool endsMessage) {
   const std::size_t room = packetSize - kHeaderSize;
   const std::size_t end = std::min(to, payload.size());
-  std::vector<Bytes> packets;
   std::size_t at = std::min(from, end);
+  const std::size_t count = std::max<std::size_t>(1, (end - at + room - 1) / room);
+  Bytes packets;
+  packets.reserve(end - at + count * kHeaderSize);
   std::uint8_t number = marks.firstNumber;
   do {
     const std::size_t body = std::min(room, end - at);
     const bool last = at + body == end;
     const std::size_t length = body + kHeaderSize;
-    Bytes packet = {static_cast<std::uint8_t>(type),
-                    static_cast<std::uint8_t>(last ? kEndOfMessage : 0),
-                    static_cast<std::uint8_t>(length >> 8),
-                    static_cast<std::uint8_t>(length),
-                    static_cast<std::uint8_t>(marks.spid >> 8),
-                    static_cast<std::uint8_t>(marks.spid),
-                    number++,
-                    0};
-    packet.insert(packet.end(), payload.begin() + static_cast<std::ptrdiff_t>(at),
-                  payload.begin() + static_cast<std::ptrdiff_t>(at + body));
-    packets.push_back(std::move(packet));
+    const std::uint8_t header[kHeaderSize] = {
+        static_cast<std::uint8_t>(type),
+        static_cast<std::uint8_t>(last && endsMessage ? kEndOfMessage : 0),
+        static_cast<std::uint8_t>(length >> 8),
+        static_cast<std::uint8_t>(length),
+        static_cast<std::uint8_t>(marks.spid >> 8),
+        static_cast<std::uint8_t>(marks.spid),
+        number++,
+        0};
+    packets.insert(packets.end(), header, header + kHeaderSize);
+    packets.insert(packets.end(), payload.begin() + static_cast<std::ptrdiff_t>(at),
+                   payload.begin() + static_cast<std::ptrdiff_t>(at + body));
     at += body;
   } while (at < end);
+  return packets;
+}
+
+std::vector<Bytes> SplitIntoPackets(PacketType type, const Bytes& payload, std::size_t packetSize,
+                                    const PacketMarks& marks, std::size_t from, std::size_t to) {
+  const Bytes joined = JoinedPackets(type, payload, packetSize, marks, from, to);
+  std::vector<Bytes> packets;
+  for (std::size_t at = 0; at < joined.size(); at += packetSize) {
+    const std::size_t size = std::min(packetSize, joined.size() - at);
+    packets.emplace_back(joined.begin() + static_cast<std::ptrdiff_t>(at),
+                         joined.begin() + static_cast<std::ptrdiff_t>(at + size));
+  }
   return packets;
 }
 

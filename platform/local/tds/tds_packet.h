@@ -56,8 +56,14 @@ struct PacketMarks {
   std::uint8_t firstNumber = 1;
 };
 
-// Splits bytes [from, to) of a server message into packets of at most `packetSize` bytes,
-// numbered from marks.firstNumber, the last one marked as the end of the message.
+// Bytes [from, to) of a server message as packets of at most `packetSize` bytes, one after
+// another in one buffer (a single write), numbered from marks.firstNumber; the last one marked
+// as the end of the message unless `endsMessage` is false (more of the message follows).
+Bytes JoinedPackets(PacketType type, const Bytes& payload, std::size_t packetSize,
+                    const PacketMarks& marks = {}, std::size_t from = 0, std::size_t to = SIZE_MAX,
+                    bool endsMessage = true);
+
+// The same packets, each on its own.
 std::vector<Bytes> SplitIntoPackets(PacketType type, const Bytes& payload, std::size_t packetSize,
                                     const PacketMarks& marks = {}, std::size_t from = 0,
                                     std::size_t to = SIZE_MAX);

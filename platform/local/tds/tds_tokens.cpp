@@ -46,6 +46,33 @@ std::string SingleByte(const std::string& utf8) {
   return *kCodePage.Encode(held);
 }
 
+bool IsAscii(std::string_view text) {
+  for (const char character : text) {
+    if (static_cast<unsigned char>(character) >= 0x80) return false;
+  }
+  return true;
+}
+
+// A text as UTF-16LE after its length in bytes, cut to `largest` code units and, when `padded`,
+// filled to it with spaces. ASCII, as most names are, goes byte by byte.
+void UnicodeValue(ByteWriter& out, std::string_view utf8, std::size_t largest, bool padded) {
+  if (IsAscii(utf8)) {
+    const std::size_t kept = std::min(utf8.size(), largest);
+    const std::size_t units = padded ? largest : kept;
+    out.U16(static_cast<std::uint16_t>(units * 2));
+    std::uint8_t* at = out.Extend(units * 2);
+    for (std::size_t i = 0; i < units; ++i) {
+      at[2 * i] = static_cast<std::uint8_t>(i < kept ? utf8[i] : ' ');
+    }
+    return;
+  }
+  std::u16string text = Utf16(utf8);
+  if (text.size() > largest) text.resize(largest);
+  if (padded) text.resize(largest, u' ');
+  out.U16(static_cast<std::uint16_t>(text.size() * 2));
+  for (const char16_t unit : text) out.U16(unit);
+}
+
 std::optional<long long> Integer(const std::optional<std::string>& value) {
   long long number = 0;
   const bool readable =
@@ -236,15 +263,9 @@ void TokenWriter::ColumnMetadata(const std::vector<Column>& columns) {
 void TokenWriter::Value(const ColumnType& type, const std::optional<std::string>& value) {
   switch (type.kind) {
     case ColumnKind::kNVarChar:
-    case ColumnKind::kNChar: {
+    case ColumnKind::kNChar:
       if (!value) return out_.U16(kNullLength);
-      std::u16string text = Utf16(*value);
-      if (text.size() > type.size) text.resize(type.size);
-      if (type.kind == ColumnKind::kNChar) text.resize(type.size, u' ');
-      out_.U16(static_cast<std::uint16_t>(text.size() * 2));
-      for (const char16_t unit : text) out_.U16(unit);
-      return;
-    }
+      return UnicodeValue(out_, *value, type.size, type.kind == ColumnKind::kNChar);
     case ColumnKind::kChar:
     case ColumnKind::kVarChar: {
       if (!value) return out_.U16(kNullLength);
