@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+#include <windows.h>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include "freetds_listing.h"
+
+namespace test {
+namespace {
+
+std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
+  std::string text;
+  SQLCHAR state[6];
+  SQLCHAR message[1024];
+  SQLINTEGER native = 0;
+  SQLSMALLINT length = 0;
+  for (SQLSMALLINT record = 1; SQL_SUCCEEDED(
+           SQLGetDiagRecA(type, handle, record, state, &native, message, sizeof message, &length));
+       ++record) {
+    text += reinterpret_cast<const char*>(state) + std::string(": ") +
+            reinterpret_cast<const char*>(message) + "\n";
+  }
+  return text;
+}
+
+// The rows one run of the query returned, its errors in the transcript.
+int RowsOf(SQLHDBC connection, const std::string& query, std::string& transcript) {
+  SQLHSTMT statement = SQL_NULL_HSTMT;
+  SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
+  std::string text = query;
+  int rows = -1;
+  if (SQL_SUCCEEDED(SQLExecDirectA(statement, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS))) {
+    rows = 0;
+    while (SQL_SUCCEEDED(SQLFetch(statement))) ++rows;
+    transcript += std::to_string(rows) + " rows\n";
+  } else {
+    transcript += Diagnostics(SQL_HANDLE_STMT, statement);
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, statement);
+  return rows;
+}
+
+}  // namespace
+
+std::optional<FreeTdsListing> ListTwiceThroughFreeTds(WireInstance& instance,
+                                                      const std::string& encryption) {
+  FreeTdsListing listing;
+  SQLHENV environment = SQL_NULL_HENV;
+  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
+  SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLHDBC connection = SQL_NULL_HDBC;
+  SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection);
+  std::string login = SqlLogin(instance.Port()) + "Encryption=" + encryption + ";";
+  if (SQL_SUCCEEDED(SQLDriverConnectA(connection, nullptr, reinterpret_cast<SQLCHAR*>(login.data()),
+                                      SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
+    for (int run = 0; run < 2; ++run) {
+      if (RowsOf(connection, ListQuery(), listing.transcript) == 2) ++listing.listings;
+    }
+    SQLDisconnect(connection);
+  } else {
+    listing.transcript += Diagnostics(SQL_HANDLE_DBC, connection);
+  }
+  SQLFreeHandle(SQL_HANDLE_DBC, connection);
+  SQLFreeHandle(SQL_HANDLE_ENV, environment);
+  return listing;
+}
+
+}  // namespace test
