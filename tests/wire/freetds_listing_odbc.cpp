@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
+// The client's header first: windows.h would rename its SendMessage.
+#include "freetds_listing.h"
+
 #include <windows.h>
 
 #include <sql.h>
 #include <sqlext.h>
-
-#include "freetds_listing.h"
 
 namespace test {
 namespace {

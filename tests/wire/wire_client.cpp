@@ -4,6 +4,7 @@
 #ifdef _WIN32
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#undef SendMessage  // windows.h's, which would rename the member
 #else
 #include <arpa/inet.h>
 #include <netinet/in.h>
