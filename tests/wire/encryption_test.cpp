@@ -69,7 +69,8 @@ TEST(CertificateTest, MadeOnFirstStartKeptForItsOwnerAndItsFingerprintPrinted) {
   ASSERT_EQ(::stat(file.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0600u);
 #endif
-  const std::regex printed("impressão digital SHA-256 ((?:[0-9A-F]{2}:){31}[0-9A-F]{2})");
+  // ASCII only: on Windows the log comes in the console's code page.
+  const std::regex printed("digital SHA-256 ((?:[0-9A-F]{2}:){31}[0-9A-F]{2})");
   std::smatch found;
   const std::string log = instance.Server().Log();
   ASSERT_TRUE(std::regex_search(log, found, printed)) << log;

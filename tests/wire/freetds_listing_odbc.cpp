@@ -7,20 +7,33 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <string>
+
 namespace test {
 namespace {
 
+// Wine's ODBC has only the wide entry points; the texts here are ASCII.
+std::u16string Wide(const std::string& text) {
+  return std::u16string(text.begin(), text.end());
+}
+
+std::string Narrow(const SQLWCHAR* text) {
+  std::string narrow;
+  for (; *text != 0; ++text) narrow += *text < 0x80 ? static_cast<char>(*text) : '?';
+  return narrow;
+}
+
 std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
   std::string text;
-  SQLCHAR state[6];
-  SQLCHAR message[1024];
+  SQLWCHAR state[6];
+  SQLWCHAR message[1024];
   SQLINTEGER native = 0;
   SQLSMALLINT length = 0;
-  for (SQLSMALLINT record = 1; SQL_SUCCEEDED(
-           SQLGetDiagRecA(type, handle, record, state, &native, message, sizeof message, &length));
+  for (SQLSMALLINT record = 1;
+       SQL_SUCCEEDED(SQLGetDiagRecW(type, handle, record, state, &native, message,
+                                    sizeof message / sizeof *message, &length));
        ++record) {
-    text += reinterpret_cast<const char*>(state) + std::string(": ") +
-            reinterpret_cast<const char*>(message) + "\n";
+    text += Narrow(state) + ": " + Narrow(message) + "\n";
   }
   return text;
 }
@@ -29,9 +42,9 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
 int RowsOf(SQLHDBC connection, const std::string& query, std::string& transcript) {
   SQLHSTMT statement = SQL_NULL_HSTMT;
   SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
-  std::string text = query;
+  std::u16string text = Wide(query);
   int rows = -1;
-  if (SQL_SUCCEEDED(SQLExecDirectA(statement, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS))) {
+  if (SQL_SUCCEEDED(SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS))) {
     rows = 0;
     while (SQL_SUCCEEDED(SQLFetch(statement))) ++rows;
     transcript += std::to_string(rows) + " rows\n";
@@ -52,9 +65,10 @@ std::optional<FreeTdsListing> ListTwiceThroughFreeTds(WireInstance& instance,
   SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
   SQLHDBC connection = SQL_NULL_HDBC;
   SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection);
-  std::string login = SqlLogin(instance.Port()) + "Encryption=" + encryption + ";";
-  if (SQL_SUCCEEDED(SQLDriverConnectA(connection, nullptr, reinterpret_cast<SQLCHAR*>(login.data()),
-                                      SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
+  std::u16string login = Wide(SqlLogin(instance.Port()) + "Encryption=" + encryption + ";");
+  if (SQL_SUCCEEDED(SQLDriverConnectW(connection, nullptr,
+                                      reinterpret_cast<SQLWCHAR*>(login.data()), SQL_NTS, nullptr,
+                                      0, nullptr, SQL_DRIVER_NOPROMPT))) {
     for (int run = 0; run < 2; ++run) {
       if (RowsOf(connection, ListQuery(), listing.transcript) == 2) ++listing.listings;
     }
