@@ -57,6 +57,7 @@ TEST_F(BackupOptionsTest, StatsReportsEachTenthAsTheWorkGoesThenThePages) {
     ASSERT_EQ(reply.messages.size(), 13u) << options;
     for (int tenth = 1; tenth <= 10; ++tenth) {
       EXPECT_EQ(reply.messages[tenth - 1].text, std::to_string(10 * tenth) + " percent processed.");
+      EXPECT_EQ(reply.messages[tenth - 1].number, 3211);
     }
     EXPECT_TRUE(reply.messages[10].text.starts_with("Processed 640 pages for database 'Vendas'"))
         << reply.messages[10].text;

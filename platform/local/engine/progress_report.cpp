@@ -26,7 +26,8 @@ void ProgressReport::Finish() {
 
 void ProgressReport::Report(int percent) {
   reported_ = percent;
-  reply_.Inform(std::to_string(percent) + " percent " + words_);
+  // The server numbers its progress messages 3211, whatever their words.
+  reply_.Inform(ServerMessage(3211, 0, 1, std::to_string(percent) + " percent " + words_));
 }
 
 std::string PagesAndRate(std::int64_t pages, std::chrono::steady_clock::duration elapsed) {
