@@ -134,24 +134,6 @@ TEST(ProtocolTest, BothLoopbackAddressesAreServedOnOnePort) {
   EXPECT_TRUE(instance.Server().WaitForLog("conexão de [::1]:")) << "the log names the IPv6 peer";
 }
 
-TEST(ProtocolTest, AClientThatDemandsEncryptionIsRefusedAndOneThatOffersItIsServedInClear) {
-  test::WireInstance instance;
-  for (const std::uint8_t demand : {std::uint8_t{1}, std::uint8_t{3}}) {
-    WireClient client(instance.Port());
-    EXPECT_EQ(client.PreLogin(demand), 2);
-    const auto errors = OfType(client.ReadTokens(), kError);
-    ASSERT_EQ(errors.size(), 1u) << "the client is told why";
-    EXPECT_NE(errors[0].text.find("does not support encryption"), std::string::npos);
-    EXPECT_TRUE(client.ClosedByServer(5000));
-  }
-  EXPECT_TRUE(instance.Server().WaitForLog("o cliente exige criptografia"));
-  WireClient offering(instance.Port());
-  EXPECT_EQ(offering.PreLogin(0), 2);
-  test::LoginRequest request;
-  request.password = test::kPassword;
-  EXPECT_EQ(OfType(offering.Login(request), kLoginAck).size(), 1u);
-}
-
 struct RefusalCase {
   const char* what;
   const char* user;

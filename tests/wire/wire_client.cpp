@@ -1,16 +1,80 @@
 // SPDX-License-Identifier: MIT
 #include "wire_client.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#undef SendMessage  // windows.h's, which would rename the member
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <stdexcept>
 
 namespace test {
 namespace {
+
+// The few socket calls the client makes, on Winsock or POSIX.
+#ifdef _WIN32
+SOCKET Handle(int socket) {
+  return static_cast<SOCKET>(socket);
+}
+int OpenSocket(int family) {
+  static const bool started = [] {
+    WSADATA data;
+    return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
+  if (!started) throw std::runtime_error("Winsock did not start");
+  const SOCKET socket = ::socket(family, SOCK_STREAM, 0);
+  return socket == INVALID_SOCKET ? -1 : static_cast<int>(socket);
+}
+void SetReadTimeout(int socket, int seconds) {
+  const DWORD timeout = static_cast<DWORD>(seconds) * 1000;
+  ::setsockopt(Handle(socket), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
+               sizeof timeout);
+}
+void CloseSocket(int socket) {
+  ::closesocket(Handle(socket));
+}
+long Send(int socket, const std::uint8_t* data, std::size_t size) {
+  return ::send(Handle(socket), reinterpret_cast<const char*>(data), static_cast<int>(size), 0);
+}
+long Receive(int socket, std::uint8_t* data, std::size_t size) {
+  return ::recv(Handle(socket), reinterpret_cast<char*>(data), static_cast<int>(size), 0);
+}
+bool Readable(int socket, int timeoutMs) {
+  WSAPOLLFD polled{Handle(socket), POLLIN, 0};
+  return ::WSAPoll(&polled, 1, timeoutMs) > 0;
+}
+#else
+int Handle(int socket) {
+  return socket;
+}
+int OpenSocket(int family) {
+  return ::socket(family, SOCK_STREAM, 0);
+}
+void SetReadTimeout(int socket, int seconds) {
+  timeval timeout{seconds, 0};
+  ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+}
+void CloseSocket(int socket) {
+  ::close(socket);
+}
+long Send(int socket, const std::uint8_t* data, std::size_t size) {
+  return ::send(socket, data, size, MSG_NOSIGNAL);
+}
+long Receive(int socket, std::uint8_t* data, std::size_t size) {
+  return ::recv(socket, data, size, 0);
+}
+bool Readable(int socket, int timeoutMs) {
+  pollfd polled{socket, POLLIN, 0};
+  return ::poll(&polled, 1, timeoutMs) > 0;
+}
+#endif
 
 void Put16(Bytes& out, std::uint16_t value) {
   out.push_back(static_cast<std::uint8_t>(value));
@@ -142,7 +206,7 @@ Bytes Login7Payload(const LoginRequest& request) {
 }
 
 WireClient::WireClient(std::uint16_t port, bool ipv6) {
-  socket_ = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
+  socket_ = OpenSocket(ipv6 ? AF_INET6 : AF_INET);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
@@ -152,11 +216,10 @@ WireClient::WireClient(std::uint16_t port, bool ipv6) {
   address6.sin6_port = htons(port);
   address6.sin6_addr = in6addr_loopback;
   const int connected =
-      ipv6 ? ::connect(socket_, reinterpret_cast<sockaddr*>(&address6), sizeof address6)
-           : ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+      ipv6 ? ::connect(Handle(socket_), reinterpret_cast<sockaddr*>(&address6), sizeof address6)
+           : ::connect(Handle(socket_), reinterpret_cast<sockaddr*>(&address), sizeof address);
   if (connected != 0) throw std::runtime_error("cannot connect to port " + std::to_string(port));
-  timeval timeout{20, 0};
-  ::setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  SetReadTimeout(socket_, 20);
 }
 
 WireClient::~WireClient() {
@@ -164,14 +227,14 @@ WireClient::~WireClient() {
 }
 
 void WireClient::Abort() {
-  if (socket_ >= 0) ::close(socket_);
+  if (socket_ >= 0) CloseSocket(socket_);
   socket_ = -1;
 }
 
 void WireClient::SendRaw(const Bytes& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t sent = ::send(socket_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    const long sent = Send(socket_, bytes.data() + done, bytes.size() - done);
     if (sent <= 0) throw std::runtime_error("send failed");
     done += static_cast<std::size_t>(sent);
   }
@@ -203,7 +266,7 @@ void WireClient::SendMessage(std::uint8_t type, const Bytes& payload, std::size_
 void WireClient::ReadExactly(std::uint8_t* data, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t got = ::recv(socket_, data + done, size - done, 0);
+    const long got = Receive(socket_, data + done, size - done);
     if (got <= 0) throw std::runtime_error("the server closed the connection or did not answer");
     done += static_cast<std::size_t>(got);
   }
@@ -236,10 +299,9 @@ Bytes WireClient::ReadMessage(int* packets) {
 }
 
 bool WireClient::ClosedByServer(int timeoutMs) {
-  pollfd polled{socket_, POLLIN, 0};
-  while (::poll(&polled, 1, timeoutMs) > 0) {
+  while (Readable(socket_, timeoutMs)) {
     std::uint8_t byte[4096];
-    const ssize_t got = ::recv(socket_, byte, sizeof byte, 0);
+    const long got = Receive(socket_, byte, sizeof byte);
     if (got <= 0) return true;
   }
   return false;

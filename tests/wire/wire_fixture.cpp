@@ -32,8 +32,12 @@ WireInstance::WireInstance(const std::string& version, const std::string& instan
 }
 
 WireInstance::~WireInstance() {
-  const int status = server_->Stop();
-  EXPECT_EQ(status, 0) << server_->Log();
+#ifdef _WIN32
+  // Killed there (ServerProcess::Stop): its status tells nothing.
+  server_->Stop();
+#else
+  EXPECT_EQ(server_->Stop(), 0) << server_->Log();
+#endif
 }
 
 std::unique_ptr<WireClient> WireInstance::LoggedIn(LoginRequest request) {

@@ -28,7 +28,8 @@ class WireInstance {
   explicit WireInstance(const std::string& version = "8.00.2039",
                         const std::string& instanceName = "",
                         std::vector<std::string> serverArguments = {});
-  // Stops the server, which must end cleanly (under the sanitizers: without a finding).
+  // Stops the server, which must end cleanly (under the sanitizers: without a finding); on
+  // Windows it is killed.
   ~WireInstance();
 
   platform::local::LocalServer& Engine() { return *engine_; }

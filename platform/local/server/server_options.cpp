@@ -13,15 +13,14 @@ const char* const kServerUsage =
 #ifdef _WIN32
     "Serve a instância do servidor local (%UTILBD_INSTANCE%, senão\n"
     "%LOCALAPPDATA%\\utilbd\\instance) pelo protocolo do SQL Server (TDS 7.1 a 7.4),\n"
-    "sem criptografia, em 127.0.0.1 e ::1, até receber Ctrl+C.\n"
 #else
     "Serve a instância do servidor local ($UTILBD_INSTANCE, senão\n"
     "~/.local/share/utilbd/instance) pelo protocolo do SQL Server (TDS 7.1 a 7.4),\n"
+#endif
     "em 127.0.0.1 e ::1, até receber Ctrl+C. Uma instância 2005 ou posterior\n"
     "criptografa (TLS) o login, e a sessão inteira quando o cliente pede, com o\n"
     "certificado autoassinado tls-certificate.pem da instância, feito na primeira\n"
     "partida; uma 2000 não criptografa.\n"
-#endif
     "  --port N             a porta TCP (padrão: 1433 na instância padrão, uma livre\n"
     "                       numa instância nomeada; 0: uma livre)\n"
     "  --browser-port N     a porta UDP em que uma instância nomeada responde ao\n"

@@ -7,14 +7,11 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "platform/local/server/private_file.h"
 #include "platform/local/server/tls_session.h"
 
 namespace platform::local::tls {
@@ -73,20 +70,6 @@ std::string MakeSelfSigned() {
   char* data = nullptr;
   const long size = BIO_get_mem_data(out.get(), &data);
   return std::string(data, static_cast<std::size_t>(size));
-}
-
-// Written beside, readable by its owner only from its first byte, then put in place, so that a
-// start cut short leaves no half certificate.
-void WritePrivateFile(const std::filesystem::path& path, const std::string& text) {
-  const std::filesystem::path beside = path.string() + ".new";
-  const int file = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (file < 0) throw TlsError("não foi possível criar " + beside.string());
-  ::fchmod(file, 0600);
-  const bool written = ::write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  const bool kept = ::fsync(file) == 0;
-  ::close(file);
-  if (!written || !kept) throw TlsError("não foi possível escrever " + beside.string());
-  std::filesystem::rename(beside, path);
 }
 
 std::string ReadAll(const std::filesystem::path& path) {
