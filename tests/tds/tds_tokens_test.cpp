@@ -137,9 +137,13 @@ const TokenCase kTokens[] = {
                                             {"c", {ColumnKind::kNChar, 3}}};
        w.Row(columns, {"abcd", "a"});
        w.Row(columns, {"çãoé", "éabc"});
+       // A cut never keeps half of a surrogate pair.
+       w.Row(columns, {"ab\U0001F600", "ab\U0001F600"});
      },
-     "D1 0600 610062006300 0600 610020002000 D1 0600 E700 E300 6F00 0600 E900 6100 6200",
-     "D1 0600 610062006300 0600 610020002000 D1 0600 E700 E300 6F00 0600 E900 6100 6200"},
+     "D1 0600 610062006300 0600 610020002000 D1 0600 E700 E300 6F00 0600 E900 6100 6200"
+     " D1 0400 61006200 0600 610062002000",
+     "D1 0600 610062006300 0600 610020002000 D1 0600 E700 E300 6F00 0600 E900 6100 6200"
+     " D1 0400 61006200 0600 610062002000"},
     {"ReturnStatus", [](TokenWriter& w) { w.ReturnStatus(1); }, "79 01000000", "79 01000000"},
     {"ReturnValueOfAHandle", [](TokenWriter& w) { w.ReturnValue(0, "@h", 5); },
      "AC 0000 02 4000 6800 01 0000 0100 26 04 04 05000000",

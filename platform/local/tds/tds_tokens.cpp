@@ -66,8 +66,7 @@ void UnicodeValue(ByteWriter& out, std::string_view utf8, std::size_t largest, b
     }
     return;
   }
-  std::u16string text = Utf16(utf8);
-  if (text.size() > largest) text.resize(largest);
+  std::u16string text = Utf16Cut(utf8, largest);
   if (padded) text.resize(largest, u' ');
   out.U16(static_cast<std::uint16_t>(text.size() * 2));
   for (const char16_t unit : text) out.U16(unit);
