@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/local/tds/product_version.h"
+#include "common/product_version.h"
 
 namespace platform::local::tds {
 namespace {
@@ -117,7 +117,7 @@ Encryption AnswerEncryption(Encryption client, bool serverCanEncrypt) {
 }
 
 Bytes PreLoginAnswer(const std::string& productVersion, Encryption encryption) {
-  const ProductVersion version = ParseProductVersion(productVersion);
+  const common::ProductVersion version = common::ParseProductVersion(productVersion);
   const std::vector<std::pair<std::uint8_t, Bytes>> options = {
       {kVersionOption,
        {static_cast<std::uint8_t>(version.major), static_cast<std::uint8_t>(version.minor),
