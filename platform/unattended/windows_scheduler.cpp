@@ -112,7 +112,7 @@ std::string JobDefinition(const platform::DailyJob& job) {
       QStringLiteral("http://schemas.microsoft.com/windows/2004/02/mit/task"));
   xml.writeStartElement(QStringLiteral("RegistrationInfo"));
   xml.writeTextElement(QStringLiteral("Description"),
-                       Q("utilbd-backup: backup diário da base " + job.name));
+                       Q(std::string(platform::kJobDescription) + job.name));
   xml.writeEndElement();
   xml.writeStartElement(QStringLiteral("Triggers"));
   xml.writeStartElement(QStringLiteral("CalendarTrigger"));
