@@ -6,6 +6,8 @@
 // round trip against the client's floor: another connection whose requests a relay answers with
 // the server's reply to the same query, recorded, so that its time is the client's own (QODBC,
 // FreeTDS, the adapter) and the loopback's, without the server's work.
+// The instance is made as a user's is: the login VELMORA and DATABASES databases made with
+// CREATE DATABASE, each with its data and log files on disk, besides the instance's two samples.
 //   utilbd_bench_wire [PAIRS [DATABASES]]
 #include <QCoreApplication>
 #include <QProcess>
