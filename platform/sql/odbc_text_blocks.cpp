@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/utf8.h"
 #include "platform/database.h"
 
 namespace platform::sql {
@@ -66,7 +67,7 @@ class BoundBlock {
     if (indicator < 0 || units >= widths_[column]) {
       throw DatabaseError("O driver ODBC deu um valor maior que o de sua coluna.");
     }
-    return Utf8(texts_[column].data() + row * widths_[column], units);
+    return common::Utf8(texts_[column].data() + row * widths_[column], units);
   }
 
  private:

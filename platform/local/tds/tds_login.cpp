@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "common/utf8.h"
 #include "platform/local/tds/product_version.h"
 
 namespace platform::local::tds {
@@ -28,7 +29,7 @@ std::string DecodePassword(const std::uint8_t* data, std::size_t characters) {
     }
     text[i] = static_cast<char16_t>(bytes[0] | (bytes[1] << 8));
   }
-  return Utf8(text);
+  return common::Utf8(text);
 }
 
 // The (offset, length) pairs of LOGIN7's variable part, checked against the message.
