@@ -8,6 +8,28 @@
 
 namespace platform::sql {
 
+namespace {
+
+// The texts of every diagnostic record the last call on the handle left, one after another.
+std::string DiagnosticText(SQLSMALLINT type, SQLHANDLE handle) {
+  std::string text;
+  for (SQLSMALLINT record = 1;; ++record) {
+    SQLWCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLWCHAR message[4096] = {};
+    SQLSMALLINT length = 0;
+    const SQLRETURN rc = SQLGetDiagRecW(type, handle, record, state, &native, message,
+                                        static_cast<SQLSMALLINT>(std::size(message)), &length);
+    if (!SQL_SUCCEEDED(rc)) break;
+    if (!text.empty()) text += ' ';
+    text += common::Utf8(
+        message, std::min<std::size_t>(static_cast<std::size_t>(length), std::size(message) - 1));
+  }
+  return text;
+}
+
+}  // namespace
+
 std::optional<std::string> TextValue(SQLHSTMT statement, SQLUSMALLINT column) {
   constexpr std::size_t kPiece = 1024;
   std::vector<SQLWCHAR> value;
@@ -33,21 +55,9 @@ std::optional<std::string> TextValue(SQLHSTMT statement, SQLUSMALLINT column) {
   return common::Utf8(value.data(), value.size());
 }
 
-std::string DiagnosticText(SQLSMALLINT type, SQLHANDLE handle) {
-  std::string text;
-  for (SQLSMALLINT record = 1;; ++record) {
-    SQLWCHAR state[6] = {};
-    SQLINTEGER native = 0;
-    SQLWCHAR message[4096] = {};
-    SQLSMALLINT length = 0;
-    const SQLRETURN rc = SQLGetDiagRecW(type, handle, record, state, &native, message,
-                                        static_cast<SQLSMALLINT>(std::size(message)), &length);
-    if (!SQL_SUCCEEDED(rc)) break;
-    if (!text.empty()) text += ' ';
-    text += common::Utf8(
-        message, std::min<std::size_t>(static_cast<std::size_t>(length), std::size(message) - 1));
-  }
-  return text;
+[[noreturn]] void FailWithDiagnostics(SQLHSTMT statement, const char* otherwise) {
+  const std::string text = DiagnosticText(SQL_HANDLE_STMT, statement);
+  throw platform::DatabaseError(text.empty() ? otherwise : text);
 }
 
 }  // namespace platform::sql

@@ -18,7 +18,8 @@ namespace platform::sql {
 // it takes; nullopt for NULL. Raises DatabaseError when the driver gives none.
 std::optional<std::string> TextValue(SQLHSTMT statement, SQLUSMALLINT column);
 
-// The texts of every diagnostic record the last call on the handle left, one after another.
-std::string DiagnosticText(SQLSMALLINT type, SQLHANDLE handle);
+// Raises DatabaseError with the texts of every diagnostic record the last call on the statement
+// left, one after another, or `otherwise` when it left none.
+[[noreturn]] void FailWithDiagnostics(SQLHSTMT statement, const char* otherwise);
 
 }  // namespace platform::sql
