@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/product_version.h"
+#include "common/utf8.h"
 
 namespace platform::local::tds {
 namespace {
@@ -28,7 +29,7 @@ std::string DecodePassword(const std::uint8_t* data, std::size_t characters) {
     }
     text[i] = static_cast<char16_t>(bytes[0] | (bytes[1] << 8));
   }
-  return Utf8(text);
+  return common::Utf8(text);
 }
 
 // The (offset, length) pairs of LOGIN7's variable part, checked against the message.
