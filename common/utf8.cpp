@@ -73,6 +73,21 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+std::u16string Utf16(std::string_view utf8) {
+  std::u16string text;
+  for (char32_t c : DecodeUtf8(utf8)) {
+    if (c == kIllFormed) c = 0xFFFD;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      text.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+      text.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+      text.push_back(static_cast<char16_t>(c));
+    }
+  }
+  return text;
+}
+
 std::u32string CaseFolded(std::string_view utf8) {
   std::u32string folded = DecodeUtf8(utf8);
   for (char32_t& c : folded) {

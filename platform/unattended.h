@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/system.h"
@@ -80,6 +81,9 @@ inline std::string TimeText(const DailyJob& job) {
   std::snprintf(text, sizeof text, "%02d:%02d", job.hour, job.minute);
   return text;
 }
+
+// How a scheduler describes the job: these words, then its name.
+inline constexpr std::string_view kJobDescription = "utilbd-backup: backup diário da base ";
 
 // A job as the scheduler holds it.
 struct ScheduledEntry {

@@ -52,11 +52,7 @@ Reading ReadingOf(SQLSMALLINT type, bool isUnsigned) {
   }
 }
 
-[[noreturn]] void Fail(SQLHSTMT statement) {
-  std::string text = DiagnosticText(SQL_HANDLE_STMT, statement);
-  if (text.empty()) text = "O driver ODBC não entregou um valor.";
-  throw DatabaseError(text);
-}
+constexpr const char* kNoValue = "O driver ODBC não entregou um valor.";
 
 struct ColumnReading {
   Reading reading;
@@ -65,14 +61,14 @@ struct ColumnReading {
 
 std::vector<ColumnReading> Readings(SQLHSTMT statement) {
   SQLSMALLINT count = 0;
-  if (!SQL_SUCCEEDED(SQLNumResultCols(statement, &count))) Fail(statement);
+  if (!SQL_SUCCEEDED(SQLNumResultCols(statement, &count))) FailWithDiagnostics(statement, kNoValue);
   std::vector<ColumnReading> readings;
   for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(count); ++column) {
     SQLSMALLINT type = 0;
     SQLULEN length = 0;
     if (!SQL_SUCCEEDED(SQLDescribeColW(statement, column, nullptr, 0, nullptr, &type, &length,
                                        nullptr, nullptr))) {
-      Fail(statement);
+      FailWithDiagnostics(statement, kNoValue);
     }
     SQLLEN isUnsigned = SQL_FALSE;
     SQLColAttributeW(statement, column, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned);
@@ -100,7 +96,7 @@ std::optional<Value> Fixed(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT 
   Value value{};
   SQLLEN indicator = 0;
   if (!SQL_SUCCEEDED(SQLGetData(statement, column, cType, &value, sizeof value, &indicator))) {
-    Fail(statement);
+    FailWithDiagnostics(statement, kNoValue);
   }
   if (indicator == SQL_NULL_DATA) return std::nullopt;
   return value;
@@ -114,7 +110,7 @@ std::optional<QByteArray> Binary(SQLHSTMT statement, SQLUSMALLINT column) {
     const SQLRETURN rc =
         SQLGetData(statement, column, SQL_C_BINARY, piece, sizeof piece, &indicator);
     if (rc == SQL_NO_DATA) break;
-    if (!SQL_SUCCEEDED(rc)) Fail(statement);
+    if (!SQL_SUCCEEDED(rc)) FailWithDiagnostics(statement, kNoValue);
     if (indicator == SQL_NULL_DATA) return std::nullopt;
     const bool whole = indicator != SQL_NO_TOTAL && indicator <= static_cast<SQLLEN>(sizeof piece);
     bytes.append(piece, whole ? static_cast<int>(indicator) : static_cast<int>(sizeof piece));
@@ -177,7 +173,7 @@ std::vector<std::vector<std::optional<std::string>>> ReadRows(SQLHSTMT statement
   while (true) {
     const SQLRETURN rc = SQLFetch(statement);
     if (rc == SQL_NO_DATA) break;
-    if (!SQL_SUCCEEDED(rc)) Fail(statement);
+    if (!SQL_SUCCEEDED(rc)) FailWithDiagnostics(statement, kNoValue);
     std::vector<std::optional<std::string>> row;
     row.reserve(readings.size());
     for (std::size_t i = 0; i < readings.size(); ++i) {

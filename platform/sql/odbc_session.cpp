@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "common/utf8.h"
 #include "platform/sql/odbc_values.h"
 
 namespace platform::sql {
@@ -56,7 +57,7 @@ std::string ServerField(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record) 
   if (!SQL_SUCCEEDED(rc)) return {};
   const std::size_t characters =
       std::min<std::size_t>(static_cast<std::size_t>(length) / sizeof(SQLWCHAR), 511);
-  return Utf8(buffer, characters);
+  return common::Utf8(buffer, characters);
 }
 
 // Every diagnostic record the last call on the handle left.
@@ -72,10 +73,10 @@ std::vector<OdbcMessage> Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
     if (!SQL_SUCCEEDED(rc)) break;
     OdbcMessage message;
     message.number = static_cast<int>(native);
-    message.error = !Utf8(state, 5).starts_with("01");
+    message.error = !common::Utf8(state, 5).starts_with("01");
     const std::size_t characters =
         std::min<std::size_t>(static_cast<std::size_t>(length), text.size() - 1);
-    message.text = Utf8(text.data(), characters);
+    message.text = common::Utf8(text.data(), characters);
     message.text = WithoutVendorPrefixes(message.text);
     // SQL Server's drivers give the level and the state; FreeTDS has no field for the level and
     // puts it where they put the state, so the state stays unknown there.
@@ -107,7 +108,7 @@ std::vector<std::string> ColumnNames(SQLHSTMT statement, SQLSMALLINT count) {
     SQLWCHAR name[512] = {};
     SQLSMALLINT length = 0;
     SQLColAttributeW(statement, column, SQL_DESC_LABEL, name, sizeof name, &length, nullptr);
-    names.push_back(Utf8(
+    names.push_back(common::Utf8(
         name, std::min<std::size_t>(static_cast<std::size_t>(length) / sizeof(SQLWCHAR), 511)));
   }
   return names;
@@ -168,7 +169,7 @@ OdbcSession::OdbcSession(const std::string& connectionString) {
     SQLFreeHandle(SQL_HANDLE_ENV, environment_);
     throw platform::DatabaseError("O gerenciador de drivers ODBC não abriu uma conexão.");
   }
-  std::u16string text = Utf16(connectionString);
+  std::u16string text = common::Utf16(connectionString);
   const SQLRETURN rc = SQLDriverConnectW(connection_, nullptr, Wide(text), SQL_NTS, nullptr, 0,
                                          nullptr, SQL_DRIVER_NOPROMPT);
   // What the server says on a login that succeeds ("Changed database context ...") a client
@@ -191,7 +192,7 @@ bool OdbcSession::Run(const std::string& batch,
                       const std::function<void(const OdbcMessage&)>& onMessage,
                       const std::function<void(const RowSet&)>& onRows) {
   const StatementHandle statement(connection_);
-  std::u16string text = Utf16(batch);
+  std::u16string text = common::Utf16(batch);
   SQLRETURN rc = SQLExecDirectW(statement.Get(), Wide(text), SQL_NTS);
   bool failed = false;
   // Each reply of the batch: its messages, then its rows; an error ends that statement only.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/utf8.h"
 #include "platform/database.h"
 
 namespace platform::sql {
@@ -10,11 +11,6 @@ namespace {
 
 constexpr std::size_t kLargestBlockRows = 256;
 constexpr std::size_t kLargestBlockBytes = 256 * 1024;
-
-[[noreturn]] void Fail(SQLHSTMT statement, const char* otherwise) {
-  std::string text = DiagnosticText(SQL_HANDLE_STMT, statement);
-  throw DatabaseError(text.empty() ? otherwise : text);
-}
 
 // A block's buffers, bound column by column while it lives; the statement reads one row a call
 // again after it.
@@ -37,13 +33,13 @@ class BoundBlock {
                                     static_cast<SQLLEN>(widths_[column] * sizeof(SQLWCHAR)),
                                     indicators_[column].data()))) {
         Unbind();
-        Fail(statement_, "O driver ODBC não aceitou as colunas da consulta.");
+        FailWithDiagnostics(statement_, "O driver ODBC não aceitou as colunas da consulta.");
       }
     }
     if (!SQL_SUCCEEDED(SetAttribute(SQL_ATTR_ROW_ARRAY_SIZE, rows_)) ||
         !SQL_SUCCEEDED(SQLSetStmtAttr(statement_, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0))) {
       Unbind();
-      Fail(statement_, "O driver ODBC não lê blocos de linhas.");
+      FailWithDiagnostics(statement_, "O driver ODBC não lê blocos de linhas.");
     }
   }
   ~BoundBlock() { Unbind(); }
@@ -54,7 +50,9 @@ class BoundBlock {
   bool Next() {
     const SQLRETURN rc = SQLFetchScroll(statement_, SQL_FETCH_NEXT, 0);
     if (rc == SQL_NO_DATA) return false;
-    if (!SQL_SUCCEEDED(rc)) Fail(statement_, "O driver ODBC não entregou as linhas.");
+    if (!SQL_SUCCEEDED(rc)) {
+      FailWithDiagnostics(statement_, "O driver ODBC não entregou as linhas.");
+    }
     return true;
   }
   std::size_t Rows() const { return fetched_; }
@@ -66,7 +64,7 @@ class BoundBlock {
     if (indicator < 0 || units >= widths_[column]) {
       throw DatabaseError("O driver ODBC deu um valor maior que o de sua coluna.");
     }
-    return Utf8(texts_[column].data() + row * widths_[column], units);
+    return common::Utf8(texts_[column].data() + row * widths_[column], units);
   }
 
  private:

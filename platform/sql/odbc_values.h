@@ -9,22 +9,17 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
-#include <cstddef>
 #include <optional>
 #include <string>
 
 namespace platform::sql {
 
-// Texts cross the ODBC API as UTF-16 (the wide calls), whatever the driver's narrow character
-// set; the program's own texts are UTF-8.
-std::u16string Utf16(const std::string& utf8);
-std::string Utf8(const SQLWCHAR* text, std::size_t length);
-
 // The column's value in the current row as the driver's text of it, read in as many pieces as
 // it takes; nullopt for NULL. Raises DatabaseError when the driver gives none.
 std::optional<std::string> TextValue(SQLHSTMT statement, SQLUSMALLINT column);
 
-// The texts of every diagnostic record the last call on the handle left, one after another.
-std::string DiagnosticText(SQLSMALLINT type, SQLHANDLE handle);
+// Raises DatabaseError with the texts of every diagnostic record the last call on the statement
+// left, one after another, or `otherwise` when it left none.
+[[noreturn]] void FailWithDiagnostics(SQLHSTMT statement, const char* otherwise);
 
 }  // namespace platform::sql

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include <windows.h>
 
-#include <QString>
 #include <cstdio>
 #include <random>
 #include <system_error>
 
 #include "platform/os/windows_text.h"
-#include "platform/qt/qt_compat.h"
 #include "platform/unattended/run_log_file.h"
+#include "platform/unattended/utf16_le.h"
 
 namespace platform::unattended {
 namespace {
@@ -20,16 +19,6 @@ constexpr char kByteOrderMark[] = "\xFF\xFE";
 [[noreturn]] void Fail(const std::string& what, const std::string& path, DWORD error) {
   throw platform::SystemError("Não foi possível " + what + " \"" + path +
                               "\": " + std::system_category().message(static_cast<int>(error)));
-}
-
-std::string Utf16Bytes(const std::string& utf8) {
-  const std::u16string wide = QString::fromStdString(utf8).toStdU16String();
-  std::string bytes;
-  for (const char16_t unit : wide) {
-    bytes += static_cast<char>(unit & 0xFF);
-    bytes += static_cast<char>(unit >> 8);
-  }
-  return bytes;
 }
 
 // The file itself, never what a link points to; a folder or a device is refused.
@@ -95,7 +84,7 @@ void AppendLogLine(const std::string& path, const std::string& line) {
   EnsureMarkedLog(path);
   const HANDLE file = OpenLog(path, FILE_APPEND_DATA);
   if (file == INVALID_HANDLE_VALUE) Fail("gravar em", path, ::GetLastError());
-  const std::string bytes = Utf16Bytes(line + "\r\n");
+  const std::string bytes = Utf16LeBytes(line + "\r\n");
   DWORD written = 0;
   const bool whole =
       ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
@@ -112,10 +101,7 @@ std::string LogText(const std::string& path) {
   const std::string bytes = ReadAll(file);
   ::CloseHandle(file);
   if (!bytes.starts_with(kByteOrderMark)) return bytes;
-  return QString::fromUtf16(
-             reinterpret_cast<const char16_t*>(bytes.data() + 2),
-             static_cast<platform::qt::compat::ContainerSize>((bytes.size() - 2) / 2))
-      .toStdString();
+  return Utf8OfUtf16Le(std::string_view(bytes).substr(2));
 }
 
 }  // namespace platform::unattended

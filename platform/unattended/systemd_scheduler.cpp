@@ -27,10 +27,9 @@ bool KeptInUnitName(unsigned char c) {
 
 // The longest escaped name a unit's name carries whole.
 constexpr std::size_t kMostNameInUnit = 64;
-constexpr std::string_view kDescribed = "utilbd-backup: backup diário da base ";
 
 std::string Description(const platform::DailyJob& job) {
-  return "Description=" + std::string(kDescribed) + job.name;
+  return "Description=" + std::string(platform::kJobDescription) + job.name;
 }
 
 // The job's command as systemctl show gives it back: its words joined by blanks.
@@ -172,8 +171,8 @@ std::vector<platform::ScheduledEntry> SystemdScheduler::List() {
     const std::string service = ReadFile(unitFolder_ + "/" + base + ".service");
     // The name whole, even where the unit's name carries it cut and hashed.
     const std::string described = ValueOf(service, "Description");
-    if (!described.starts_with(kDescribed)) continue;
-    const std::string name = described.substr(kDescribed.size());
+    if (!described.starts_with(platform::kJobDescription)) continue;
+    const std::string name = described.substr(platform::kJobDescription.size());
     const std::string_view every = "*-*-* ";
     const std::string time = calendar.starts_with(every) ? calendar.substr(every.size(), 5) : "?";
     entries.push_back({name, time, ValueOf(service, "ExecStart")});

@@ -16,8 +16,8 @@
 #include "common/text.h"
 #include "platform/os/script_file.h"
 #include "platform/os/utf8_path.h"
-#include "platform/qt/qt_compat.h"
 #include "platform/unattended/job_name.h"
+#include "platform/unattended/utf16_le.h"
 
 namespace platform::unattended {
 namespace {
@@ -112,7 +112,7 @@ std::string JobDefinition(const platform::DailyJob& job) {
       QStringLiteral("http://schemas.microsoft.com/windows/2004/02/mit/task"));
   xml.writeStartElement(QStringLiteral("RegistrationInfo"));
   xml.writeTextElement(QStringLiteral("Description"),
-                       Q("utilbd-backup: backup diário da base " + job.name));
+                       Q(std::string(platform::kJobDescription) + job.name));
   xml.writeEndElement();
   xml.writeStartElement(QStringLiteral("Triggers"));
   xml.writeStartElement(QStringLiteral("CalendarTrigger"));
@@ -183,13 +183,7 @@ KeptJob ReadKeptJob(const std::string& definition) {
 }
 
 std::string Utf16Document(const std::string& utf8) {
-  const std::u16string wide = QString::fromStdString(utf8).toStdU16String();
-  std::string bytes = "\xFF\xFE";
-  for (const char16_t unit : wide) {
-    bytes += static_cast<char>(unit & 0xFF);
-    bytes += static_cast<char>(unit >> 8);
-  }
-  return bytes;
+  return "\xFF\xFE" + Utf16LeBytes(utf8);
 }
 
 WindowsScheduler::WindowsScheduler(std::string schtasks, int outputCodePage,
@@ -263,11 +257,7 @@ CommandResult WindowsScheduler::Schtasks(const std::vector<std::string>& argumen
                     (result.out.size() > 1 && result.out[0] != '\0' && result.out[1] == '\0');
   if (wide) {
     const std::size_t from = result.out.starts_with("\xFF\xFE") ? 2 : 0;
-    result.out =
-        QString::fromUtf16(
-            reinterpret_cast<const char16_t*>(result.out.data() + from),
-            static_cast<platform::qt::compat::ContainerSize>((result.out.size() - from) / 2))
-            .toStdString();
+    result.out = Utf8OfUtf16Le(std::string_view(result.out).substr(from));
   } else {
     result.out = common::CodePage::Numbered(outputCodePage_).Decode(result.out);
   }

@@ -193,19 +193,14 @@ const std::vector<HeaderColumn>& HeaderColumns() {
 }
 
 ProductVersion Running(const std::filesystem::path& instance) {
-  return ParseProductVersion(ReadServerIdentity(instance).productVersion);
+  return common::ParseProductVersion(ReadServerIdentity(instance).productVersion);
 }
 
 }  // namespace
 
-ProductVersion ParseProductVersion(const std::string& text) {
-  ProductVersion version;
-  std::sscanf(text.c_str(), "%d.%d.%d", &version.major, &version.minor, &version.build);
-  return version;
-}
-
 ProductVersion MadeBy(const std::filesystem::path& instance, const BackupSet& set) {
-  return set.serverVersion.empty() ? Running(instance) : ParseProductVersion(set.serverVersion);
+  return set.serverVersion.empty() ? Running(instance)
+                                   : common::ParseProductVersion(set.serverVersion);
 }
 
 void RefuseNewerServersSet(const std::filesystem::path& instance, const BackupSet& set) {

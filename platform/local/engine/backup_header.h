@@ -5,19 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "common/product_version.h"
 #include "platform/database.h"
 #include "platform/local/storage/backup_file.h"
 
 namespace platform::local {
 
-// A server's product version as SERVERPROPERTY gives it ("8.00.2039", "15.0.2000.5").
-struct ProductVersion {
-  int major = 0;
-  int minor = 0;
-  int build = 0;
-};
-
-ProductVersion ParseProductVersion(const std::string& text);
+using common::ProductVersion;
 
 // The version of the server that made the set; a set of the earlier formats names none and is
 // taken as made by the server reading it.

@@ -321,4 +321,23 @@ void RunVerify(const StatementContext& context, const VerifyStatement& statement
                                       " is valid.");
 }
 
+std::optional<ServerError> EndingOf(const SqlStatement& statement) {
+  if (const auto* backup = std::get_if<BackupStatement>(&statement)) {
+    return errors::TerminatedAbnormally(backup->log ? "BACKUP LOG" : "BACKUP DATABASE");
+  }
+  if (std::holds_alternative<RestoreStatement>(statement)) {
+    return errors::TerminatedAbnormally("RESTORE DATABASE");
+  }
+  if (std::holds_alternative<VerifyStatement>(statement)) {
+    return errors::TerminatedAbnormally("VERIFY DATABASE");
+  }
+  if (std::holds_alternative<FileListStatement>(statement)) {
+    return errors::TerminatedAbnormally("RESTORE FILELIST");
+  }
+  if (std::holds_alternative<HeaderOnlyStatement>(statement)) {
+    return errors::TerminatedAbnormally("RESTORE HEADERONLY");
+  }
+  return std::nullopt;
+}
+
 }  // namespace platform::local

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
+
 #include "platform/local/engine/procedure_arguments.h"
 #include "platform/local/engine/sql_statement.h"
 #include "platform/local/engine/statement_context.h"
+#include "platform/local/storage/server_error.h"
 
 namespace platform::local {
 
@@ -18,5 +21,9 @@ void RunHeaderOnly(const StatementContext& context, const HeaderOnlyStatement& s
 void RunRestore(const StatementContext& context, const RestoreStatement& statement);
 // Reads the whole set and checks it as the instance's server does, changing nothing.
 void RunVerify(const StatementContext& context, const VerifyStatement& statement);
+
+// What the server adds after the cause when a backup or restore statement fails (3013 naming
+// the operation); nullopt for any other statement.
+std::optional<ServerError> EndingOf(const SqlStatement& statement);
 
 }  // namespace platform::local

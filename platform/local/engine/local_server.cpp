@@ -93,26 +93,6 @@ bool IsOn(const SetStatement& set) {
   throw errors::SyntaxNear(set.value);
 }
 
-// What the server adds after the cause when a backup or restore statement fails.
-std::optional<ServerError> EndingOf(const SqlStatement& statement) {
-  if (const auto* backup = std::get_if<BackupStatement>(&statement)) {
-    return errors::TerminatedAbnormally(backup->log ? "BACKUP LOG" : "BACKUP DATABASE");
-  }
-  if (std::holds_alternative<RestoreStatement>(statement)) {
-    return errors::TerminatedAbnormally("RESTORE DATABASE");
-  }
-  if (std::holds_alternative<VerifyStatement>(statement)) {
-    return errors::TerminatedAbnormally("VERIFY DATABASE");
-  }
-  if (std::holds_alternative<FileListStatement>(statement)) {
-    return errors::TerminatedAbnormally("RESTORE FILELIST");
-  }
-  if (std::holds_alternative<HeaderOnlyStatement>(statement)) {
-    return errors::TerminatedAbnormally("RESTORE HEADERONLY");
-  }
-  return std::nullopt;
-}
-
 // SQL Server 2000 knows neither CHECKSUM nor the MOVE clause of RESTORE VERIFYONLY.
 void RefuseWhatTheVersionLacks(const std::filesystem::path& instance,
                                const SqlStatement& statement) {

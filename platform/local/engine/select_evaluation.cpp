@@ -398,6 +398,12 @@ std::vector<Output> Outputs(const SelectQuery& query, const CatalogueView* view,
   return outputs;
 }
 
+// An output of the select list named by its position or alias, compared as its type is.
+std::string OutputTerm(const std::vector<Output>& outputs, std::size_t index) {
+  const std::string term = "o" + std::to_string(index);
+  return outputs[index].type.IsText() ? term + kCollated : term;
+}
+
 std::string OrderBy(const SelectQuery& query, const std::vector<Output>& outputs,
                     Translator& translator) {
   std::string sql;
@@ -411,8 +417,7 @@ std::string OrderBy(const SelectQuery& query, const std::vector<Output>& outputs
                           "The ORDER BY position number " + expression.text +
                               " is out of range of the number of items in the select list.");
       }
-      term = "o" + std::to_string(position - 1);
-      if (outputs[position - 1].type.IsText()) term += kCollated;
+      term = OutputTerm(outputs, position - 1);
     } else {
       std::optional<std::size_t> alias;
       if (expression.kind == Expression::Kind::kColumn && expression.qualifier.empty()) {
@@ -423,12 +428,8 @@ std::string OrderBy(const SelectQuery& query, const std::vector<Output>& outputs
           }
         }
       }
-      if (alias) {
-        term = "o" + std::to_string(*alias);
-        if (outputs[*alias].type.IsText()) term += kCollated;
-      } else {
-        term = Translator::Compared(translator.Value(expression));
-      }
+      term =
+          alias ? OutputTerm(outputs, *alias) : Translator::Compared(translator.Value(expression));
     }
     sql += (sql.empty() ? " ORDER BY " : ", ") + term + (order.descending ? " DESC" : "");
   }

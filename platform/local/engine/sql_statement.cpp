@@ -355,12 +355,8 @@ std::vector<std::vector<SqlToken>> StatementsOf(const std::vector<SqlToken>& tok
     const bool starts =
         statements.empty() || (depth == 0 && IsStatementWord(token) && !statements.back().empty());
     if (starts) statements.emplace_back();
-    if (symbol && token.value == ";" && depth == 0) {
-      statements.back().push_back(token);
-      statements.emplace_back();
-      continue;
-    }
     statements.back().push_back(token);
+    if (symbol && token.value == ";" && depth == 0) statements.emplace_back();
   }
   if (!statements.empty() && statements.back().empty()) statements.pop_back();
   return statements;

@@ -5,15 +5,10 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "platform/local/engine/backup_statements.h"
 
 namespace platform::local {
 namespace {
-
-ServerError BackupOrRestoreRefused(const char* operation) {
-  return ServerError(3021, 16, 0,
-                     "Cannot perform a backup or restore operation within a transaction.")
-      .FollowedBy(errors::TerminatedAbnormally(operation));
-}
 
 std::optional<ServerError> ProcedureRefusal(const ProcedureCall& call) {
   constexpr std::array<std::string_view, 4> kChecking = {"sp_addlogin", "sp_defaultdb",
@@ -46,20 +41,10 @@ std::optional<ServerError> RefusalInTransaction(const SqlStatement& statement, i
     return ServerError(574, 16, 0,
                        "DROP DATABASE statement cannot be used inside a user transaction.");
   }
-  if (const auto* backup = std::get_if<BackupStatement>(&statement)) {
-    return BackupOrRestoreRefused(backup->log ? "BACKUP LOG" : "BACKUP DATABASE");
-  }
-  if (std::holds_alternative<HeaderOnlyStatement>(statement)) {
-    return BackupOrRestoreRefused("RESTORE HEADERONLY");
-  }
-  if (std::holds_alternative<RestoreStatement>(statement)) {
-    return BackupOrRestoreRefused("RESTORE DATABASE");
-  }
-  if (std::holds_alternative<VerifyStatement>(statement)) {
-    return BackupOrRestoreRefused("VERIFY DATABASE");
-  }
-  if (std::holds_alternative<FileListStatement>(statement)) {
-    return BackupOrRestoreRefused("RESTORE FILELIST");
+  if (const auto ending = EndingOf(statement)) {
+    return ServerError(3021, 16, 0,
+                       "Cannot perform a backup or restore operation within a transaction.")
+        .FollowedBy(*ending);
   }
   const auto* call = std::get_if<ProcedureCall>(&statement);
   if (call && majorVersion == 8 && transactionOpen) return ProcedureRefusal(*call);

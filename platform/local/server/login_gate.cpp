@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/local/server/login_gate.h"
 
+#include "platform/local/server/connection_ending.h"
 #include "platform/local/server/log_text.h"
 #include "platform/local/tds/tds_tokens.h"
 
@@ -13,11 +14,6 @@ constexpr std::size_t kLargestLogin = 64 * 1024;
 constexpr std::size_t kPreLoginPacketSize = 4096;
 // The server's own message for what it does not do (not a number the real server uses).
 constexpr int kStandInMessage = 50000;
-
-// The protocol closed: the client has been told what it could be told; the log says why.
-struct Refused {
-  std::string reason;
-};
 
 }  // namespace
 
@@ -129,14 +125,8 @@ std::vector<Arrival> LoginGate::Serve(const std::vector<std::size_t>& ready) {
         arrivals.push_back(std::move(*arrival));
         pending_.erase(at);
       }
-    } catch (const Refused& refused) {
-      Close(at, "recusada: " + refused.reason);
-    } catch (const tds::ProtocolError& error) {
-      Close(at, "fechada: entrada inválida: " + std::string(error.what()));
-    } catch (const net::PeerGone& gone) {
-      Close(at, "encerrada: " + std::string(gone.what()));
-    } catch (const std::exception& error) {
-      Close(at, "fechada: " + std::string(error.what()));
+    } catch (...) {
+      Close(at, EndingOf(std::current_exception()));
     }
   }
   return arrivals;
@@ -205,7 +195,7 @@ void LoginGate::PreLogin(Pending& pending, const tds::PreLoginRequest& request) 
               tds::PreLoginAnswer(pending.identity.productVersion, answer));
   if (request.DemandsEncryption() && !tds::NeedsTls(answer)) {
     SendPackets(*pending.socket, PacketType::kTabularResult, NoEncryptionMessage(pending.identity));
-    throw Refused{"o cliente exige criptografia, que este servidor não oferece"};
+    throw ConnectionRefused{"o cliente exige criptografia, que este servidor não oferece"};
   }
   if (tds::NeedsTls(answer)) {
     pending.tls = std::make_unique<tls::Session>(*tls_);

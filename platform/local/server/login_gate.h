@@ -55,7 +55,6 @@ class LoginGate {
   std::vector<Arrival> Serve(const std::vector<std::size_t>& ready);
   // Drops those past their deadline; returns the milliseconds to the next deadline (-1: none).
   int Expire();
-  std::size_t Waiting() const { return pending_.size(); }
 
  private:
   struct Pending;

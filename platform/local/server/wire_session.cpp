@@ -9,6 +9,7 @@
 
 #include "common/text.h"
 #include "platform/local/engine/local_server.h"
+#include "platform/local/server/connection_ending.h"
 #include "platform/local/server/driver_procedures.h"
 #include "platform/local/server/log_text.h"
 #include "platform/local/server/result_columns.h"
@@ -36,11 +37,6 @@ constexpr std::size_t kLargestWrite = 64 * 1024;
 constexpr int kProcedureFailed = 1;
 // The server's own message for what it does not do (not a number the real server uses).
 constexpr int kStandInMessage = 50000;
-
-// A login refused: the client has been told; the log line says why.
-struct LoginRefused {
-  std::string reason;
-};
 
 tds::ServerMessage MessageOf(const ServerError& error, const std::string& server) {
   return {error.Number(), error.State(), error.Level(), error.what(), server, "", 1};
@@ -115,14 +111,8 @@ class Session {
     std::string outcome;
     try {
       action();
-    } catch (const LoginRefused& refused) {
-      outcome = "recusada: " + refused.reason;
-    } catch (const tds::ProtocolError& error) {
-      outcome = "fechada: entrada inválida: " + std::string(error.what());
-    } catch (const net::PeerGone& gone) {
-      outcome = "encerrada: " + std::string(gone.what());
-    } catch (const std::exception& error) {
-      outcome = "fechada: " + std::string(error.what());
+    } catch (...) {
+      outcome = EndingOf(std::current_exception());
     }
     std::string line = "conexão de " + peer_.Text();
     if (transport_.Encrypted() || encryptedLogin_) {
@@ -236,7 +226,7 @@ class Session {
     tokens.Error(MessageOf(error, serverName_));
     tokens.Done(DoneToken::kDone, tds::kDoneError, 0, 0);
     Send(tokens.Take());
-    throw LoginRefused{reason};
+    throw ConnectionRefused{reason};
   }
 
   // A wrong name or password waits longer each time before it is told.
@@ -284,7 +274,7 @@ class Session {
       tokens.Error(MessageOf(errors::LoginFailed(login_), serverName_));
       tokens.Done(DoneToken::kDone, tds::kDoneError, 0, 0);
       Send(tokens.Take());
-      throw LoginRefused{"base de dados pedida não existe (4060)"};
+      throw ConnectionRefused{"base de dados pedida não existe (4060)"};
     }
   }
 

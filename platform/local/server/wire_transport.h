@@ -14,9 +14,7 @@ namespace platform::local {
 // asked to encrypt the whole session. Every wait has a deadline.
 class WireTransport {
  public:
-  // Plain, on the socket.
-  explicit WireTransport(const net::Socket& socket) : socket_(socket) {}
-  // Through TLS whose handshake is done; `pending` holds records already read off the socket.
+  // Through TLS whose handshake is done, or plain on the socket when `tls` is null.
   WireTransport(const net::Socket& socket, std::unique_ptr<tls::Session> tls)
       : socket_(socket), tls_(std::move(tls)) {}
 
@@ -25,8 +23,6 @@ class WireTransport {
   void Send(const std::uint8_t* data, std::size_t size, const net::Deadline& deadline);
   // True when bytes wait to be read, without waiting.
   bool Readable();
-  // Stops encrypting: after a login-only exchange the connection goes on in clear.
-  void DropTls() { tls_.reset(); }
   bool Encrypted() const { return tls_ != nullptr; }
 
  private:

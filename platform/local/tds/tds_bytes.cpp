@@ -7,37 +7,6 @@
 
 namespace platform::local::tds {
 
-std::u16string Utf16(std::string_view utf8) {
-  std::u16string text;
-  for (char32_t c : common::DecodeUtf8(utf8)) {
-    if (c == common::kIllFormed) c = 0xFFFD;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      text.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      text.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-      text.push_back(static_cast<char16_t>(c));
-    }
-  }
-  return text;
-}
-
-std::string Utf8(std::u16string_view utf16) {
-  std::string text;
-  for (std::size_t i = 0; i < utf16.size(); ++i) {
-    char32_t c = utf16[i];
-    const bool high = c >= 0xD800 && c < 0xDC00;
-    const bool lowFollows = i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] < 0xE000;
-    if (high && lowFollows) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (utf16[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
-    }
-    common::AppendUtf8(text, c);
-  }
-  return text;
-}
-
 void ByteWriter::U16(std::uint16_t value) {
   U8(static_cast<std::uint8_t>(value));
   U8(static_cast<std::uint8_t>(value >> 8));
@@ -64,7 +33,7 @@ void ByteWriter::U32BigEndian(std::uint32_t value) {
 }
 
 std::u16string Utf16Cut(std::string_view utf8, std::size_t largestUnits) {
-  std::u16string text = Utf16(utf8);
+  std::u16string text = common::Utf16(utf8);
   if (text.size() <= largestUnits) return text;
   text.resize(largestUnits);
   // Never half a surrogate pair.
@@ -124,7 +93,7 @@ std::string ByteReader::Ucs2(std::size_t characters) {
   if (characters > Remaining() / 2) throw ProtocolError("texto além do fim da mensagem");
   std::u16string text(characters, u'\0');
   for (char16_t& unit : text) unit = U16();
-  return Utf8(text);
+  return common::Utf8(text);
 }
 
 std::string ByteReader::BVarChar() {

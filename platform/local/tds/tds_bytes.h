@@ -18,10 +18,6 @@ class ProtocolError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// UTF-16LE, as the protocol carries every text, from and to UTF-8. Ill-formed input becomes
-// U+FFFD.
-std::u16string Utf16(std::string_view utf8);
-std::string Utf8(std::u16string_view utf16);
 // At most `largestUnits` UTF-16 code units of the text, never ending in half a surrogate pair.
 std::u16string Utf16Cut(std::string_view utf8, std::size_t largestUnits);
 

@@ -4,7 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "platform/local/tds/product_version.h"
+#include "common/product_version.h"
+#include "common/utf8.h"
 
 namespace platform::local::tds {
 namespace {
@@ -28,7 +29,7 @@ std::string DecodePassword(const std::uint8_t* data, std::size_t characters) {
     }
     text[i] = static_cast<char16_t>(bytes[0] | (bytes[1] << 8));
   }
-  return Utf8(text);
+  return common::Utf8(text);
 }
 
 // The (offset, length) pairs of LOGIN7's variable part, checked against the message.
@@ -117,7 +118,7 @@ Encryption AnswerEncryption(Encryption client, bool serverCanEncrypt) {
 }
 
 Bytes PreLoginAnswer(const std::string& productVersion, Encryption encryption) {
-  const ProductVersion version = ParseProductVersion(productVersion);
+  const common::ProductVersion version = common::ParseProductVersion(productVersion);
   const std::vector<std::pair<std::uint8_t, Bytes>> options = {
       {kVersionOption,
        {static_cast<std::uint8_t>(version.major), static_cast<std::uint8_t>(version.minor),

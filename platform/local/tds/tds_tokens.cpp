@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "common/code_page.h"
+#include "common/product_version.h"
 #include "common/utf8.h"
-#include "platform/local/tds/product_version.h"
 
 namespace platform::local::tds {
 
@@ -157,7 +157,7 @@ void TokenWriter::Collation() {
 }
 
 void TokenWriter::LoginAck(std::uint32_t tdsVersion, const std::string& productVersion) {
-  const ProductVersion version = ParseProductVersion(productVersion);
+  const common::ProductVersion version = common::ParseProductVersion(productVersion);
   ByteWriter body;
   body.U8(1);  // SQL_TSQL
   body.U32BigEndian(tdsVersion);

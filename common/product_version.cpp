@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "platform/local/tds/product_version.h"
+#include "common/product_version.h"
 
 #include <sstream>
 
-namespace platform::local::tds {
+namespace common {
 
 ProductVersion ParseProductVersion(const std::string& text) {
   ProductVersion version;
@@ -13,4 +13,4 @@ ProductVersion ParseProductVersion(const std::string& text) {
   return version;
 }
 
-}  // namespace platform::local::tds
+}  // namespace common

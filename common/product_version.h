@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace platform::local::tds {
+namespace common {
 
-// "8.00.2039" or "15.0.2000.5" as the protocol's four numbers.
+// A server's product version, "8.00.2039" or "15.0.2000.5", as SERVERPROPERTY gives it.
 struct ProductVersion {
   int major = 0;
   int minor = 0;
@@ -15,4 +15,4 @@ struct ProductVersion {
 // Missing or unreadable parts are 0.
 ProductVersion ParseProductVersion(const std::string& text);
 
-}  // namespace platform::local::tds
+}  // namespace common
