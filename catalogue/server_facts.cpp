@@ -5,6 +5,7 @@
 
 #include "catalogue/database_list.h"
 #include "catalogue/query.h"
+#include "catalogue/server_value.h"
 #include "common/path.h"
 #include "common/text.h"
 
@@ -31,23 +32,6 @@ std::pair<int, int> MajorAndMinor(const std::string& productVersion) {
   const std::size_t dot = productVersion.find_first_not_of("0123456789");
   if (dot == std::string::npos || productVersion[dot] != '.') return {*major, 0};
   return {*major, NumberAt(productVersion, dot + 1).value_or(0)};
-}
-
-// "D:\\Dados\\" as the server may give a folder: the scripts append "\\NAME.mdf" themselves.
-std::string WithoutFinalSeparator(std::string folder) {
-  while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-  return folder;
-}
-
-// The first row's value of the only column; nullopt when there is none or it is blank.
-std::optional<std::string> SingleValue(platform::Connection& connection, std::string_view text,
-                                       std::string_view column) {
-  Query query(connection, std::string(text));
-  query.Open();
-  if (query.Eof()) return std::nullopt;
-  std::string value = common::Trim(query.FieldAsText(column));
-  if (value.empty()) return std::nullopt;
-  return value;
 }
 
 std::optional<std::string> MasterFolder(platform::Connection& connection, int major) {

@@ -2,6 +2,7 @@
 #include "catalogue/server_files.h"
 
 #include "catalogue/query.h"
+#include "catalogue/server_value.h"
 #include "common/text.h"
 #include "common/utf8.h"
 
@@ -55,11 +56,9 @@ std::optional<std::string> ReadBackupFolder(platform::Connection& connection,
                                             const ServerFacts& server) {
   if (!server.IsAtLeast2005()) return std::nullopt;
   try {
-    Query query(connection, std::string(kBackupFolderQuery));
-    query.Open();
-    if (query.Eof()) return std::nullopt;
-    std::string folder = common::Trim(query.FieldAsText("Data"));
-    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    const std::optional<std::string> told = SingleValue(connection, kBackupFolderQuery, "Data");
+    if (!told) return std::nullopt;
+    std::string folder = WithoutFinalSeparator(*told);
     if (folder.empty()) return std::nullopt;
     return folder;
   } catch (const platform::DatabaseError&) {

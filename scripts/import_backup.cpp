@@ -80,12 +80,6 @@ std::string SqlValue(const std::string& value) {
   return EscapedForBatch(QuotedForSql(value));
 }
 
-// The folder the restore's files go to, as the server will see it.
-std::string MoveFolder(const ScriptContext& context, const RestorePlan& plan) {
-  if (plan.server.dataFolder) return *plan.server.dataFolder;
-  return context.programFilesDir + "\\Microsoft SQL Server\\MSSQL\\Data";
-}
-
 // The server would refuse, with 1834, to write over another database's file.
 void CheckFilesInUse(const std::vector<catalogue::DatabaseFile>& files, const std::string& folder,
                      const std::string& name) {
@@ -120,7 +114,8 @@ std::string SafetyCopyPath(const ScriptContext& context, const RestorePlan& plan
                            const std::string& name) {
   const std::optional<std::string> backupFolder =
       catalogue::ReadBackupFolder(context.ports.connection, plan.server);
-  return backupFolder.value_or(MoveFolder(context, plan)) + "\\" + name + "_copia_de_seguranca.bak";
+  return backupFolder.value_or(RestoreFolder(plan.server, context.programFilesDir)) + "\\" + name +
+         "_copia_de_seguranca.bak";
 }
 
 // The console's first line: the set restored, its database and when it was taken.
@@ -177,7 +172,7 @@ void RunImport(const ScriptContext& given, const RestorePlan& plan) {
                     codePage);
   const std::string name = common::Trim(DatabaseName(context));
   const std::vector<catalogue::DatabaseFile> files = FilesInUse(context);
-  CheckFilesInUse(files, MoveFolder(context, plan), name);
+  CheckFilesInUse(files, RestoreFolder(plan.server, context.programFilesDir), name);
   std::optional<std::string> safetyCopy;
   if (Exists(files, name)) {
     safetyCopy = SafetyCopyPath(context, plan, name);

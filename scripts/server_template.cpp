@@ -54,6 +54,12 @@ catalogue::ServerFacts RestoreFacts(const catalogue::ServerFacts& server,
   return facts;
 }
 
+std::string RestoreFolder(const catalogue::ServerFacts& restoreFacts,
+                          const std::string& programFilesDir) {
+  if (restoreFacts.dataFolder) return *restoreFacts.dataFolder;
+  return common::ReplaceAll(kDataFolderInTemplate, "%ProgramFiles%", programFilesDir);
+}
+
 std::string TemplateFor(std::string_view text, const ScriptClient& client,
                         const catalogue::ServerFacts& server) {
   std::string result;

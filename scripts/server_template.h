@@ -27,6 +27,11 @@ std::string TemplateFor(std::string_view text, const ScriptClient& client,
 catalogue::ServerFacts RestoreFacts(const catalogue::ServerFacts& server,
                                     const std::string& programFilesDir);
 
+// The folder a restore made with `restoreFacts` (RestoreFacts) puts its files in, as the server
+// sees it: the server's own data folder, else the template's folder under `programFilesDir`.
+std::string RestoreFolder(const catalogue::ServerFacts& restoreFacts,
+                          const std::string& programFilesDir);
+
 // Puts the server's name and data folder in place of their placeholders.
 PlaceholderText& FillServer(PlaceholderText& text, const catalogue::ServerFacts& server);
 

@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QtGlobal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
 #include "catalogue/database_list.h"
@@ -28,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using e2e::ReadFile;
+using e2e::WriteAll;
 using platform::Answer;
 using platform::Control;
 using platform::local::BackupFileEntry;
@@ -37,10 +37,6 @@ using platform::os::Utf8String;
 
 constexpr const char* kTarget = "ALVO";
 constexpr const char* kNotVerified = "Falha ao verificar o backup: a base ALVO foi mantida";
-
-void WriteAll(const fs::path& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // What a restore would have cost: the target's files, byte for byte.
 struct TargetState {

@@ -14,6 +14,10 @@ std::string ReadFile(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+void WriteAll(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 void GiveLogicalNames(const std::filesystem::path& instance, const std::string& database,
                       const std::string& dataName, const std::string& logName) {
   platform::local::Catalogue catalogue(instance);

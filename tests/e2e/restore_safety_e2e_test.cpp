@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <QtGlobal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,16 +30,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using e2e::ReadFile;
+using e2e::WriteAll;
 using platform::Control;
 using platform::os::Utf8Path;
 using platform::os::Utf8String;
 
 constexpr const char* kTarget = "ALVO";
 constexpr const char* kRestored = "A base ALVO foi restaurada do backup.";
-
-void WriteAll(const fs::path& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // A database as a restore could cost it: whether the server lists it, and its files' bytes.
 struct DatabaseState {

@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // Listing the cases (at build time, for CTest) needs no application, nor its warnings.
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-    // CTest sets the platform; listing the tests at build time runs without it, and Wine passes
-    // no QT_* variable on, so a test executable may name its own.
+    // CTest sets the platform; run by hand, or under Wine, which passes no QT_* variable on, a test
+    // executable names its own.
 #ifdef UTILBD_GUI_TEST_PLATFORM
   qputenv("QT_QPA_PLATFORM", UTILBD_GUI_TEST_PLATFORM);
 #else
