@@ -6,7 +6,7 @@
 
 namespace platform::local {
 
-std::string EndingOf(const std::exception_ptr& ending) {
+std::string LogWordsForEnding(const std::exception_ptr& ending) {
   try {
     std::rethrow_exception(ending);
   } catch (const ConnectionRefused& refused) {

@@ -13,6 +13,6 @@ struct ConnectionRefused {
 
 // The log's words for how a connection ended, from what ended it: a refusal, a protocol error,
 // a peer gone or another error. Anything else is thrown on.
-std::string EndingOf(const std::exception_ptr& ending);
+std::string LogWordsForEnding(const std::exception_ptr& ending);
 
 }  // namespace platform::local

@@ -126,7 +126,7 @@ std::vector<Arrival> LoginGate::Serve(const std::vector<std::size_t>& ready) {
         pending_.erase(at);
       }
     } catch (...) {
-      Close(at, EndingOf(std::current_exception()));
+      Close(at, LogWordsForEnding(std::current_exception()));
     }
   }
   return arrivals;

@@ -112,7 +112,7 @@ class Session {
     try {
       action();
     } catch (...) {
-      outcome = EndingOf(std::current_exception());
+      outcome = LogWordsForEnding(std::current_exception());
     }
     std::string line = "conexão de " + peer_.Text();
     if (transport_.Encrypted() || encryptedLogin_) {
